@@ -1,11 +1,14 @@
 // ClassifyLine and CountChars on any bytes: never a crash or a read outside
-// the text, and always the answer of the literal form. The line-break search
-// in every form agrees with its byte-at-a-time form.
+// the text, and always the answer of the literal form. The reader's buffer
+// scan in every form agrees with its byte-at-a-time form, and with
+// CountChars on each line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <algorithm>
 
 #include "log/line_analysis.hpp"
 #include "log/line_scan.hpp"
@@ -22,13 +25,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (count != zunkaro::detail::CountCharsByteByByte(text)) std::abort();
   if (count != zunkaro::reference::CountChars(terminated.c_str())) std::abort();
 
-  // The fast searches may read a block past the limit: room of their own.
-  std::string room(text);
-  room.append(zunkaro::kLineScanOverread, '\n');
-  const std::size_t found = zunkaro::detail::FindLineBreakByteByByte(room.data(), size);
-  if (zunkaro::detail::FindLineBreakByWords(room.data(), size) != found) std::abort();
+  // Every form of the buffer scan gives the blocks of the byte-at-a-time
+  // one, and each line that the reader would take in place (a line feed
+  // within 255 bytes, no other break before it) counts as CountChars counts it.
+  const std::vector<char> exact(text.begin(), text.end());
+  zunkaro::LineScan plain;
+  plain.Scan(exact.data(), exact.size(), &zunkaro::detail::ScanByteByByte);
+  const auto same = [&](zunkaro::ScanForm form) {
+    zunkaro::LineScan scan;
+    scan.Scan(exact.data(), exact.size(), form);
+    return std::ranges::equal(scan.Blocks(), plain.Blocks());
+  };
 #if defined(__SSE2__)
-  if (zunkaro::detail::FindLineBreakSse2(room.data(), size) != found) std::abort();
+  if (!same(&zunkaro::detail::ScanSse2)) std::abort();
 #endif
+#if defined(__x86_64__)
+  if (zunkaro::detail::HasAvx512Bw() && !same(&zunkaro::detail::ScanAvx512Bw)) std::abort();
+#endif
+  for (std::size_t start = 0, end = 0; (end = text.find('\n', start)) != text.npos; start = end + 1) {
+    constexpr std::size_t kMostBytes = 255;
+    const bool inPlace =
+        end + 1 - start <= kMostBytes && plain.FindBreak(start, end + 1 - start) == end - start;
+    if (inPlace && plain.Count(start, end + 1) != zunkaro::CountChars(text.substr(start, end + 1 - start))) {
+      std::abort();
+    }
+  }
   return 0;
 }

@@ -57,7 +57,8 @@ constexpr std::size_t kMinuteColumn = 19;
 }
 
 // Fills a new record from its header line; the date comes later.
-void ReadHeader(std::string_view line, const HeaderLayout& layout, MessageRecord& record) {
+void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
+  const std::string_view line = header.Text();
   record.Number = FieldNumber(line, 0, layout.NumberWidth);
   std::memcpy(record.UserId.data(), line.data() + layout.UserIdColumn, kUserIdBytes);
   std::memcpy(record.Handle.data(), line.data() + layout.HandleColumn, kHandleBytes);
@@ -69,7 +70,7 @@ void ReadHeader(std::string_view line, const HeaderLayout& layout, MessageRecord
     record.CharCount = 0;
   } else {
     record.Flags = title.starts_with(kPosterDeletedMark) ? mfPosterDeleted : mfNone;
-    record.CharCount = CountChars(title);
+    record.CharCount = header.CountChars(layout.TitleColumn);
   }
 }
 
@@ -190,7 +191,7 @@ static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
           note.Body(text, reader);
         }
         if (open != nullptr) {
-          open->CharCount += CountChars(text);
+          open->CharCount += line.CountChars();
         } else {
           note.Outside();
         }
@@ -207,7 +208,7 @@ static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
         // Closes the open message and opens the next, whose date line follows.
         MessageRecord& record = store.Next(reader);
         note.Header(reader.LineNumber());
-        ReadHeader(text, kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout,
+        ReadHeader(line, kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout,
                    record);
         // The line after a header is its date line, whatever it holds; a
         // header at the end of the file keeps a date of zeros.

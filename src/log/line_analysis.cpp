@@ -4,23 +4,12 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "log/sjis_masks.hpp"
 
 namespace zunkaro {
 namespace {
 
-// Byte ranges of Shift-JIS as the counting sees them (unsigned values).
-constexpr unsigned char kNul = 0x00;
-constexpr unsigned char kControlLast = 0x20;  // 0x01..0x20: controls, line feed, space
-constexpr unsigned char kAsciiFirst = 0x21;   // 0x21..0x7E: printable ASCII
-constexpr unsigned char kAsciiLast = 0x7E;
-constexpr unsigned char kKanaFirst = 0xA1;    // 0xA1..0xDF: half-width katakana
-constexpr unsigned char kKanaLast = 0xDF;
-// Every other byte (0x7F..0xA0, 0xE0..0xFF) begins a double-byte character.
-constexpr unsigned char kIdeographicSpaceLead = 0x81;  // 0x81 0x40: the full-width space
-constexpr unsigned char kIdeographicSpaceTrail = 0x40;
+using namespace sjis_masks;
 
 // At most this many bytes of a text are counted.
 constexpr std::size_t kCountLimit = 256;
@@ -95,26 +84,6 @@ constexpr CompiledPattern<ShortHeaderPattern.size()> kShortHeader{ShortHeaderPat
 constexpr CompiledPattern<LongHeaderPattern.size()> kLongHeader{LongHeaderPattern};
 constexpr CompiledPattern<SeparatorPattern.size()> kSeparator{SeparatorPattern};
 
-// What a byte is to the count, as the first byte of a character.
-enum class ByteClass : std::uint8_t {
-  kInvisible,  // 0x01..0x20: control bytes, line feed, space
-  kVisible,    // 0x21..0x7E, 0xA1..0xDF: printable ASCII, half-width katakana
-  kLead,       // 0x7F..0xA0, 0xE0..0xFF: the first of a double-byte character
-};
-
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-  std::array<ByteClass, 256> classes{};
-  for (std::size_t b = 0; b < classes.size(); ++b) {
-    if (b <= kControlLast) {
-      classes[b] = ByteClass::kInvisible;
-    } else if ((b >= kAsciiFirst && b <= kAsciiLast) || (b >= kKanaFirst && b <= kKanaLast)) {
-      classes[b] = ByteClass::kVisible;
-    } else {
-      classes[b] = ByteClass::kLead;
-    }
-  }
-  return classes;
-}();
 
 }  // namespace
 
@@ -156,7 +125,7 @@ template <bool kLook>
 
 LineKind ClassifyLine(std::string_view line) noexcept { return Classify<false>(line).Kind(); }
 
-LineLook LookAtLine(std::string_view line) noexcept { return Classify<true>(line); }
+LineLook LookCloselyAtLine(std::string_view line) noexcept { return Classify<true>(line); }
 
 namespace {
 
@@ -287,79 +256,10 @@ std::int32_t CountCharsByteByByte(std::string_view text) noexcept {
 
 namespace {
 
-// The same count from bit masks, a bit per byte (first byte lowest), made 16
-// bytes at a time. Which bytes begin a character depends on all before it,
-// but in a run of first-class bytes (0x7F..0xA0, 0xE0..0xFF) that begins a
-// character, characters begin at every other byte: the run's first, third and
-// so on, and a run of odd length takes the byte after it as its last second
-// byte. Adding each run's first bit to the run clears the run and sets the
-// bit after it, which finds the runs and their ends without a loop.
+// The same count from bit masks (sjis_masks.hpp), made 16 bytes at a time.
 
-constexpr std::size_t kBlock = 16;
-constexpr std::size_t kWordBits = 64;
+constexpr std::size_t kBlock = kSse2Block;
 constexpr std::size_t kBlocksPerWord = kWordBits / kBlock;
-constexpr std::uint64_t kEvenBits = 0x5555555555555555ULL;
-constexpr unsigned char kLeadLowFirst = 0x7F;   // 0x7F..0xA0: first bytes
-constexpr unsigned char kLeadLowLast = 0xA0;
-constexpr unsigned char kLeadHighFirst = 0xE0;  // 0xE0..0xFF: first bytes
-
-[[nodiscard]] __m128i Bytes(unsigned char b) noexcept { return _mm_set1_epi8(static_cast<char>(b)); }
-
-[[nodiscard]] std::uint64_t Bits(__m128i mask) noexcept {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
-}
-
-// Bytes of `x` (unsigned) in lo..hi.
-[[nodiscard]] __m128i InRange(__m128i x, unsigned char lo, unsigned char hi) noexcept {
-  const __m128i offset = _mm_sub_epi8(x, Bytes(lo));
-  return _mm_cmpeq_epi8(_mm_min_epu8(offset, Bytes(static_cast<unsigned char>(hi - lo))), offset);
-}
-
-// The masks of up to 64 bytes of text, a bit per byte, first byte lowest.
-struct WordMasks {
-  std::uint64_t Lead = 0;        // first-class bytes, wherever they stand
-  std::uint64_t Blank = 0;       // 0x00..0x20: NUL, control bytes, space
-  std::uint64_t Nul = 0;
-  std::uint64_t SpaceLead = 0;   // 0x81
-  std::uint64_t SpaceTrail = 0;  // 0x40
-
-  // Adds one block of 16 bytes at bit `at`.
-  void Add(__m128i x, unsigned at) noexcept {
-    const __m128i lead = _mm_or_si128(InRange(x, kLeadLowFirst, kLeadLowLast),
-                                      _mm_cmpeq_epi8(_mm_max_epu8(x, Bytes(kLeadHighFirst)), x));
-    Lead |= Bits(lead) << at;
-    Blank |= Bits(_mm_cmpeq_epi8(_mm_min_epu8(x, Bytes(kControlLast)), x)) << at;
-    Nul |= Bits(_mm_cmpeq_epi8(x, _mm_setzero_si128())) << at;
-    SpaceLead |= Bits(_mm_cmpeq_epi8(x, Bytes(kIdeographicSpaceLead))) << at;
-    SpaceTrail |= Bits(_mm_cmpeq_epi8(x, Bytes(kIdeographicSpaceTrail))) << at;
-  }
-};
-
-// The second bytes of double-byte characters in a word of the lead mask;
-// `carry` says whether its first byte is the second of a character begun
-// before it, and is set for the next word.
-[[nodiscard]] std::uint64_t SecondBytes(std::uint64_t lead, bool& carry) noexcept {
-  const std::uint64_t carried = carry ? 1 : 0;
-  const std::uint64_t runs = lead & ~carried;
-  const std::uint64_t starts = runs & ~(runs << 1);
-  const std::uint64_t afterEven = runs + (starts & kEvenBits);
-  std::uint64_t afterOdd = 0;
-  // An odd-started run through the last byte takes the next word's first.
-  carry = __builtin_add_overflow(runs, starts & ~kEvenBits, &afterOdd);
-  const std::uint64_t evenRuns = runs ^ afterEven;  // each run and the byte after it
-  const std::uint64_t oddRuns = runs ^ afterOdd;
-  // A run's second bytes stand at the other parity from its start, its
-  // following byte included.
-  return carried | (evenRuns & ~kEvenBits) | (oddRuns & kEvenBits);
-}
-
-// The number of set bits, without a processor instruction for it.
-[[nodiscard]] constexpr int CountBits(std::uint64_t x) noexcept {
-  x -= (x >> 1) & 0x5555555555555555ULL;
-  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-}
 
 }  // namespace
 

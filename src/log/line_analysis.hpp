@@ -62,7 +62,16 @@ class LineLook {
   static constexpr std::uint8_t kNearMissBit = 0x80;
   std::uint8_t bits_;
 };
-[[nodiscard]] LineLook LookAtLine(std::string_view line) noexcept;
+// Most lines begin with neither a digit nor a space, the first bytes of
+// every pattern: those are told inline, the rest by a closer look.
+[[nodiscard]] LineLook LookCloselyAtLine(std::string_view line) noexcept;
+[[nodiscard]] inline LineLook LookAtLine(std::string_view line) noexcept {
+  const auto first = line.empty() ? '\0' : line.front();
+  if ((first < '0' || first > '9') && first != SeparatorPattern.front()) {
+    return {LineKind::lkBody, false};
+  }
+  return LookCloselyAtLine(line);
+}
 
 // Whether a line that is no header would be one but for a byte or two: a
 // line that begins as a header does (perhaps after a space), a message

@@ -1,102 +1,203 @@
 #include "log/line_scan.hpp"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include "log/sjis_masks.hpp"
 
 namespace zunkaro {
 namespace {
 
-using namespace line_bytes;
+using namespace sjis_masks;
+using line_bytes::kCarriageReturn;
+using line_bytes::kEndOfFile;
+using line_bytes::kLineFeed;
 
-constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
-constexpr unsigned kBitsPerByte = 8;
-constexpr std::size_t kSse2Block = 16;
-static_assert(kWordBytes <= kLineScanOverread && kSse2Block <= kLineScanOverread);
-static_assert(std::endian::native == std::endian::little,
-              "the word form takes the first byte in memory as the lowest of the word");
+constexpr std::uint64_t kLastBit = std::uint64_t{1} << (kWordBits - 1);
+static_assert(kScanBlockBytes == kWordBits, "a block is one bit per byte of a 64-bit mask");
 
-// Each byte of a word set to `b`.
-[[nodiscard]] constexpr std::uint64_t Broadcast(char b) noexcept {
-  return 0x0101010101010101ULL * static_cast<unsigned char>(b);
+[[nodiscard]] constexpr bool IsBreak(unsigned char b) noexcept {
+  return b == kNul || b == static_cast<unsigned char>(kLineFeed) ||
+         b == static_cast<unsigned char>(kCarriageReturn) ||
+         b == static_cast<unsigned char>(kEndOfFile);
 }
 
-// The high bit of every byte of `w` that is zero, and possibly of bytes
-// above a zero byte (the borrow of the subtraction runs upward from it). So
-// the lowest mark is always exact, which is all the search needs.
-[[nodiscard]] constexpr std::uint64_t ZeroBytes(std::uint64_t w) noexcept {
-  return (w - Broadcast('\x01')) & ~w & Broadcast('\x80');
+// The bytes of block `b` that were scanned: 64, or fewer in the last blocks.
+[[nodiscard]] constexpr std::size_t BytesIn(std::size_t b, std::size_t bytes) noexcept {
+  const std::size_t first = b * kScanBlockBytes;
+  return first >= bytes ? 0 : (bytes - first < kScanBlockBytes ? bytes - first : kScanBlockBytes);
+}
+
+// What one block's bytes are, as the fast forms find them in parallel.
+struct RawMasks {
+  std::uint64_t Lead = 0;        // first-class bytes, wherever they stand
+  std::uint64_t Blank = 0;       // 0x00..0x20
+  std::uint64_t SpaceLead = 0;   // 0x81
+  std::uint64_t SpaceTrail = 0;  // 0x40
+  std::uint64_t Breaks = 0;      // NUL, line feed, carriage return, 0x1A
+};
+
+// What passes from one block to the next.
+struct Carry {
+  bool SecondByte = false;         // the next block's first byte is a second byte
+  std::uint64_t SpaceLead = 0;     // the last byte was 0x81
+  ScanBlock* Previous = nullptr;
+};
+
+// The fast forms' common end: which bytes begin a character, and of those
+// which count.
+void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
+  const std::uint64_t second = SecondBytes(m.Lead, carry.SecondByte);
+  // Full-width spaces, by their second byte: a 0x40 that is a second byte
+  // and follows a 0x81, which therefore began it.
+  const std::uint64_t spaceTrails = ((m.SpaceLead << 1) | carry.SpaceLead) & m.SpaceTrail & second;
+  out.Breaks = m.Breaks;
+  out.Counted = ~second & ~m.Blank & ~(spaceTrails >> 1);
+  if ((spaceTrails & 1) != 0) {
+    // Its first byte closed the block before.
+    carry.Previous->Counted &= ~kLastBit;
+  }
+  carry.SpaceLead = m.SpaceLead >> (kWordBits - 1);
+  carry.Previous = &out;
 }
 
 }  // namespace
 
 namespace detail {
 
-std::size_t FindLineBreakByteByByte(const char* p, std::size_t limit) noexcept {
-  for (std::size_t i = 0; i < limit; ++i) {
-    const char byte = p[i];
-    if (byte == kNul || byte == kLineFeed || byte == kCarriageReturn || byte == kEndOfFile) {
-      return i;
+void ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept {
+  bool second = false;              // this byte is the second of a character
+  ScanBlock* spaceLead = nullptr;   // the block of a 0x81 that began the last character
+  std::uint64_t spaceLeadBit = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    ScanBlock& block = blocks[b];
+    block.Breaks = 0;
+    block.Counted = 0;
+    for (std::size_t i = 0; i < kScanBlockBytes; ++i) {
+      const std::size_t at = b * kScanBlockBytes + i;
+      // Past the bytes: NUL.
+      const auto c = at < bytes ? static_cast<unsigned char>(p[at]) : kNul;
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (IsBreak(c)) {
+        block.Breaks |= bit;
+      }
+      if (second) {
+        // The second byte of a character counts nothing; 0x40 after 0x81
+        // makes the full-width space, which counts nothing either.
+        if (spaceLead != nullptr && c == kIdeographicSpaceTrail) {
+          spaceLead->Counted &= ~spaceLeadBit;
+        }
+        second = false;
+        continue;
+      }
+      switch (kByteClasses[c]) {
+        case ByteClass::kLead:
+          // The first of two bytes: counts one, unless it begins the full-width space.
+          block.Counted |= bit;
+          second = true;
+          spaceLead = c == kIdeographicSpaceLead ? &block : nullptr;
+          spaceLeadBit = bit;
+          break;
+        case ByteClass::kVisible:
+          // A one-byte character that shows.
+          block.Counted |= bit;
+          break;
+        case ByteClass::kInvisible:
+          // NUL, a control byte or the space.
+          break;
+      }
     }
   }
-  return limit;
-}
-
-std::size_t FindLineBreakByWords(const char* p, std::size_t limit) noexcept {
-  for (std::size_t i = 0; i < limit; i += kWordBytes) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p + i, sizeof w);
-    // Each term's lowest mark is exact, so the lowest of all of them is.
-    const std::uint64_t marks = ZeroBytes(w) | ZeroBytes(w ^ Broadcast(kLineFeed)) |
-                                ZeroBytes(w ^ Broadcast(kCarriageReturn)) |
-                                ZeroBytes(w ^ Broadcast(kEndOfFile));
-    if (marks != 0) {
-      // Little-endian: the first byte in memory is the lowest of the word.
-      const std::size_t at =
-          i + static_cast<std::size_t>(std::countr_zero(marks)) / kBitsPerByte;
-      return at < limit ? at : limit;
-    }
-  }
-  return limit;
 }
 
 #if defined(__SSE2__)
 
-std::size_t FindLineBreakSse2(const char* p, std::size_t limit) noexcept {
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i lineFeed = _mm_set1_epi8(kLineFeed);
-  const __m128i carriageReturn = _mm_set1_epi8(kCarriageReturn);
-  const __m128i endOfFile = _mm_set1_epi8(kEndOfFile);
-  for (std::size_t i = 0; i < limit; i += kSse2Block) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, lineFeed)),
-                     _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn),
-                                  _mm_cmpeq_epi8(block, endOfFile)));
-    // A bit per byte, the first byte lowest.
-    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (marks != 0) {
-      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(marks));
-      return at < limit ? at : limit;
+void ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept {
+  Carry carry;
+  alignas(kSse2Block) char last[kScanBlockBytes];
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const std::size_t in = BytesIn(b, bytes);
+    const char* at = p + b * kScanBlockBytes;
+    if (in < kScanBlockBytes) {
+      // A block cut short: its bytes, then NUL, from a copy.
+      std::memset(last, kNul, sizeof last);
+      if (in != 0) {
+        std::memcpy(last, at, in);
+      }
+      at = last;
     }
+    WordMasks m;
+    std::uint64_t breaks = 0;
+    for (unsigned j = 0; j < kScanBlockBytes; j += kSse2Block) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j));
+      m.Add(x, j);
+      const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(kLineFeed)),
+                                            _mm_cmpeq_epi8(x, _mm_set1_epi8(kCarriageReturn)));
+      breaks |= Bits(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(x, _mm_set1_epi8(kEndOfFile)))) << j;
+    }
+    Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail, breaks | m.Nul}, carry, blocks[b]);
   }
-  return limit;
 }
 
 #endif
+
+#if defined(__x86_64__)
+
+__attribute__((target("avx512bw"))) void ScanAvx512Bw(const char* p, std::size_t bytes,
+                                                      std::span<ScanBlock> blocks) noexcept {
+  Carry carry;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const std::size_t in = BytesIn(b, bytes);
+    // A block cut short reads only its bytes; the rest are NUL.
+    __m512i x = _mm512_setzero_si512();
+    if (in == kScanBlockBytes) {
+      x = _mm512_loadu_si512(p + b * kScanBlockBytes);
+    } else if (in != 0) {
+      x = _mm512_maskz_loadu_epi8((__mmask64{1} << in) - 1, p + b * kScanBlockBytes);
+    }
+    RawMasks m;
+    constexpr auto kLeadLowSpan = static_cast<unsigned char>(kLeadLowLast - kLeadLowFirst);
+    m.Lead = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(static_cast<char>(kLeadLowFirst))), _mm512_set1_epi8(static_cast<char>(kLeadLowSpan))) |
+             _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(kLeadHighFirst)));
+    m.Blank = _mm512_cmple_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(kBlankLast)));
+    m.SpaceLead = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(kIdeographicSpaceLead)));
+    m.SpaceTrail = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(kIdeographicSpaceTrail)));
+    m.Breaks = _mm512_cmpeq_epi8_mask(x, _mm512_setzero_si512()) |
+               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kLineFeed)) |
+               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kCarriageReturn)) |
+               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kEndOfFile));
+    Finish(m, carry, blocks[b]);
+  }
+}
+
+bool HasAvx512Bw() noexcept { return __builtin_cpu_supports("avx512bw") != 0; }
+
+#endif
+
+ScanForm ChosenScan() noexcept {
+#if defined(__x86_64__)
+  static const ScanForm chosen = HasAvx512Bw() ? &ScanAvx512Bw : &ScanSse2;
+  return chosen;
+#elif defined(__SSE2__)
+  return &ScanSse2;
+#else
+  return &ScanByteByByte;
+#endif
+}
 
 }  // namespace detail
 
-std::size_t FindLineBreak(const char* p, std::size_t limit) noexcept {
-#if defined(__SSE2__)
-  return detail::FindLineBreakSse2(p, limit);
-#else
-  return detail::FindLineBreakByWords(p, limit);
-#endif
+void LineScan::Scan(const char* p, std::size_t bytes, ScanForm form) {
+  blocks_.resize(ScanBlocksFor(bytes));
+  form(p, bytes, blocks_);
+  std::uint32_t before = 0;
+  for (ScanBlock& block : blocks_) {
+    block.CountedBefore = before;
+    before += static_cast<std::uint32_t>(CountBits(block.Counted));
+  }
 }
 
 }  // namespace zunkaro

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "log/file_source.hpp"
-#include "log/line_scan.hpp"
+#include "log/line_analysis.hpp"
 
 namespace zunkaro {
 namespace {
@@ -14,16 +14,22 @@ namespace {
 using namespace line_bytes;
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 17;
-// The scan reads whole blocks and may look past what the buffer holds.
-constexpr std::size_t kSlack = kLineScanOverread;
 
 }  // namespace
+
+std::int32_t Line::CountChars(std::size_t from) const noexcept {
+  if (scan_ == nullptr) {
+    // A line pieced together, or the piece of a longer one.
+    return zunkaro::CountChars(text_.substr(from));
+  }
+  return scan_->Count(scanAt_ + from, scanAt_ + text_.size());
+}
 
 LogReader::LogReader(const std::filesystem::path& path, const FileCalls& calls)
     : LogReader(std::make_unique<FileSource>(path, calls)) {}
 
 LogReader::LogReader(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), buffer_(new char[kBufferBytes + kSlack]()) {}
+    : source_(std::move(source)), buffer_(new char[kBufferBytes]()) {}
 
 LogReader::~LogReader() = default;
 
@@ -34,6 +40,7 @@ bool LogReader::ReadMore() {
     return false;
   }
   end_ += got;
+  scanned_ = false;
   return true;
 }
 
@@ -41,6 +48,7 @@ void LogReader::Fill() {
   std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
+  scanned_ = false;
   while (!fileEnded_ && end_ <= Line::kMaxBytes && ReadMore()) {
   }
 }
@@ -52,16 +60,23 @@ bool LogReader::ReadLine(Line& line) {
   if (end_ - pos_ <= Line::kMaxBytes && !fileEnded_) {
     Fill();
   }
+  Scan();
   char* const start = buffer_.get() + pos_;
   const std::size_t available = end_ - pos_;
   // A line feed or CR LF within reach; `at` is `reach` when there is none.
   const std::size_t reach = std::min(available, Line::kMaxBytes);
-  const std::size_t at = FindLineBreak(start, reach);
+  const std::size_t at = scan_.FindBreak(pos_ - scanFrom_, reach);
+  // A whole line read in place is counted from the scan; the rest of a line
+  // begun in an earlier piece is not, as the scan may read its first byte
+  // as the second of a character.
+  line.scan_ = midLine_ ? nullptr : &scan_;
+  line.scanAt_ = pos_ - scanFrom_;
   if (at < reach && start[at] == kLineFeed) {
     // A plain line: its bytes through the line feed, read in place.
     line.text_ = {start, at + 1};
     pos_ += at + 1;
     lineNumber_ = nextLineNumber_++;
+    midLine_ = false;
     return true;
   }
   if (at < reach && at + 1 < available && start[at] == kCarriageReturn &&
@@ -72,22 +87,38 @@ bool LogReader::ReadLine(Line& line) {
     line.text_ = {start, at + 1};
     pos_ += at + 2;
     lineNumber_ = nextLineNumber_++;
+    midLine_ = false;
     return true;
   }
   if (at == Line::kMaxBytes) {
     // 255 plain bytes and no line end among them: a read of its own, and the
-    // line goes on in the next.
+    // line goes on in the next. Counted on its own: its last byte may begin
+    // a character that the scan ends in the next piece.
     line.text_ = {start, at};
+    line.scan_ = nullptr;
     pos_ += at;
     lineNumber_ = nextLineNumber_;
+    midLine_ = true;
     return true;
   }
   return ReadLineSlowly(line);
 }
 
+void LogReader::Scan() {
+  if (!scanned_) {
+    // The scan starts where a line does, or where a piece of one does, as
+    // the counting of a line on its own does.
+    scan_.Scan(buffer_.get() + pos_, end_ - pos_);
+    scanFrom_ = pos_;
+    scanned_ = true;
+  }
+}
+
 bool LogReader::ReadLineSlowly(Line& line) {
   const std::int64_t number = nextLineNumber_;
   std::size_t length = 0;
+  line.scan_ = nullptr;
+  midLine_ = true;
   while (!ended_ && length < Line::kMaxBytes) {
     if (pos_ == end_) {
       pos_ = end_ = 0;
@@ -110,6 +141,7 @@ bool LogReader::ReadLineSlowly(Line& line) {
     if (byte == kLineFeed) {
       // The line feed ends the line and belongs to it.
       ++nextLineNumber_;
+      midLine_ = false;
       break;
     }
   }

@@ -4,7 +4,9 @@
 // - a 0x1A byte ends the file;
 // - a line is the bytes up to and including the next line feed, but never
 //   more than 255 bytes: a longer line arrives as several lines.
-// Memory holds one read buffer and one line, never the whole file. The bytes
+// Memory holds one read buffer, its scan and one line, never the whole file.
+// Each buffer's worth is scanned once (line_scan.hpp) for its line ends and
+// its characters, so a line's end and its count come from the scan. The bytes
 // come from a ByteSource: a file, standard input, or a source that turns
 // another encoding into Shift-JIS, so these rules hold for every log alike.
 #pragma once
@@ -18,6 +20,7 @@
 
 #include "log/byte_source.hpp"
 #include "log/file_calls.hpp"
+#include "log/line_scan.hpp"
 
 namespace zunkaro {
 
@@ -30,9 +33,16 @@ class Line {
 
   [[nodiscard]] std::string_view Text() const noexcept { return text_; }
 
+  // The visible characters of the text from byte `from` (at most its size)
+  // on: always CountChars(Text().substr(from)), and for most lines taken
+  // from the reader's scan of them.
+  [[nodiscard]] std::int32_t CountChars(std::size_t from = 0) const noexcept;
+
  private:
   friend class LogReader;
   std::string_view text_;
+  const LineScan* scan_ = nullptr;  // the scan the text stands in, if it was read in place
+  std::size_t scanAt_ = 0;          // where the text begins in it
   std::array<char, kMaxBytes + 1> bytes_{};  // for lines that need piecing together
 };
 
@@ -70,8 +80,15 @@ class LogReader {
   // reach: taken a byte at a time.
   [[nodiscard]] bool ReadLineSlowly(Line& line);
 
+  // Scans the bytes from pos_ to end_, if not yet done.
+  void Scan();
+
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
+  LineScan scan_;
+  std::size_t scanFrom_ = 0;  // the buffer offset of the scan's first byte
+  bool scanned_ = false;      // the scan covers the bytes from scanFrom_ to end_
+  bool midLine_ = false;      // pos_ is inside a line, of which the last read gave a piece
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool fileEnded_ = false;  // read(2) has given everything

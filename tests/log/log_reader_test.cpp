@@ -14,6 +14,7 @@
 
 #include "core/log_input.hpp"
 #include "log/extract_messages.hpp"
+#include "log/line_analysis.hpp"
 #include "log/log_error.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
@@ -168,6 +169,31 @@ TEST_P(ReadChunksTest, GiveTheSameRecords) {
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(ExtractWith(file.path(), GetParam().Plan), whole) << "seed " << seed;
     EXPECT_EQ(plan.Opens, plan.Closes);
+  }
+}
+
+// However the file arrives, every line counts as CountChars counts its
+// text, whole and from a header's title on: from the reader's scan for the
+// lines read in place, by CountChars itself for the rest.
+TEST_P(ReadChunksTest, CountEveryLineAsCountChars) {
+  for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    const TempFile file(testing::RandomLog(seed, 400) + LongLog());
+    plan = GetParam().Plan;
+    readSizes.seed(plan.RandomReadSeed);
+    LogReader reader(file.path(), kFaultyCalls);
+    Line line;
+    while (reader.ReadLine(line)) {
+      const std::string_view text = line.Text();
+      ASSERT_EQ(line.CountChars(), CountChars(text)) << "seed " << seed << ", line "
+                                                     << reader.LineNumber();
+      const LineKind kind = ClassifyLine(text);
+      if (kind == LineKind::lkShortHeader || kind == LineKind::lkLongHeader) {
+        const std::size_t title = (kind == LineKind::lkShortHeader ? kShortHeaderLayout
+                                                                   : kLongHeaderLayout).TitleColumn;
+        ASSERT_EQ(line.CountChars(title), CountChars(text.substr(title)))
+            << "seed " << seed << ", line " << reader.LineNumber();
+      }
+    }
   }
 }
 
