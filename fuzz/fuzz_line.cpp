@@ -34,19 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto same = [&](zunkaro::ScanForm form) {
     zunkaro::LineScan scan;
     scan.Scan(exact.data(), exact.size(), form);
-    return std::ranges::equal(scan.Blocks(), plain.Blocks());
+    return std::ranges::equal(scan.Blocks(), plain.Blocks()) &&
+           std::ranges::equal(scan.Stops(), plain.Stops());
   };
 #if defined(__SSE2__)
   if (!same(&zunkaro::detail::ScanSse2)) std::abort();
 #endif
 #if defined(__x86_64__)
+  if (zunkaro::detail::HasAvx2() && !same(&zunkaro::detail::ScanAvx2)) std::abort();
   if (zunkaro::detail::HasAvx512Bw() && !same(&zunkaro::detail::ScanAvx512Bw)) std::abort();
 #endif
   for (std::size_t start = 0, end = 0; (end = text.find('\n', start)) != text.npos; start = end + 1) {
     constexpr std::size_t kMostBytes = 255;
-    const bool inPlace =
-        end + 1 - start <= kMostBytes && plain.FindBreak(start, end + 1 - start) == end - start;
-    if (inPlace && plain.Count(start, end + 1) != zunkaro::CountChars(text.substr(start, end + 1 - start))) {
+    const zunkaro::LineStop& stop = plain.Stops()[plain.StopFrom(start, 0)];
+    const bool inPlace = end + 1 - start <= kMostBytes && stop.At == end;
+    const auto counted = static_cast<std::int32_t>(stop.CountedBefore - plain.CountedBefore(start));
+    if (inPlace && counted != zunkaro::CountChars(text.substr(start, end + 1 - start))) {
       std::abort();
     }
   }

@@ -49,7 +49,7 @@ struct Carry {
 
 // The fast forms' common end: which bytes begin a character, and of those
 // which count.
-void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
+[[gnu::always_inline]] inline void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
   const std::uint64_t second = SecondBytes(m.Lead, carry.SecondByte);
   // Full-width spaces, by their second byte: a 0x40 that is a second byte
   // and follows a 0x81, which therefore began it.
@@ -64,11 +64,56 @@ void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
   carry.Previous = &out;
 }
 
+// Every block's count before it, and the stops: common to the forms, and
+// inlined into each, so that where the processor counts bits with one
+// instruction (kInstruction) the form that may use it does.
+// (Inlined without fail, as no lambda or other call here would be compiled
+// for the form's instructions.)
+template <bool kInstruction>
+[[gnu::always_inline]] inline std::uint32_t BitsIn(std::uint64_t x) noexcept {
+  return static_cast<std::uint32_t>(kInstruction ? __builtin_popcountll(x) : CountBits(x));
+}
+
+// The stop of the lowest of `breaks` (not none), which it takes away.
+template <bool kInstruction>
+[[gnu::always_inline]] inline LineStop TakeStop(std::uint64_t& breaks, std::uint64_t counted,
+                                                std::uint32_t base, std::uint32_t before) noexcept {
+  const auto bit = static_cast<unsigned>(std::countr_zero(breaks));
+  const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+  breaks &= breaks - 1;
+  return LineStop{base + bit, before + BitsIn<kInstruction>(counted & below)};
+}
+
+template <bool kInstruction>
+[[gnu::always_inline]] inline std::size_t AddStops(std::size_t bytes, std::span<ScanBlock> blocks,
+                                                   LineStop* stops) noexcept {
+  LineStop* stop = stops;
+  std::uint32_t before = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    ScanBlock& block = blocks[b];
+    block.CountedBefore = before;
+    const auto base = static_cast<std::uint32_t>(b * kScanBlockBytes);
+    // Past the bytes every bit is a break: those have no stop.
+    const std::size_t in = BytesIn(b, bytes);
+    const std::uint64_t live =
+        in == kScanBlockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << in) - 1;
+    std::uint64_t breaks = block.Breaks & live;
+    while (breaks != 0) {
+      *stop++ = TakeStop<kInstruction>(breaks, block.Counted, base, before);
+    }
+    before += BitsIn<kInstruction>(block.Counted);
+  }
+  // The end of the bytes.
+  *stop++ = {static_cast<std::uint32_t>(bytes), before};
+  return static_cast<std::size_t>(stop - stops);
+}
+
 }  // namespace
 
 namespace detail {
 
-void ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept {
+std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                           LineStop* stops) noexcept {
   bool second = false;              // this byte is the second of a character
   ScanBlock* spaceLead = nullptr;   // the block of a 0x81 that began the last character
   std::uint64_t spaceLeadBit = 0;
@@ -111,11 +156,13 @@ void ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> block
       }
     }
   }
+  return AddStops<false>(bytes, blocks, stops);
 }
 
 #if defined(__SSE2__)
 
-void ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept {
+std::size_t ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                     LineStop* stops) noexcept {
   Carry carry;
   alignas(kSse2Block) char last[kScanBlockBytes];
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -140,14 +187,20 @@ void ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noe
     }
     Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail, breaks | m.Nul}, carry, blocks[b]);
   }
+  return AddStops<false>(bytes, blocks, stops);
 }
 
 #endif
 
 #if defined(__x86_64__)
 
-__attribute__((target("avx512bw"))) void ScanAvx512Bw(const char* p, std::size_t bytes,
-                                                      std::span<ScanBlock> blocks) noexcept {
+// A byte of every lane.
+#define ZUNKARO_ALL512(b) _mm512_set1_epi8(static_cast<char>(b))
+#define ZUNKARO_ALL256(b) _mm256_set1_epi8(static_cast<char>(b))
+
+__attribute__((target("avx512bw,popcnt"))) std::size_t ScanAvx512Bw(
+    const char* p, std::size_t bytes, std::span<ScanBlock> blocks, LineStop* stops) noexcept {
+  constexpr auto kLeadLowSpan = static_cast<unsigned char>(kLeadLowLast - kLeadLowFirst);
   Carry carry;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const std::size_t in = BytesIn(b, bytes);
@@ -159,27 +212,85 @@ __attribute__((target("avx512bw"))) void ScanAvx512Bw(const char* p, std::size_t
       x = _mm512_maskz_loadu_epi8((__mmask64{1} << in) - 1, p + b * kScanBlockBytes);
     }
     RawMasks m;
-    constexpr auto kLeadLowSpan = static_cast<unsigned char>(kLeadLowLast - kLeadLowFirst);
-    m.Lead = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, _mm512_set1_epi8(static_cast<char>(kLeadLowFirst))), _mm512_set1_epi8(static_cast<char>(kLeadLowSpan))) |
-             _mm512_cmpge_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(kLeadHighFirst)));
-    m.Blank = _mm512_cmple_epu8_mask(x, _mm512_set1_epi8(static_cast<char>(kBlankLast)));
-    m.SpaceLead = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(kIdeographicSpaceLead)));
-    m.SpaceTrail = _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(kIdeographicSpaceTrail)));
+    m.Lead = _mm512_cmple_epu8_mask(_mm512_sub_epi8(x, ZUNKARO_ALL512(kLeadLowFirst)),
+                                    ZUNKARO_ALL512(kLeadLowSpan)) |
+             _mm512_cmpge_epu8_mask(x, ZUNKARO_ALL512(kLeadHighFirst));
+    m.Blank = _mm512_cmple_epu8_mask(x, ZUNKARO_ALL512(kBlankLast));
+    m.SpaceLead = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kIdeographicSpaceLead));
+    m.SpaceTrail = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kIdeographicSpaceTrail));
     m.Breaks = _mm512_cmpeq_epi8_mask(x, _mm512_setzero_si512()) |
-               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kLineFeed)) |
-               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kCarriageReturn)) |
-               _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(kEndOfFile));
+               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kLineFeed)) |
+               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kCarriageReturn)) |
+               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kEndOfFile));
     Finish(m, carry, blocks[b]);
   }
+  return AddStops<true>(bytes, blocks, stops);
 }
 
-bool HasAvx512Bw() noexcept { return __builtin_cpu_supports("avx512bw") != 0; }
+// A bit per byte of a compare's result, the first byte lowest, at `at`.
+__attribute__((target("avx2"))) inline std::uint64_t Bits256(__m256i mask, unsigned at) noexcept {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))} << at;
+}
+
+__attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::size_t bytes,
+                                                            std::span<ScanBlock> blocks,
+                                                            LineStop* stops) noexcept {
+  constexpr auto kLeadLowSpan = static_cast<unsigned char>(kLeadLowLast - kLeadLowFirst);
+  constexpr unsigned kHalf = kScanBlockBytes / 2;
+  Carry carry;
+  alignas(kHalf) char last[kScanBlockBytes];
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const std::size_t in = BytesIn(b, bytes);
+    const char* at = p + b * kScanBlockBytes;
+    if (in < kScanBlockBytes) {
+      // A block cut short: its bytes, then NUL, from a copy.
+      std::memset(last, kNul, sizeof last);
+      if (in != 0) {
+        std::memcpy(last, at, in);
+      }
+      at = last;
+    }
+    RawMasks m;
+    for (unsigned j = 0; j < kScanBlockBytes; j += kHalf) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j));
+      // Unsigned ranges by the minimum or maximum: x <= hi when min(x, hi) is x.
+      const __m256i low = _mm256_sub_epi8(x, ZUNKARO_ALL256(kLeadLowFirst));
+      const __m256i lead = _mm256_or_si256(
+          _mm256_cmpeq_epi8(_mm256_min_epu8(low, ZUNKARO_ALL256(kLeadLowSpan)), low),
+          _mm256_cmpeq_epi8(_mm256_max_epu8(x, ZUNKARO_ALL256(kLeadHighFirst)), x));
+      m.Lead |= Bits256(lead, j);
+      m.Blank |= Bits256(_mm256_cmpeq_epi8(_mm256_min_epu8(x, ZUNKARO_ALL256(kBlankLast)), x), j);
+      m.SpaceLead |= Bits256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kIdeographicSpaceLead)), j);
+      m.SpaceTrail |= Bits256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kIdeographicSpaceTrail)), j);
+      const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kLineFeed)),
+                                               _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kCarriageReturn)));
+      const __m256i stopsHere = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
+                                                _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kEndOfFile)));
+      m.Breaks |= Bits256(_mm256_or_si256(lineEnds, stopsHere), j);
+    }
+    Finish(m, carry, blocks[b]);
+  }
+  return AddStops<true>(bytes, blocks, stops);
+}
+
+#undef ZUNKARO_ALL512
+#undef ZUNKARO_ALL256
+
+bool HasAvx512Bw() noexcept {
+  return __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
+
+bool HasAvx2() noexcept {
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
 
 #endif
 
 ScanForm ChosenScan() noexcept {
 #if defined(__x86_64__)
-  static const ScanForm chosen = HasAvx512Bw() ? &ScanAvx512Bw : &ScanSse2;
+  static const ScanForm chosen = HasAvx512Bw() ? &ScanAvx512Bw
+                                 : HasAvx2()   ? &ScanAvx2
+                                               : &ScanSse2;
   return chosen;
 #elif defined(__SSE2__)
   return &ScanSse2;
@@ -192,12 +303,13 @@ ScanForm ChosenScan() noexcept {
 
 void LineScan::Scan(const char* p, std::size_t bytes, ScanForm form) {
   blocks_.resize(ScanBlocksFor(bytes));
-  form(p, bytes, blocks_);
-  std::uint32_t before = 0;
-  for (ScanBlock& block : blocks_) {
-    block.CountedBefore = before;
-    before += static_cast<std::uint32_t>(CountBits(block.Counted));
+  const std::size_t room = bytes + 1;
+  if (stopRoom_ < room) {
+    // Left uninitialised: only the stops written are ever touched.
+    stops_.reset(new LineStop[room]);
+    stopRoom_ = room;
   }
+  stopCount_ = form(p, bytes, blocks_, stops_.get());
 }
 
 }  // namespace zunkaro

@@ -4,10 +4,10 @@
 //   carriage return, 0x1A);
 // - Counted: the first byte of every character that CountChars counts,
 //   reading the bytes as Shift-JIS from the first on.
-// With a running count of Counted before each block, a line's end is the
-// lowest Breaks bit after its start, and its characters are the difference
-// of two running counts: after the scan, no byte of a line is looked at
-// again to find its end or to count it.
+// From the masks, a list of the breaks, each with the number of characters
+// that begin before it: a line's end is the first break after its start,
+// and its characters the difference of two such numbers. After the scan,
+// no byte of a line is looked at again to find its end or to count it.
 //
 // Why the counts agree with CountChars on each line: a line that the reader
 // takes in place begins after a line feed (or at the start of the scan), and
@@ -18,15 +18,16 @@
 // ends with its line feed, so no character of it reaches past it. The
 // same holds for a header's title, which begins after a space.
 //
-// The scan has three forms, all built on x86-64 and tested against the
-// byte-at-a-time one: byte at a time, the plain form for any machine; 16
-// bytes at a time with SSE2; 64 at a time with AVX-512BW, chosen at run time
-// where the processor has it.
+// The scan has four forms, all built on x86-64 and tested against the
+// byte-at-a-time one where the processor runs them: byte at a time, the
+// plain form for any machine; 16 bytes at a time with SSE2; 32 with AVX2 and
+// 64 with AVX-512BW, chosen at run time where the processor has them.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -54,27 +55,48 @@ struct ScanBlock {
   friend bool operator==(const ScanBlock&, const ScanBlock&) = default;
 };
 
-// The blocks that ScanBytes fills for `bytes` bytes: every byte's block,
+// The blocks that a scan fills for `bytes` bytes: every byte's block,
 // and one past the last byte, so that a count may end there.
 [[nodiscard]] constexpr std::size_t ScanBlocksFor(std::size_t bytes) noexcept {
   return bytes / kScanBlockBytes + 1;
 }
 
-// A form of the scan: fills Breaks and Counted of the blocks for `bytes`
-// bytes at `p`, a character beginning at p[0]. Nothing past the bytes is
-// read: past them the blocks read NUL, a break that counts nothing.
-using ScanForm = void (*)(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept;
+// A break among the bytes scanned, and the characters that begin before it.
+struct LineStop {
+  std::uint32_t At;             // offset from the first byte scanned
+  std::uint32_t CountedBefore;
+
+  friend bool operator==(const LineStop&, const LineStop&) = default;
+};
+
+// A form of the scan of the `bytes` bytes at `p`, a character beginning at
+// p[0]: it fills the blocks for them (ScanBlocksFor), and writes a stop for
+// every break and then one at the end of the bytes to `stops`, which has
+// room for bytes + 1; it returns how many stops it wrote. Nothing past the
+// bytes is read: past them the blocks read NUL, a break that counts nothing
+// and has no stop.
+using ScanForm = std::size_t (*)(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                                 LineStop* stops) noexcept;
 
 namespace detail {
 
-void ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept;
+std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                           LineStop* stops) noexcept;
 #if defined(__SSE2__)
-void ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept;
+std::size_t ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                     LineStop* stops) noexcept;
 #endif
 #if defined(__x86_64__)
-// Only where the processor has AVX-512BW (HasAvx512Bw).
-void ScanAvx512Bw(const char* p, std::size_t bytes, std::span<ScanBlock> blocks) noexcept;
+// Only where the processor has AVX-512BW (HasAvx512Bw), and with it the
+// instruction that counts bits.
+std::size_t ScanAvx512Bw(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                         LineStop* stops) noexcept;
 [[nodiscard]] bool HasAvx512Bw() noexcept;
+// Only where the processor has AVX2 (HasAvx2), and with it the instruction
+// that counts bits.
+std::size_t ScanAvx2(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
+                     LineStop* stops) noexcept;
+[[nodiscard]] bool HasAvx2() noexcept;
 #endif
 
 // The fastest form this machine has.
@@ -83,44 +105,29 @@ void ScanAvx512Bw(const char* p, std::size_t bytes, std::span<ScanBlock> blocks)
 }  // namespace detail
 
 // A scanned run of bytes, for finding line ends and counting characters in
-// it. Positions are offsets from the first byte scanned.
+// it. Positions are offsets from the first byte scanned, which must be
+// fewer than 2^32.
 class LineScan {
  public:
   // Scans `bytes` bytes at `p`, a character beginning at p[0]; the memory
   // of earlier scans is reused.
   void Scan(const char* p, std::size_t bytes, ScanForm form = detail::ChosenScan());
 
-  // The offset from `from` of the first break among the `limit` bytes
-  // there, or `limit` when there is none. from + limit is at most the bytes
-  // scanned.
-  [[nodiscard]] std::size_t FindBreak(std::size_t from, std::size_t limit) const noexcept {
-    std::size_t block = from / kScanBlockBytes;
-    const auto bit = static_cast<unsigned>(from % kScanBlockBytes);
-    std::uint64_t breaks = blocks_[block].Breaks >> bit;
-    std::size_t at = 0;
-    // Past the bytes scanned every bit is a break, so the walk ends within
-    // the blocks.
-    while (breaks == 0) {
-      at += (at == 0 ? kScanBlockBytes - bit : kScanBlockBytes);
-      if (at >= limit) {
-        return limit;
-      }
-      breaks = blocks_[++block].Breaks;
+  // Every break, in order, then a last stop at the end of the bytes.
+  [[nodiscard]] std::span<const LineStop> Stops() const noexcept {
+    return {stops_.get(), stopCount_};
+  }
+
+  // The first stop at or after `from` (at most the bytes scanned), looked
+  // for on from stop `hint`, which must not stand after it.
+  [[nodiscard]] std::size_t StopFrom(std::size_t from, std::size_t hint) const noexcept {
+    while (stops_[hint].At < from) {
+      ++hint;
     }
-    at += static_cast<std::size_t>(std::countr_zero(breaks));
-    return at < limit ? at : limit;
+    return hint;
   }
 
-  // The characters that begin in [from, to), where `from` begins a
-  // character in the reading from the first byte (the start of a line
-  // does) and `to` is at most the bytes scanned.
-  [[nodiscard]] std::int32_t Count(std::size_t from, std::size_t to) const noexcept {
-    return static_cast<std::int32_t>(CountedBefore(to) - CountedBefore(from));
-  }
-
-  [[nodiscard]] std::span<const ScanBlock> Blocks() const noexcept { return blocks_; }
-
- private:
+  // The characters that begin before `at` (at most the bytes scanned).
   [[nodiscard]] std::uint32_t CountedBefore(std::size_t at) const noexcept {
     const ScanBlock& block = blocks_[at / kScanBlockBytes];
     const auto bit = static_cast<unsigned>(at % kScanBlockBytes);
@@ -128,7 +135,23 @@ class LineScan {
     return block.CountedBefore + static_cast<std::uint32_t>(sjis_masks::CountBits(block.Counted & below));
   }
 
+  // The characters that begin in [from, to), where `from` begins a
+  // character in the reading from the first byte (the start of a line
+  // does, and so does a header's title) and `to` is at most the bytes
+  // scanned.
+  [[nodiscard]] std::int32_t Count(std::size_t from, std::size_t to) const noexcept {
+    return static_cast<std::int32_t>(CountedBefore(to) - CountedBefore(from));
+  }
+
+  [[nodiscard]] std::span<const ScanBlock> Blocks() const noexcept { return blocks_; }
+
+ private:
   std::vector<ScanBlock> blocks_;
+  // Room for a stop at every byte and one more, taken by the page only as
+  // far as the breaks reach.
+  std::unique_ptr<LineStop[]> stops_;
+  std::size_t stopRoom_ = 0;
+  std::size_t stopCount_ = 0;
 };
 
 }  // namespace zunkaro

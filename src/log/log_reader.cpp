@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "log/file_source.hpp"
-#include "log/line_analysis.hpp"
 
 namespace zunkaro {
 namespace {
@@ -16,14 +15,6 @@ using namespace line_bytes;
 constexpr std::size_t kBufferBytes = std::size_t{1} << 17;
 
 }  // namespace
-
-std::int32_t Line::CountChars(std::size_t from) const noexcept {
-  if (scan_ == nullptr) {
-    // A line pieced together, or the piece of a longer one.
-    return zunkaro::CountChars(text_.substr(from));
-  }
-  return scan_->Count(scanAt_ + from, scanAt_ + text_.size());
-}
 
 LogReader::LogReader(const std::filesystem::path& path, const FileCalls& calls)
     : LogReader(std::make_unique<FileSource>(path, calls)) {}
@@ -53,7 +44,7 @@ void LogReader::Fill() {
   }
 }
 
-bool LogReader::ReadLine(Line& line) {
+bool LogReader::ReadLineCarefully(Line& line) {
   if (ended_) {
     return false;
   }
@@ -61,42 +52,18 @@ bool LogReader::ReadLine(Line& line) {
     Fill();
   }
   Scan();
-  char* const start = buffer_.get() + pos_;
-  const std::size_t available = end_ - pos_;
-  // A line feed or CR LF within reach; `at` is `reach` when there is none.
-  const std::size_t reach = std::min(available, Line::kMaxBytes);
-  const std::size_t at = scan_.FindBreak(pos_ - scanFrom_, reach);
-  // A whole line read in place is counted from the scan; the rest of a line
-  // begun in an earlier piece is not, as the scan may read its first byte
-  // as the second of a character.
-  line.scan_ = midLine_ ? nullptr : &scan_;
-  line.scanAt_ = pos_ - scanFrom_;
-  if (at < reach && start[at] == kLineFeed) {
-    // A plain line: its bytes through the line feed, read in place.
-    line.text_ = {start, at + 1};
-    pos_ += at + 1;
-    lineNumber_ = nextLineNumber_++;
-    midLine_ = false;
+  if (TakeLineInPlace(line)) {
     return true;
   }
-  if (at < reach && at + 1 < available && start[at] == kCarriageReturn &&
-      start[at + 1] == kLineFeed) {
-    // A line ended by CR LF: the carriage return is dropped, so the line
-    // feed takes its place.
-    start[at] = kLineFeed;
-    line.text_ = {start, at + 1};
-    pos_ += at + 2;
-    lineNumber_ = nextLineNumber_++;
-    midLine_ = false;
-    return true;
-  }
-  if (at == Line::kMaxBytes) {
+  if (end_ - pos_ >= Line::kMaxBytes &&
+      scan_.Stops()[scan_.StopFrom(pos_ - scanFrom_, stop_)].At - (pos_ - scanFrom_) >=
+          Line::kMaxBytes) {
     // 255 plain bytes and no line end among them: a read of its own, and the
     // line goes on in the next. Counted on its own: its last byte may begin
     // a character that the scan ends in the next piece.
-    line.text_ = {start, at};
+    line.text_ = {buffer_.get() + pos_, Line::kMaxBytes};
     line.scan_ = nullptr;
-    pos_ += at;
+    pos_ += Line::kMaxBytes;
     lineNumber_ = nextLineNumber_;
     midLine_ = true;
     return true;
@@ -111,6 +78,7 @@ void LogReader::Scan() {
     scan_.Scan(buffer_.get() + pos_, end_ - pos_);
     scanFrom_ = pos_;
     scanned_ = true;
+    stop_ = 0;
   }
 }
 

@@ -20,6 +20,7 @@
 
 #include "log/byte_source.hpp"
 #include "log/file_calls.hpp"
+#include "log/line_analysis.hpp"
 #include "log/line_scan.hpp"
 
 namespace zunkaro {
@@ -36,13 +37,20 @@ class Line {
   // The visible characters of the text from byte `from` (at most its size)
   // on: always CountChars(Text().substr(from)), and for most lines taken
   // from the reader's scan of them.
-  [[nodiscard]] std::int32_t CountChars(std::size_t from = 0) const noexcept;
+  [[nodiscard]] std::int32_t CountChars(std::size_t from = 0) const noexcept {
+    if (scan_ == nullptr) {
+      // A line pieced together, or the piece of a longer one.
+      return zunkaro::CountChars(text_.substr(from));
+    }
+    return from == 0 ? counted_ : scan_->Count(scanAt_ + from, scanAt_ + text_.size());
+  }
 
  private:
   friend class LogReader;
   std::string_view text_;
   const LineScan* scan_ = nullptr;  // the scan the text stands in, if it was read in place
   std::size_t scanAt_ = 0;          // where the text begins in it
+  std::int32_t counted_ = 0;        // the characters of the whole text, from the scan
   std::array<char, kMaxBytes + 1> bytes_{};  // for lines that need piecing together
 };
 
@@ -61,7 +69,14 @@ class LogReader {
   // Reads the next line. Returns false at the end of the log. Throws LogError
   // when reading fails part-way: a log that was not read to its end never
   // passes for a whole one.
-  [[nodiscard]] bool ReadLine(Line& line);
+  [[nodiscard]] bool ReadLine(Line& line) {
+    // Most lines: whole in the buffer that was scanned, and read in place.
+    const bool inReach = end_ - pos_ > Line::kMaxBytes || fileEnded_;
+    if (!ended_ && scanned_ && inReach && TakeLineInPlace(line)) {
+      return true;
+    }
+    return ReadLineCarefully(line);
+  }
 
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return source_->Name(); }
 
@@ -71,6 +86,52 @@ class LogReader {
   [[nodiscard]] std::int64_t LineNumber() const noexcept { return lineNumber_; }
 
  private:
+  // Takes the next line in place when it ends in a line feed or CR LF within
+  // reach, the buffer holding a line's worth or the rest of the file and
+  // the scan covering it; false, having changed nothing, for any other.
+  [[nodiscard]] bool TakeLineInPlace(Line& line) noexcept {
+    const LineStop* const stops = scan_.Stops().data();
+    const std::size_t from = pos_ - scanFrom_;
+    std::size_t stop = stop_;
+    while (stops[stop].At < from) {
+      ++stop;
+    }
+    // The first line feed, carriage return, NUL or 0x1A, or the end.
+    const std::size_t at = stops[stop].At - from;
+    const std::size_t available = end_ - pos_;
+    char* const start = buffer_.get() + pos_;
+    std::size_t next = 0;  // where the next line begins, from here
+    if (at < Line::kMaxBytes && at < available && start[at] == line_bytes::kLineFeed) {
+      // A plain line: its bytes through the line feed.
+      next = at + 1;
+    } else if (at < Line::kMaxBytes && at + 1 < available &&
+               start[at] == line_bytes::kCarriageReturn && start[at + 1] == line_bytes::kLineFeed) {
+      // A line ended by CR LF: the carriage return is dropped, so the line
+      // feed takes its place.
+      start[at] = line_bytes::kLineFeed;
+      next = at + 2;
+    } else {
+      return false;
+    }
+    line.text_ = {start, at + 1};
+    // Counted from the scan: the characters before its end less those
+    // before its start, which is the stop before it unless the scan began
+    // there. The rest of a line begun in an earlier piece is not, as the
+    // scan may read its first byte as the second of a character.
+    line.scan_ = midLine_ ? nullptr : &scan_;
+    line.scanAt_ = from;
+    const std::uint32_t before = stop > 0 && stops[stop - 1].At + 1 == from
+                                     ? stops[stop - 1].CountedBefore
+                                     : scan_.CountedBefore(from);
+    line.counted_ = static_cast<std::int32_t>(stops[stop].CountedBefore - before);
+    stop_ = stop;
+    pos_ += next;
+    lineNumber_ = nextLineNumber_++;
+    midLine_ = false;
+    return true;
+  }
+  // Any line, filling and scanning the buffer as needed.
+  [[nodiscard]] bool ReadLineCarefully(Line& line);
   // Moves what is left to the front of the buffer and reads more after it,
   // until a whole line's worth is there or the file ends.
   void Fill();
@@ -88,6 +149,7 @@ class LogReader {
   LineScan scan_;
   std::size_t scanFrom_ = 0;  // the buffer offset of the scan's first byte
   bool scanned_ = false;      // the scan covers the bytes from scanFrom_ to end_
+  std::size_t stop_ = 0;      // the scan's stop at which the last line read in place ended
   bool midLine_ = false;      // pos_ is inside a line, of which the last read gave a piece
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -27,6 +27,11 @@ const std::vector<Form>& Forms() {
     f.push_back({"Sse2", &detail::ScanSse2});
 #endif
 #if defined(__x86_64__)
+    if (detail::HasAvx2()) {
+      f.push_back({"Avx2", &detail::ScanAvx2});
+    } else {
+      std::printf("(this processor has no AVX2: that form is built but not run)\n");
+    }
     if (detail::HasAvx512Bw()) {
       f.push_back({"Avx512Bw", &detail::ScanAvx512Bw});
     } else {
@@ -38,23 +43,18 @@ const std::vector<Form>& Forms() {
   return forms;
 }
 
-// The scan of `text` by one form, from a buffer of exactly its bytes.
-std::vector<ScanBlock> ScanWith(ScanForm form, const std::string& text) {
+// The scan of `text` by one form, from a buffer of exactly its bytes: its
+// blocks and its stops.
+struct Scanned {
+  std::vector<ScanBlock> Blocks;
+  std::vector<LineStop> Stops;
+  friend bool operator==(const Scanned&, const Scanned&) = default;
+};
+Scanned ScanWith(ScanForm form, const std::string& text) {
   const std::vector<char> exact(text.begin(), text.end());
   LineScan scan;
   scan.Scan(exact.data(), exact.size(), form);
-  return {scan.Blocks().begin(), scan.Blocks().end()};
-}
-
-// The first break from `from` within `limit`, byte by byte.
-std::size_t PlainFindBreak(const std::string& text, std::size_t from, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; ++i) {
-    const char c = text[from + i];
-    if (c == '\0' || c == '\n' || c == '\r' || c == '\x1a') {
-      return i;
-    }
-  }
-  return limit;
+  return {{scan.Blocks().begin(), scan.Blocks().end()}, {scan.Stops().begin(), scan.Stops().end()}};
 }
 
 // Whether a byte begins a double-byte character when a character begins at
@@ -65,32 +65,45 @@ bool IsFirstOfTwo(char c) {
   return (b >= 0x7F && b <= 0xA0) || b >= 0xE0;
 }
 
-// From every line start (the first byte, and each byte after a line
-// feed), the scan finds the line's end as a byte-at-a-time search does, and
-// counts a line that ends in a line feed, and with `tails` each of its
-// tails that begins a character, as CountChars does.
+bool IsBreak(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1a'; }
+
+// The stops are the breaks in order and then the end, each with the
+// characters before it; and each line that begins at the start or after a
+// line feed and ends in one counts as CountChars counts it, from its stops
+// as the reader counts it, and with `tails` from each byte of it that
+// begins a character.
 void CheckLines(const std::string& text, bool tails) {
   LineScan scan;
   scan.Scan(text.data(), text.size());
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t at = scan.FindBreak(start, text.size() - start);
-    ASSERT_EQ(at, PlainFindBreak(text, start, text.size() - start)) << "line at " << start;
-    const std::size_t lineFeed = text.find('\n', start);
-    if (lineFeed == std::string::npos) {
-      break;
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (IsBreak(text[i])) {
+      breaks.push_back(i);
     }
-    if (start + at == lineFeed) {
-      // A line the reader takes in place.
-      const std::string line = text.substr(start, at + 1);
-      for (std::size_t from = 0; from <= (tails ? line.size() : 0); ++from) {
-        if (from != 0 && IsFirstOfTwo(line[from - 1])) {
-          continue;
-        }
+  }
+  breaks.push_back(text.size());
+  const auto stops = scan.Stops();
+  ASSERT_EQ(stops.size(), breaks.size());
+  for (std::size_t k = 0; k < stops.size(); ++k) {
+    ASSERT_EQ(stops[k].At, breaks[k]);
+    ASSERT_EQ(stops[k].CountedBefore, scan.CountedBefore(breaks[k]));
+  }
+  for (std::size_t start = 0, lineFeed = 0; (lineFeed = text.find('\n', start)) != text.npos;
+       start = lineFeed + 1) {
+    const LineStop& end = stops[scan.StopFrom(start, 0)];
+    if (end.At != lineFeed) {
+      continue;  // a line the reader takes by other means
+    }
+    const std::string line = text.substr(start, lineFeed + 1 - start);
+    ASSERT_EQ(static_cast<std::int32_t>(end.CountedBefore - scan.CountedBefore(start)),
+              CountChars(line))
+        << "line at " << start;
+    for (std::size_t from = 1; tails && from <= line.size(); ++from) {
+      if (!IsFirstOfTwo(line[from - 1])) {
         ASSERT_EQ(scan.Count(start + from, start + line.size()), CountChars(line.substr(from)))
             << "line at " << start << ", from " << from;
       }
     }
-    start = lineFeed + 1;
   }
 }
 
@@ -102,12 +115,12 @@ struct ScanCase {
 
 class LineScanTest : public ::testing::TestWithParam<ScanCase> {};
 
-// Every form gives the blocks of the byte-at-a-time one; and from every
-// line start, the scan finds the line's end as a byte-at-a-time search does
-// and counts the line and each of its tails as CountChars does.
+// Every form gives the blocks and stops of the byte-at-a-time one; the
+// stops are the breaks, and every line counts as CountChars counts it,
+// whole and from each of its characters on.
 TEST_P(LineScanTest, EveryFormAgreesWithTheLinesCountedOneByOne) {
   const std::string& text = GetParam().Text;
-  const std::vector<ScanBlock> plain = ScanWith(&detail::ScanByteByByte, text);
+  const Scanned plain = ScanWith(&detail::ScanByteByByte, text);
   for (const Form& form : Forms()) {
     EXPECT_EQ(ScanWith(form.Scan, text), plain) << form.Name;
   }
@@ -155,7 +168,7 @@ TEST(LineScanRandomTest, EveryFormAgreesWithTheLinesCountedOneByOne) {
       c = pick < 5 ? kBytes[static_cast<std::size_t>(pick)]
                    : kBytes[5 + static_cast<std::size_t>(pick) % (kBytes.size() - 5)];
     }
-    const std::vector<ScanBlock> plain = ScanWith(&detail::ScanByteByByte, text);
+    const Scanned plain = ScanWith(&detail::ScanByteByByte, text);
     for (const Form& form : Forms()) {
       ASSERT_EQ(ScanWith(form.Scan, text), plain) << form.Name << " round " << round;
     }
