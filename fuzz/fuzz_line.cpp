@@ -46,10 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #endif
   for (std::size_t start = 0, end = 0; (end = text.find('\n', start)) != text.npos; start = end + 1) {
     constexpr std::size_t kMostBytes = 255;
+    // The reader drops the carriage return of a CR LF, whose stop ends the line.
     const zunkaro::LineStop& stop = plain.Stops()[plain.StopFrom(start, 0)];
-    const bool inPlace = end + 1 - start <= kMostBytes && stop.At == end;
+    const bool crLf = stop.At + 1 == end && text[stop.At] == '\r';
+    const bool inPlace = stop.At + 1 - start <= kMostBytes && (stop.At == end || crLf);
     const auto counted = static_cast<std::int32_t>(stop.CountedBefore - plain.CountedBefore(start));
-    if (inPlace && counted != zunkaro::CountChars(text.substr(start, end + 1 - start))) {
+    std::string line(text.substr(start, stop.At - start));
+    line += '\n';
+    if (inPlace && counted != zunkaro::CountChars(line)) {
       std::abort();
     }
   }

@@ -38,29 +38,34 @@ struct RawMasks {
   std::uint64_t SpaceLead = 0;   // 0x81
   std::uint64_t SpaceTrail = 0;  // 0x40
   std::uint64_t Breaks = 0;      // NUL, line feed, carriage return, 0x1A
+  std::uint64_t LineFeeds = 0;
+  std::uint64_t CarriageReturns = 0;
 };
 
 // What passes from one block to the next.
 struct Carry {
   bool SecondByte = false;         // the next block's first byte is a second byte
   std::uint64_t SpaceLead = 0;     // the last byte was 0x81
+  std::uint64_t CarriageReturn = 0;  // the last byte was a carriage return
   ScanBlock* Previous = nullptr;
 };
 
 // The fast forms' common end: which bytes begin a character, and of those
-// which count.
+// which count; and the breaks, but for the line feed of a CR LF, which
+// ends its line with the carriage return's stop.
 [[gnu::always_inline]] inline void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
   const std::uint64_t second = SecondBytes(m.Lead, carry.SecondByte);
   // Full-width spaces, by their second byte: a 0x40 that is a second byte
   // and follows a 0x81, which therefore began it.
   const std::uint64_t spaceTrails = ((m.SpaceLead << 1) | carry.SpaceLead) & m.SpaceTrail & second;
-  out.Breaks = m.Breaks;
+  out.Breaks = m.Breaks & ~(m.LineFeeds & ((m.CarriageReturns << 1) | carry.CarriageReturn));
   out.Counted = ~second & ~m.Blank & ~(spaceTrails >> 1);
   if ((spaceTrails & 1) != 0) {
     // Its first byte closed the block before.
     carry.Previous->Counted &= ~kLastBit;
   }
   carry.SpaceLead = m.SpaceLead >> (kWordBits - 1);
+  carry.CarriageReturn = m.CarriageReturns >> (kWordBits - 1);
   carry.Previous = &out;
 }
 
@@ -115,6 +120,7 @@ namespace detail {
 std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock> blocks,
                            LineStop* stops) noexcept {
   bool second = false;              // this byte is the second of a character
+  bool afterCarriageReturn = false;
   ScanBlock* spaceLead = nullptr;   // the block of a 0x81 that began the last character
   std::uint64_t spaceLeadBit = 0;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -126,9 +132,11 @@ std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock
       // Past the bytes: NUL.
       const auto c = at < bytes ? static_cast<unsigned char>(p[at]) : kNul;
       const std::uint64_t bit = std::uint64_t{1} << i;
-      if (IsBreak(c)) {
+      if (IsBreak(c) && !(afterCarriageReturn && c == static_cast<unsigned char>(kLineFeed))) {
+        // A break, but for the line feed of a CR LF.
         block.Breaks |= bit;
       }
+      afterCarriageReturn = c == static_cast<unsigned char>(kCarriageReturn);
       if (second) {
         // The second byte of a character counts nothing; 0x40 after 0x81
         // makes the full-width space, which counts nothing either.
@@ -177,15 +185,19 @@ std::size_t ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> bloc
       at = last;
     }
     WordMasks m;
-    std::uint64_t breaks = 0;
+    std::uint64_t endsOfFile = 0;
+    std::uint64_t lineFeeds = 0;
+    std::uint64_t carriageReturns = 0;
     for (unsigned j = 0; j < kScanBlockBytes; j += kSse2Block) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + j));
       m.Add(x, j);
-      const __m128i lineEnds = _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(kLineFeed)),
-                                            _mm_cmpeq_epi8(x, _mm_set1_epi8(kCarriageReturn)));
-      breaks |= Bits(_mm_or_si128(lineEnds, _mm_cmpeq_epi8(x, _mm_set1_epi8(kEndOfFile)))) << j;
+      lineFeeds |= Bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kLineFeed))) << j;
+      carriageReturns |= Bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kCarriageReturn))) << j;
+      endsOfFile |= Bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEndOfFile))) << j;
     }
-    Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail, breaks | m.Nul}, carry, blocks[b]);
+    Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail,
+            m.Nul | endsOfFile | lineFeeds | carriageReturns, lineFeeds, carriageReturns},
+           carry, blocks[b]);
   }
   return AddStops<false>(bytes, blocks, stops);
 }
@@ -218,10 +230,11 @@ __attribute__((target("avx512bw,popcnt"))) std::size_t ScanAvx512Bw(
     m.Blank = _mm512_cmple_epu8_mask(x, ZUNKARO_ALL512(kBlankLast));
     m.SpaceLead = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kIdeographicSpaceLead));
     m.SpaceTrail = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kIdeographicSpaceTrail));
+    m.LineFeeds = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kLineFeed));
+    m.CarriageReturns = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kCarriageReturn));
     m.Breaks = _mm512_cmpeq_epi8_mask(x, _mm512_setzero_si512()) |
-               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kLineFeed)) |
-               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kCarriageReturn)) |
-               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kEndOfFile));
+               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kEndOfFile)) | m.LineFeeds |
+               m.CarriageReturns;
     Finish(m, carry, blocks[b]);
   }
   return AddStops<true>(bytes, blocks, stops);
@@ -262,11 +275,13 @@ __attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::
       m.Blank |= Bits256(_mm256_cmpeq_epi8(_mm256_min_epu8(x, ZUNKARO_ALL256(kBlankLast)), x), j);
       m.SpaceLead |= Bits256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kIdeographicSpaceLead)), j);
       m.SpaceTrail |= Bits256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kIdeographicSpaceTrail)), j);
-      const __m256i lineEnds = _mm256_or_si256(_mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kLineFeed)),
-                                               _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kCarriageReturn)));
-      const __m256i stopsHere = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
-                                                _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kEndOfFile)));
-      m.Breaks |= Bits256(_mm256_or_si256(lineEnds, stopsHere), j);
+      const __m256i lineFeeds = _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kLineFeed));
+      const __m256i carriageReturns = _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kCarriageReturn));
+      const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()),
+                                           _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kEndOfFile)));
+      m.LineFeeds |= Bits256(lineFeeds, j);
+      m.CarriageReturns |= Bits256(carriageReturns, j);
+      m.Breaks |= Bits256(_mm256_or_si256(_mm256_or_si256(lineFeeds, carriageReturns), ends), j);
     }
     Finish(m, carry, blocks[b]);
   }

@@ -1,7 +1,8 @@
 // The reader's one pass over the bytes of its buffer. Each block of 64 bytes
 // becomes two bit masks, a bit per byte, the first byte lowest:
 // - Breaks: the bytes that end or break a plain line (NUL, line feed,
-//   carriage return, 0x1A);
+//   carriage return, 0x1A), but for the line feed of a CR LF, whose line the
+//   carriage return ends;
 // - Counted: the first byte of every character that CountChars counts,
 //   reading the bytes as Shift-JIS from the first on.
 // From the masks, a list of the breaks, each with the number of characters

@@ -63,6 +63,7 @@ bool LogReader::ReadLineCarefully(Line& line) {
     // a character that the scan ends in the next piece.
     line.text_ = {buffer_.get() + pos_, Line::kMaxBytes};
     line.scan_ = nullptr;
+    countedKnown_ = false;
     pos_ += Line::kMaxBytes;
     lineNumber_ = nextLineNumber_;
     midLine_ = true;
@@ -79,6 +80,8 @@ void LogReader::Scan() {
     scanFrom_ = pos_;
     scanned_ = true;
     stop_ = 0;
+    countedBefore_ = 0;
+    countedKnown_ = true;
   }
 }
 
@@ -87,6 +90,7 @@ bool LogReader::ReadLineSlowly(Line& line) {
   std::size_t length = 0;
   line.scan_ = nullptr;
   midLine_ = true;
+  countedKnown_ = false;
   while (!ended_ && length < Line::kMaxBytes) {
     if (pos_ == end_) {
       pos_ = end_ = 0;

@@ -115,15 +115,16 @@ class LogReader {
     }
     line.text_ = {start, at + 1};
     // Counted from the scan: the characters before its end less those
-    // before its start, which is the stop before it unless the scan began
-    // there. The rest of a line begun in an earlier piece is not, as the
-    // scan may read its first byte as the second of a character.
+    // before its start. The rest of a line begun in an earlier piece is
+    // not, as the scan may read its first byte as the second of a character.
     line.scan_ = midLine_ ? nullptr : &scan_;
     line.scanAt_ = from;
-    const std::uint32_t before = stop > 0 && stops[stop - 1].At + 1 == from
-                                     ? stops[stop - 1].CountedBefore
-                                     : scan_.CountedBefore(from);
+    const std::uint32_t before = countedKnown_ ? countedBefore_ : scan_.CountedBefore(from);
     line.counted_ = static_cast<std::int32_t>(stops[stop].CountedBefore - before);
+    // The line feed or CR LF counts nothing, so the next line begins after
+    // as many characters as the line ends.
+    countedBefore_ = stops[stop].CountedBefore;
+    countedKnown_ = true;
     stop_ = stop;
     pos_ += next;
     lineNumber_ = nextLineNumber_++;
@@ -150,6 +151,9 @@ class LogReader {
   std::size_t scanFrom_ = 0;  // the buffer offset of the scan's first byte
   bool scanned_ = false;      // the scan covers the bytes from scanFrom_ to end_
   std::size_t stop_ = 0;      // the scan's stop at which the last line read in place ended
+  // The characters of the scan before pos_, when known without counting.
+  std::uint32_t countedBefore_ = 0;
+  bool countedKnown_ = false;
   bool midLine_ = false;      // pos_ is inside a line, of which the last read gave a piece
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -67,17 +67,18 @@ bool IsFirstOfTwo(char c) {
 
 bool IsBreak(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1a'; }
 
-// The stops are the breaks in order and then the end, each with the
-// characters before it; and each line that begins at the start or after a
-// line feed and ends in one counts as CountChars counts it, from its stops
-// as the reader counts it, and with `tails` from each byte of it that
-// begins a character.
+// The stops are the breaks in order (but for the line feed of a CR LF) and
+// then the end, each with the characters before it; and each line that
+// begins at the start or after a line feed and ends in a line feed or CR LF
+// counts as CountChars counts it as the reader gives it (the CR dropped):
+// from its stops as the reader counts it, and with `tails` from each byte
+// of it that begins a character.
 void CheckLines(const std::string& text, bool tails) {
   LineScan scan;
   scan.Scan(text.data(), text.size());
   std::vector<std::size_t> breaks;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsBreak(text[i])) {
+    if (IsBreak(text[i]) && !(text[i] == '\n' && i > 0 && text[i - 1] == '\r')) {
       breaks.push_back(i);
     }
   }
@@ -91,10 +92,11 @@ void CheckLines(const std::string& text, bool tails) {
   for (std::size_t start = 0, lineFeed = 0; (lineFeed = text.find('\n', start)) != text.npos;
        start = lineFeed + 1) {
     const LineStop& end = stops[scan.StopFrom(start, 0)];
-    if (end.At != lineFeed) {
+    const bool crLf = end.At + 1 == lineFeed && text[end.At] == '\r';
+    if (end.At != lineFeed && !crLf) {
       continue;  // a line the reader takes by other means
     }
-    const std::string line = text.substr(start, lineFeed + 1 - start);
+    const std::string line = text.substr(start, end.At - start) + "\n";
     ASSERT_EQ(static_cast<std::int32_t>(end.CountedBefore - scan.CountedBefore(start)),
               CountChars(line))
         << "line at " << start;
@@ -136,6 +138,7 @@ std::vector<ScanCase> ScanCases() {
       {"LeadRunsOfEveryParity", "\x82\x82\x82\x41\n\x82\x82\x82\x82\x41\n\xe0\xe0\xe0\n"},
       {"KanaAndControls", "\xb1\xb2\x01\x7f\x20\xa0\xdf\xe0\n"},
       {"Breaks", std::string("a\0b\rc\x1a" "d\r\n", 9)},
+      {"CarriageReturnsAndLineFeeds", "a\r\r\nb\n\rc\r\n\r\n\n\r"},
   };
   // A full-width space, and a first byte before a line feed, across every
   // block boundary near the first two.
@@ -145,6 +148,7 @@ std::vector<ScanCase> ScanCases() {
         {"SpaceAfterKanjiAt" + std::to_string(at), std::string(at - 1, 'a') + "\x88\x9f\x81\x40\n"});
     cases.push_back({"LeadBeforeLineFeedAt" + std::to_string(at),
                      std::string(at, 'a') + "\x82\n" + std::string(70, '\x82') + "\n"});
+    cases.push_back({"CrLfAcrossBlocksAt" + std::to_string(at), std::string(at, 'a') + "\r\nb\r\n"});
   }
   return cases;
 }
