@@ -49,10 +49,41 @@ class CompiledPattern {
       for (std::size_t b = 0; b < 256; ++b) {
         accepts_[i][b] = Accepts(pattern[i], static_cast<unsigned char>(b));
       }
+      // The same by the kind of each position, a lane of all ones where it
+      // is of that kind, for the test of 16 positions at once.
+      constexpr unsigned char kLane = 0xFF;
+      digit_[i] = pattern[i] == kAnyDigit ? kLane : 0;
+      upperOrStar_[i] = pattern[i] == kUpperOrStar ? kLane : 0;
+      digitOrStar_[i] = pattern[i] == kDigitOrStar ? kLane : 0;
+      any_[i] = pattern[i] == kAnyByte ? kLane : 0;
+      const bool wild = digit_[i] != 0 || upperOrStar_[i] != 0 || digitOrStar_[i] != 0 || any_[i] != 0;
+      literal_[i] = wild ? 0 : kLane;
+      byte_[i] = static_cast<unsigned char>(pattern[i]);
     }
   }
 
-  [[nodiscard]] constexpr bool Matches(std::string_view line) const noexcept {
+  // Whether the line matches the pattern: 16 positions at a time where the
+  // pattern has that many and the processor can, else by the table.
+  [[nodiscard]] bool Matches(std::string_view line) const noexcept {
+#if defined(__SSE2__)
+    if constexpr (N >= kSse2Block) {
+      if (line.size() < N) {
+        return false;
+      }
+      // Blocks from 0, 16, ... and the last from N - 16, which may
+      // overlap the one before: every position is tested at least once.
+      for (std::size_t at = 0; at + kSse2Block < N; at += kSse2Block) {
+        if (!BlockMatches(line.data(), at)) {
+          return false;
+        }
+      }
+      return BlockMatches(line.data(), N - kSse2Block);
+    }
+#endif
+    return MatchesByTable(line);
+  }
+
+  [[nodiscard]] constexpr bool MatchesByTable(std::string_view line) const noexcept {
     // A line shorter than the pattern never matches it.
     if (line.size() < N) {
       return false;
@@ -77,7 +108,37 @@ class CompiledPattern {
   }
 
  private:
+#if defined(__SSE2__)
+  // Whether the 16 bytes of the line from `at` are each accepted by the
+  // pattern's position there.
+  [[nodiscard]] bool BlockMatches(const char* line, std::size_t at) const noexcept {
+    const auto lanes = [at](const std::array<unsigned char, N>& kind) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kind.data() + at));
+    };
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+    const __m128i digit = InRange(x, '0', '9');
+    const __m128i star = _mm_cmpeq_epi8(x, Bytes('*'));
+    const __m128i upperOrStar = _mm_or_si128(InRange(x, 'A', 'Z'), star);
+    const __m128i digitOrStar = _mm_or_si128(digit, star);
+    const __m128i nul = _mm_cmpeq_epi8(x, _mm_setzero_si128());
+    const __m128i same = _mm_cmpeq_epi8(x, lanes(byte_));
+    const __m128i accepted = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(digit, lanes(digit_)), _mm_and_si128(upperOrStar, lanes(upperOrStar_))),
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(digitOrStar, lanes(digitOrStar_)),
+                                  _mm_andnot_si128(nul, lanes(any_))),
+                     _mm_and_si128(same, lanes(literal_))));
+    constexpr int kAllLanes = 0xFFFF;
+    return _mm_movemask_epi8(accepted) == kAllLanes;
+  }
+#endif
+
   std::array<std::array<bool, 256>, N> accepts_{};
+  std::array<unsigned char, N> digit_{};
+  std::array<unsigned char, N> upperOrStar_{};
+  std::array<unsigned char, N> digitOrStar_{};
+  std::array<unsigned char, N> any_{};
+  std::array<unsigned char, N> literal_{};
+  std::array<unsigned char, N> byte_{};
 };
 
 constexpr CompiledPattern<ShortHeaderPattern.size()> kShortHeader{ShortHeaderPattern};
@@ -90,19 +151,23 @@ constexpr CompiledPattern<SeparatorPattern.size()> kSeparator{SeparatorPattern};
 namespace {
 
 // ClassifyLine, and with kLook whether a body line passes the first look of
-// IsNearMissHeader, told by the tests of the first byte made anyway.
-template <bool kLook>
+// IsNearMissHeader, told by the tests of the first byte made anyway; with
+// kByTable, the patterns matched a byte at a time.
+template <bool kLook, bool kByTable = false>
 [[nodiscard]] LineLook Classify(std::string_view line) noexcept {
+  const auto matches = [line](const auto& pattern) {
+    return kByTable ? pattern.MatchesByTable(line) : pattern.Matches(line);
+  };
   if (line.empty()) {
     return {LineKind::lkBody, false};
   }
   const auto first = static_cast<unsigned char>(line.front());
   if (IsDigit(first)) {
     // Both header forms begin with a digit.
-    if (kShortHeader.Matches(line)) {
+    if (matches(kShortHeader)) {
       return {LineKind::lkShortHeader, false};
     }
-    if (kLongHeader.Matches(line)) {
+    if (matches(kLongHeader)) {
       return {LineKind::lkLongHeader, false};
     }
     if constexpr (kLook) {
@@ -110,7 +175,7 @@ template <bool kLook>
     }
   } else if (first == static_cast<unsigned char>(SeparatorPattern.front())) {
     // The separator begins with a space.
-    if (kSeparator.Matches(line)) {
+    if (matches(kSeparator)) {
       return {LineKind::lkSeparator, false};
     }
     if constexpr (kLook) {
@@ -126,6 +191,10 @@ template <bool kLook>
 LineKind ClassifyLine(std::string_view line) noexcept { return Classify<false>(line).Kind(); }
 
 LineLook LookCloselyAtLine(std::string_view line) noexcept { return Classify<true>(line); }
+
+LineKind detail::ClassifyLineByTable(std::string_view line) noexcept {
+  return Classify<false, true>(line).Kind();
+}
 
 namespace {
 

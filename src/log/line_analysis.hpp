@@ -100,6 +100,9 @@ class LineLook {
 [[nodiscard]] std::int32_t CountChars(std::string_view text) noexcept;
 
 namespace detail {
+// ClassifyLine with the patterns matched one byte at a time: the plain form
+// of the match, which the fast one must always agree with.
+[[nodiscard]] LineKind ClassifyLineByTable(std::string_view line) noexcept;
 // CountChars one byte at a time: the plain form of the count, which the fast
 // one must always agree with.
 [[nodiscard]] std::int32_t CountCharsByteByByte(std::string_view text) noexcept;

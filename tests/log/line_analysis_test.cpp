@@ -38,6 +38,27 @@ class ClassifyLineTest : public ::testing::TestWithParam<ClassifyCase> {};
 
 TEST_P(ClassifyLineTest, GivesKind) {
   EXPECT_EQ(ClassifyLine(GetParam().Line), GetParam().Kind) << testing::Utf8(GetParam().Line);
+  EXPECT_EQ(detail::ClassifyLineByTable(GetParam().Line), GetParam().Kind);
+}
+
+// Headers with a byte or two changed anywhere to a byte at the edge of a
+// position's kind: the match 16 positions at a time agrees with the match
+// byte by byte.
+TEST(ClassifyLineTest, AgreesWithTheTable) {
+  std::mt19937 random(5);
+  const std::string kEdges = std::string("/09:@AZ[* \t\x81\xff", 14) + std::string(1, '\0');
+  const std::string headers[] = {ShortHeader(), LongHeader(), ShortHeader("********"),
+                                 LongHeader("A*C12*45")};
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = headers[static_cast<std::size_t>(round) % std::size(headers)];
+    const int changes = 1 + round % 2;
+    for (int c = 0; c < changes; ++c) {
+      const auto at = std::uniform_int_distribution<std::size_t>(0, 40)(random);
+      line[at] = kEdges[std::uniform_int_distribution<std::size_t>(0, kEdges.size() - 1)(random)];
+    }
+    line.resize(std::uniform_int_distribution<std::size_t>(36, line.size())(random));
+    ASSERT_EQ(ClassifyLine(line), detail::ClassifyLineByTable(line)) << testing::Utf8(line);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
