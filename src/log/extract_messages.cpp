@@ -51,7 +51,15 @@ constexpr std::size_t kMinuteColumn = 19;
   return negative ? -value : value;
 }
 
+[[nodiscard]] constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
 [[nodiscard]] std::int8_t DateField(std::string_view line, std::size_t column) noexcept {
+  if (column + kDateFieldWidth <= line.size() && IsDigit(line[column]) &&
+      IsDigit(line[column + 1])) {
+    // Two digits, as nearly every date line has: the conversion's answer
+    // without its loops.
+    return static_cast<std::int8_t>((line[column] - '0') * 10 + (line[column + 1] - '0'));
+  }
   // Two bytes convert to -9..99, which an 8-bit field holds.
   return static_cast<std::int8_t>(FieldNumber(line, column, kDateFieldWidth));
 }
@@ -59,7 +67,11 @@ constexpr std::size_t kMinuteColumn = 19;
 // Fills a new record from its header line; the date comes later.
 void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
   const std::string_view line = header.Text();
-  record.Number = FieldNumber(line, 0, layout.NumberWidth);
+  // The header's pattern makes the number all digits.
+  record.Number = 0;
+  for (std::size_t i = 0; i < layout.NumberWidth; ++i) {
+    record.Number = record.Number * 10 + (line[i] - '0');
+  }
   std::memcpy(record.UserId.data(), line.data() + layout.UserIdColumn, kUserIdBytes);
   std::memcpy(record.Handle.data(), line.data() + layout.HandleColumn, kHandleBytes);
   const std::string_view title = line.substr(layout.TitleColumn);

@@ -69,9 +69,8 @@ struct Carry {
   carry.Previous = &out;
 }
 
-// Every block's count before it, and the stops: common to the forms, and
-// inlined into each, so that where the processor counts bits with one
-// instruction (kInstruction) the form that may use it does.
+// Every block's count before it, and the stops: common to the forms, with
+// the processor's bit count (kInstruction) where it has one.
 // (Inlined without fail, as no lambda or other call here would be compiled
 // for the form's instructions.)
 template <bool kInstruction>
@@ -112,6 +111,17 @@ template <bool kInstruction>
   *stop++ = {static_cast<std::uint32_t>(bytes), before};
   return static_cast<std::size_t>(stop - stops);
 }
+
+#if defined(__x86_64__)
+// The stops with the processor's bit count, for the forms whose processors
+// have it. A function of its own, not inlined into them: built with their
+// vector instructions, the counting would be done in mask registers, which
+// is slower.
+__attribute__((target("popcnt"), noinline)) std::size_t AddStopsCountingBits(
+    std::size_t bytes, std::span<ScanBlock> blocks, LineStop* stops) noexcept {
+  return AddStops<true>(bytes, blocks, stops);
+}
+#endif
 
 }  // namespace
 
@@ -237,7 +247,7 @@ __attribute__((target("avx512bw,popcnt"))) std::size_t ScanAvx512Bw(
                m.CarriageReturns;
     Finish(m, carry, blocks[b]);
   }
-  return AddStops<true>(bytes, blocks, stops);
+  return AddStopsCountingBits(bytes, blocks, stops);
 }
 
 // A bit per byte of a compare's result, the first byte lowest, at `at`.
@@ -285,7 +295,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::
     }
     Finish(m, carry, blocks[b]);
   }
-  return AddStops<true>(bytes, blocks, stops);
+  return AddStopsCountingBits(bytes, blocks, stops);
 }
 
 #undef ZUNKARO_ALL512
