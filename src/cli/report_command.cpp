@@ -337,13 +337,18 @@ void AnalyseLog(const std::string& word, const Options& options, bool several,
   }
 }
 
+// The times of the posts are counted for the page's charts alone.
+PostTimes TimesFor(const Options& options) noexcept {
+  return options.Format == OutputFormat::kHtml ? PostTimes::kCounted : PostTimes::kLeftOut;
+}
+
 // The tally of one log of a merged run.
 void TallyLog(const std::string& word, const Options& options, LogOutcome& outcome) {
   try {
     if (word.empty()) {
       throw LogError(word, std::strerror(ENOENT));
     }
-    outcome.Tally.emplace(TallyArchiveLog(InputOf(word, options)));
+    outcome.Tally.emplace(TallyArchiveLog(InputOf(word, options), TimesFor(options)));
   } catch (const LogError& error) {
     outcome.Err = ErrorLine(error.what());
     outcome.Status = kExitFailure;
@@ -420,7 +425,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     TextOutput directText(destination.Bytes(), options.ShiftJis);
     bool anyOutput = false;  // some log gave figures: headings get an empty line before them
     std::vector<ResultView> pages;
-    ArchiveTally merged;
+    ArchiveTally merged(TimesFor(options));
     bool anyRead = false;
 
     // Each log is a job: its report (or its tally), read and analysed on

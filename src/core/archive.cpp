@@ -20,8 +20,8 @@ class TallySink final : public MessageSink {
 
 }  // namespace
 
-ArchiveTally TallyArchiveLog(const LogInput& input) {
-  ArchiveTally tally;
+ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
+  ArchiveTally tally(times);
   TallySink sink(tally);
   InputNotes notes;
   OpenedLog opened = OpenLog(input, notes);
@@ -30,8 +30,8 @@ ArchiveTally TallyArchiveLog(const LogInput& input) {
   return tally;
 }
 
-ArchiveTally TallyArchiveLog(const std::filesystem::path& path) {
-  return TallyArchiveLog(LogInput::File(path));
+ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {
+  return TallyArchiveLog(LogInput::File(path), times);
 }
 
 }  // namespace zunkaro

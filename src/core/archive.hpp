@@ -15,7 +15,9 @@ namespace zunkaro {
 // The tally of one log of an archive, with no limit on its messages, read
 // in whatever encoding it comes as the analysis of one log reads it. Throws
 // LogError when the log cannot be read to its end.
-[[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input);
-[[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path);
+[[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input,
+                                           PostTimes times = PostTimes::kCounted);
+[[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path,
+                                           PostTimes times = PostTimes::kCounted);
 
 }  // namespace zunkaro

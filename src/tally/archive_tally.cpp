@@ -25,7 +25,9 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
 
 void ArchiveTally::Add(const MessageRecord& message) {
   ++messageCount_;
-  Calendar.Add(message);
+  if (times_ == PostTimes::kCounted) {
+    Calendar.Add(message);
+  }
   CountMessage(message, *this,
                [this](const MessageRecord& m) -> UserTally& { return UserOf(m.UserId); });
 }
@@ -45,7 +47,9 @@ void ArchiveTally::Append(const ArchiveTally& later) {
   PostTotal += later.PostTotal;
   CharTotal += later.CharTotal;
   SysopDeletedCount += later.SysopDeletedCount;
-  Calendar.Append(later.Calendar);
+  if (times_ == PostTimes::kCounted) {
+    Calendar.Append(later.Calendar);
+  }
   if (later.LongestMessage.CharCount > LongestMessage.CharCount) {
     // Strictly longer: of equals the earlier, ours, stays.
     LongestMessage = later.LongestMessage;

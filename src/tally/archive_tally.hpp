@@ -16,9 +16,13 @@
 
 namespace zunkaro {
 
+// Whether a tally counts when the posts were made, which only the charts of
+// an HTML page show.
+enum class PostTimes : bool { kLeftOut, kCounted };
+
 class ArchiveTally {
  public:
-  ArchiveTally() = default;
+  explicit ArchiveTally(PostTimes times = PostTimes::kCounted) noexcept : times_(times) {}
   ArchiveTally(const ArchiveTally&) = delete;
   ArchiveTally& operator=(const ArchiveTally&) = delete;
   ArchiveTally(ArchiveTally&&) noexcept = default;
@@ -52,7 +56,7 @@ class ArchiveTally {
   std::int64_t CharTotal = 0;
   std::int64_t SysopDeletedCount = 0;
   MessageRecord LongestMessage{};
-  PostCalendar Calendar;  // when the posts were made
+  PostCalendar Calendar;  // when the posts were made: empty with PostTimes::kLeftOut
 
  private:
   [[nodiscard]] UserTally& UserOf(const UserIdText& id);
@@ -61,6 +65,7 @@ class ArchiveTally {
   std::vector<UserTally*> slots_;  // the users in slot order; the rankings move their contents
   UserIndex index_{UserIndex::kSmallRoom};  // one per log of an archive: small at first
   std::int64_t messageCount_ = 0;
+  PostTimes times_;
   bool ranked_ = false;
 };
 

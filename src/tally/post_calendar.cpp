@@ -1,6 +1,54 @@
 #include "tally/post_calendar.hpp"
 
+#include <bit>
+
 namespace zunkaro {
+namespace {
+
+constexpr unsigned kByteBits = 8;
+constexpr std::uint32_t kByteMask = 0xFF;
+// Set in every key, so that no date has the key of an empty place.
+constexpr std::uint32_t kTaken = std::uint32_t{1} << (3 * kByteBits);
+constexpr std::uint32_t kHashMultiplier = 0x9E3779B1U;  // Fibonacci hashing, as in the User-ID index
+
+}  // namespace
+
+std::uint32_t PostCalendar::KeyOf(const WrittenDate& date) noexcept {
+  const auto byte = [](std::int8_t field) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(field)); };
+  return kTaken | byte(date.Year) << (2 * kByteBits) | byte(date.Month) << kByteBits | byte(date.Day);
+}
+
+PostCalendar::WrittenDate PostCalendar::DateOf(std::uint32_t key) noexcept {
+  const auto field = [key](unsigned shift) {
+    return static_cast<std::int8_t>(static_cast<std::uint8_t>((key >> shift) & kByteMask));
+  };
+  return {field(2 * kByteBits), field(kByteBits), field(0)};
+}
+
+void PostCalendar::Count(std::uint32_t key, std::int64_t count) {
+  if (2 * (dateCount_ + 1) > dates_.size()) {
+    // Kept at most half full: twice the room, every date placed again.
+    std::vector<DateCount> old(dates_.empty() ? kFirstRoom : 2 * dates_.size());
+    old.swap(dates_);
+    dateCount_ = 0;
+    for (const DateCount& d : old) {
+      if (d.Key != 0) {
+        Count(d.Key, d.Count);
+      }
+    }
+  }
+  const std::size_t mask = dates_.size() - 1;
+  const auto bits = static_cast<unsigned>(std::countr_zero(dates_.size()));
+  std::size_t probe = (key * kHashMultiplier) >> (32 - bits);
+  while (dates_[probe].Key != 0 && dates_[probe].Key != key) {
+    probe = (probe + 1) & mask;
+  }
+  if (dates_[probe].Key == 0) {
+    dates_[probe].Key = key;
+    ++dateCount_;
+  }
+  dates_[probe].Count += count;
+}
 
 void PostCalendar::Add(const MessageRecord& message) {
   if ((message.Flags & mfPosterDeleted) != 0) {
@@ -9,22 +57,28 @@ void PostCalendar::Add(const MessageRecord& message) {
   }
   const bool knownHour = message.Hour >= 0 && static_cast<std::size_t>(message.Hour) < kHours;
   ++hours_[knownHour ? static_cast<std::size_t>(message.Hour) : kHours];
-  const WrittenDate date{message.Year, message.Month, message.Day};
-  if (lastCount_ == nullptr || date != last_) {
-    // Map nodes stay where they are, so the count can be held on to.
-    lastCount_ = &dates_[date];
-    last_ = date;
-  }
-  ++*lastCount_;
+  Count(KeyOf({message.Year, message.Month, message.Day}), 1);
 }
 
 void PostCalendar::Append(const PostCalendar& later) {
   for (std::size_t hour = 0; hour < hours_.size(); ++hour) {
     hours_[hour] += later.hours_[hour];
   }
-  for (const auto& [date, count] : later.dates_) {
-    dates_[date] += count;
+  for (const DateCount& d : later.dates_) {
+    if (d.Key != 0) {
+      Count(d.Key, d.Count);
+    }
   }
+}
+
+std::map<PostCalendar::WrittenDate, std::int64_t> PostCalendar::ByDate() const {
+  std::map<WrittenDate, std::int64_t> byDate;
+  for (const DateCount& d : dates_) {
+    if (d.Key != 0) {
+      byDate.emplace(DateOf(d.Key), d.Count);
+    }
+  }
+  return byDate;
 }
 
 }  // namespace zunkaro

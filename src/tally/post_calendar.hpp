@@ -3,12 +3,14 @@
 // message counted in the posts total (ordinary, or deleted by the SYSOP).
 // Dates are kept as written, two-digit fields and all, so counting one costs
 // a few instructions; what a date means is settled when it is read out.
+// The charts of a whole archive add up one calendar per log.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "log/message_record.hpp"
 
@@ -26,20 +28,6 @@ class PostCalendar {
     friend auto operator<=>(const WrittenDate&, const WrittenDate&) = default;
   };
 
-  PostCalendar() = default;
-  // A copy counts on by itself: it does not hold on to the other's dates.
-  PostCalendar(const PostCalendar& other) : hours_(other.hours_), dates_(other.dates_) {}
-  PostCalendar& operator=(const PostCalendar& other) {
-    hours_ = other.hours_;
-    dates_ = other.dates_;
-    lastCount_ = nullptr;
-    return *this;
-  }
-  // A move takes the dates' nodes along, so the one held on to stays good.
-  PostCalendar(PostCalendar&&) noexcept = default;
-  PostCalendar& operator=(PostCalendar&&) noexcept = default;
-  ~PostCalendar() = default;
-
   // Counts `message` when it is a post.
   void Add(const MessageRecord& message);
   // Counts the posts of `later` too.
@@ -47,16 +35,27 @@ class PostCalendar {
 
   // Posts in hours 0 to 23, then those whose hour is none of them.
   [[nodiscard]] const std::array<std::int64_t, kHours + 1>& ByHour() const noexcept { return hours_; }
-  // Posts on each date as written.
-  [[nodiscard]] const std::map<WrittenDate, std::int64_t>& ByDate() const noexcept { return dates_; }
+  // Posts on each date as written, in the order of the dates.
+  [[nodiscard]] std::map<WrittenDate, std::int64_t> ByDate() const;
 
  private:
+  // The dates counted, in a table by open addressing (linear probing) on
+  // the date's three bytes: a post and the merging of two calendars cost a
+  // probe or two each, whatever the order of the dates, and the order is
+  // made only when the dates are read out.
+  struct DateCount {
+    std::uint32_t Key = 0;  // the date's bytes and a mark, or 0 where empty
+    std::int64_t Count = 0;
+  };
+  static constexpr std::size_t kFirstRoom = 64;
+  [[nodiscard]] static std::uint32_t KeyOf(const WrittenDate& date) noexcept;
+  [[nodiscard]] static WrittenDate DateOf(std::uint32_t key) noexcept;
+  // Adds `count` posts on the date of `key`.
+  void Count(std::uint32_t key, std::int64_t count);
+
   std::array<std::int64_t, kHours + 1> hours_{};
-  std::map<WrittenDate, std::int64_t> dates_;
-  // The posts of a log come mostly date by date: the date last counted
-  // is found without a search.
-  std::int64_t* lastCount_ = nullptr;
-  WrittenDate last_{};
+  std::vector<DateCount> dates_;
+  std::size_t dateCount_ = 0;
 };
 
 }  // namespace zunkaro
