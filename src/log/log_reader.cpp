@@ -13,6 +13,9 @@ namespace {
 using namespace line_bytes;
 
 constexpr std::size_t kBufferBytes = std::size_t{1} << 17;
+// What is scanned at a time: the lines of a piece this size are taken while
+// the piece and its scan are in the processor's nearest caches.
+constexpr std::size_t kScanBytes = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -20,7 +23,7 @@ LogReader::LogReader(const std::filesystem::path& path, const FileCalls& calls)
     : LogReader(std::make_unique<FileSource>(path, calls)) {}
 
 LogReader::LogReader(std::unique_ptr<ByteSource> source)
-    : source_(std::move(source)), buffer_(new char[kBufferBytes]()) {}
+    : source_(std::move(source)), buffer_(new char[kBufferBytes]) {}
 
 LogReader::~LogReader() = default;
 
@@ -73,11 +76,13 @@ bool LogReader::ReadLineCarefully(Line& line) {
 }
 
 void LogReader::Scan() {
-  if (!scanned_) {
+  if (!scanned_ || (pos_ + Line::kMaxBytes >= scanEnd_ && scanEnd_ != end_)) {
     // The scan starts where a line does, or where a piece of one does, as
     // the counting of a line on its own does.
-    scan_.Scan(buffer_.get() + pos_, end_ - pos_);
+    const std::size_t bytes = std::min(end_ - pos_, kScanBytes);
+    scan_.Scan(buffer_.get() + pos_, bytes);
     scanFrom_ = pos_;
+    scanEnd_ = pos_ + bytes;
     scanned_ = true;
     stop_ = 0;
     countedBefore_ = 0;

@@ -96,8 +96,12 @@ class LogReader {
     while (stops[stop].At < from) {
       ++stop;
     }
-    // The first line feed, carriage return, NUL or 0x1A, or the end.
+    // The first line feed, carriage return, NUL or 0x1A, or the end of the
+    // scan, which is no break when bytes not yet scanned follow it.
     const std::size_t at = stops[stop].At - from;
+    if (pos_ + at == scanEnd_ && scanEnd_ != end_) {
+      return false;
+    }
     const std::size_t available = end_ - pos_;
     char* const start = buffer_.get() + pos_;
     std::size_t next = 0;  // where the next line begins, from here
@@ -142,14 +146,16 @@ class LogReader {
   // reach: taken a byte at a time.
   [[nodiscard]] bool ReadLineSlowly(Line& line);
 
-  // Scans the bytes from pos_ to end_, if not yet done.
+  // Scans the bytes from pos_ on, up to kScanBytes of them, unless the scan
+  // already reaches a line's worth past pos_ or the end of the bytes.
   void Scan();
 
   std::unique_ptr<ByteSource> source_;
   std::unique_ptr<char[]> buffer_;
   LineScan scan_;
-  std::size_t scanFrom_ = 0;  // the buffer offset of the scan's first byte
-  bool scanned_ = false;      // the scan covers the bytes from scanFrom_ to end_
+  std::size_t scanFrom_ = 0;  // the buffer offsets of the scan's first byte
+  std::size_t scanEnd_ = 0;   // and of the byte after its last
+  bool scanned_ = false;      // the scan is of the bytes in the buffer now
   std::size_t stop_ = 0;      // the scan's stop at which the last line read in place ended
   // The characters of the scan before pos_, when known without counting.
   std::uint32_t countedBefore_ = 0;

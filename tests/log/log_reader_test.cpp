@@ -199,7 +199,8 @@ TEST_P(ReadChunksTest, CountEveryLineAsCountChars) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, ReadChunksTest,
-    ::testing::Values(ChunkCase{"ByteAtATime", {.MaxRead = 1}},
+    ::testing::Values(ChunkCase{"AsLargeAsTheBuffer", {}},
+                      ChunkCase{"ByteAtATime", {.MaxRead = 1}},
                       ChunkCase{"RandomSizes", {.MaxRead = 700, .RandomReadSeed = 5}},
                       ChunkCase{"JustUnderALine", {.MaxRead = 254}},
                       ChunkCase{"Interrupted", {.InterruptEvery = 2, .MaxRead = 300}}),
