@@ -90,6 +90,11 @@ class LogReader {
   // reach, the buffer holding a line's worth or the rest of the file and
   // the scan covering it; false, having changed nothing, for any other.
   [[nodiscard]] bool TakeLineInPlace(Line& line) noexcept {
+    if (pos_ >= scanEnd_) {
+      // Past the scan: the line feed of a CR LF may stand just after it,
+      // and a line pieced together may end anywhere.
+      return false;
+    }
     const LineStop* const stops = scan_.Stops().data();
     const std::size_t from = pos_ - scanFrom_;
     std::size_t stop = stop_;

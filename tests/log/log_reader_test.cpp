@@ -16,6 +16,7 @@
 #include "log/extract_messages.hpp"
 #include "log/line_analysis.hpp"
 #include "log/log_error.hpp"
+#include "reference/literal_analysis.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -261,6 +262,43 @@ TEST_P(ReadChunksTest, GiveTheSameRecordsConverted) {
   ASSERT_FALSE(whole.empty());
   EXPECT_EQ(OpenAndExtractWith(file.path(), GetParam().Plan), whole);
   EXPECT_EQ(plan.Opens, plan.Closes);
+}
+
+// A CR LF line whose carriage return stands at `crAt`, among 60-byte lines
+// of kanji, in a log of a header and body lines; `beforeCr` ends the line.
+std::string LogWithCrAt(std::size_t crAt, const std::string& beforeCr) {
+  std::string log = LogBuilder().CrLf().ShortHeader(1, "ABC00001", "たろう", "はじめまして").Bytes();
+  const std::string kanji = testing::Sjis("漢字と　かな") + "abcdefghijklmnopqrstuvwxyz0123456789ab\r\n";
+  while (log.size() + kanji.size() + beforeCr.size() + 1 < crAt) {
+    log += kanji;
+  }
+  log += std::string(crAt - log.size() - beforeCr.size(), 'x') + beforeCr + "\r\n";
+  while (log.size() < (std::size_t{3} << 16)) {
+    log += kanji;
+  }
+  return log;
+}
+
+// Wherever a line ends against the bounds of what is read and scanned at a
+// time (the reader's scan of 64 KiB and its buffer of 128 KiB), the two
+// bytes of a CR LF or a double-byte character astride them, the records
+// are those of the literal reader.
+TEST(LogReaderTest, LinesAgainstTheBoundsOfTheReading) {
+  for (const std::size_t bound : {std::size_t{1} << 16, std::size_t{1} << 17}) {
+    for (std::size_t crAt = bound - 3; crAt <= bound + 2; ++crAt) {
+      for (const std::string& beforeCr : {std::string("a"), std::string("\x82"), testing::Sjis("　")}) {
+        SCOPED_TRACE("carriage return at " + std::to_string(crAt));
+        const TempFile file(LogWithCrAt(crAt, beforeCr));
+        auto literal = std::make_unique<AnalysisState>();
+        ASSERT_TRUE(reference::ExtractMessages(file.path(), *literal));
+        const auto records = ExtractWith(file.path(), {});
+        ASSERT_EQ(records.size(), static_cast<std::size_t>(literal->MessageCount));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+          ASSERT_EQ(records[i], *literal->Messages[i]) << "message " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(LogReaderTest, ReadsFromAPipe) {
