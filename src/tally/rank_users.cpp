@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <utility>
 
 namespace zunkaro {
@@ -61,8 +63,8 @@ void MarkFirst(std::vector<std::uint32_t>& tree, std::size_t n) {
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 
-void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t>& sorted,
-                   std::vector<std::uint32_t>& scratch) {
+void SortPositions(std::span<const std::int64_t> keys, WorkArray<std::uint32_t>& sorted,
+                   WorkArray<std::uint32_t>& scratch) {
   const std::size_t n = keys.size();
   sorted.resize(n);
   scratch.resize(n);
@@ -143,6 +145,15 @@ void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t
 // (C7) Sorting the values. A stable radix sort on how far each key is below
 //      the largest gives the positions largest key first, equal keys in
 //      position order: the order in which (C2) walks each value's keys.
+// (C8) Nothing to exchange. When no key is larger than a key before it (all
+//      equal, or largest first already, as a sort by a key that orders the
+//      users alike leaves them), no pass exchanges anything: the order is
+//      the positions' own. One look along the keys tells.
+// (C9) The ring by insertion. The ring of (C6) is, by its making, the keys
+//      put in turn at their joining places; doing just that moves half the
+//      ring per key on average, O(m^2) for a group of m, in plain copies
+//      that beat the tree's O(m log m) steps of unforeseeable path while the
+//      group is small. Both give the same ring.
 // Together: O(n log n) for the sweep and the rings, and O(n) per radix digit.
 //
 // The five-user example, through the three sorts (positions from 0, in the
@@ -164,13 +175,17 @@ void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t
 void ExchangeOrder::Find(std::span<const std::int64_t> keys, std::vector<std::uint32_t>& order) {
   const std::size_t n = keys.size();
   order.clear();
-  if (n == 0) {
+  if (std::is_sorted(keys.begin(), keys.end(), std::greater<>())) {
+    // (C8) No key is larger than one before it: nothing moves.
+    order.resize(n);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     return;
   }
   // (C7) positions largest key first, each value's keys in position order.
   SortPositions(keys, sorted_, scratch_);
 
-  // Each position's value, numbered from the largest.
+  // Each position's value, numbered from the largest; at least two values,
+  // as (C8) took the tables of one.
   group_.resize(n);
   std::uint32_t groups = 0;
   for (std::size_t j = 0; j < n; ++j) {
@@ -183,14 +198,11 @@ void ExchangeOrder::Find(std::span<const std::int64_t> keys, std::vector<std::ui
 
   // (C4) For each position, how many keys before it are larger.
   largerBefore_.resize(n);
-  std::fill(largerBefore_.begin(), largerBefore_.end(), 0);
-  if (groups > 1) {
-    tree_.resize(groups + std::size_t{1});
-    std::fill(tree_.begin(), tree_.end(), 0);
-    for (std::size_t p = 0; p < n; ++p) {
-      largerBefore_[p] = CountBelow(tree_, group_[p]);
-      Add(tree_, group_[p], 1);
-    }
+  tree_.resize(groups + std::size_t{1});
+  std::fill(tree_.begin(), tree_.end(), 0);
+  for (std::size_t p = 0; p < n; ++p) {
+    largerBefore_[p] = CountBelow(tree_, group_[p]);
+    Add(tree_, group_[p], 1);
   }
 
   // (C1) Each value on its own, from the largest down, appended in turn.
@@ -224,10 +236,42 @@ void ExchangeOrder::PlaceGroup(std::size_t first, std::size_t last,
     insertAt_[k] = static_cast<std::uint32_t>(cut);
     const std::uint32_t upTo = k + 1 < m ? largerBefore_[sorted_[first + k + 1]] : larger;
     cut += 1 + (upTo - largerBefore_[sorted_[first + k]]);
+    const std::size_t ring = k + 1;
     if (cut > k) {
-      cut %= k + 1;
+      // Past the ring's end: round once by subtraction, often enough, and
+      // by division only after many turns.
+      cut -= ring;
+      if (cut >= ring) {
+        cut %= ring;
+      }
     }
   }
+  const bool inserting = build_ == RingBuild::kInsertion ||
+                         (build_ == RingBuild::kBySize && m <= kLargestInsertedRing);
+  if (inserting) {
+    RingByInsertion(first, m);
+  } else {
+    RingByFreePlaceTree(first, m);
+  }
+  // (C2, C5) The queue, front first, is the ring read from the cut.
+  order.insert(order.end(), ring_.begin() + static_cast<std::ptrdiff_t>(cut), ring_.end());
+  order.insert(order.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(cut));
+}
+
+void ExchangeOrder::RingByInsertion(std::size_t first, std::size_t m) {
+  // (C9) Each key in turn at its joining place, the keys from there on one
+  // place further.
+  ring_.resize(m);
+  const auto ring = ring_.begin();
+  for (std::size_t k = 0; k < m; ++k) {
+    const auto at = ring + static_cast<std::ptrdiff_t>(insertAt_[k]);
+    std::copy_backward(at, ring + static_cast<std::ptrdiff_t>(k),
+                       ring + static_cast<std::ptrdiff_t>(k + 1));
+    *at = sorted_[first + k];
+  }
+}
+
+void ExchangeOrder::RingByFreePlaceTree(std::size_t first, std::size_t m) {
   // (C6) The ring from the places, last joiner first: each takes the free
   // place with as many free places before it as its joining place says.
   ring_.resize(m);
@@ -237,9 +281,6 @@ void ExchangeOrder::PlaceGroup(std::size_t first, std::size_t last,
     ring_[place] = sorted_[first + k];
     Add(tree_, place, ~std::uint32_t{0});  // minus one
   }
-  // (C2, C5) The queue, front first, is the ring read from the cut.
-  order.insert(order.end(), ring_.begin() + static_cast<std::ptrdiff_t>(cut), ring_.end());
-  order.insert(order.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(cut));
 }
 
 namespace {
@@ -303,31 +344,7 @@ void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField ra
 
 // The working memory of the rankings: kept by each thread from one run to
 // the next, so that a run on a log no larger than the last one touches no
-// fresh page.
-//
-// Every element of these arrays is written before it is read, so growing
-// them leaves the new elements unwritten instead of zeroing them first.
-template <typename T>
-struct Unzeroed : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = Unzeroed<U>;
-  };
-  Unzeroed() = default;
-  template <typename U>
-  explicit Unzeroed(const Unzeroed<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;  // default-initialised: left as it is
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-template <typename T>
-using WorkArray = std::vector<T, Unzeroed<T>>;
-
+// fresh page. Every array is written before it is read (work_array.hpp).
 struct RankingWork {
   WorkArray<std::int64_t> Posts, Averages, Chars, Keys;
   WorkArray<std::uint32_t> Order, Composed;
