@@ -16,14 +16,32 @@ class LineFormat {
  public:
   // Text as it stands ("%s").
   LineFormat& Text(std::string_view text) {
-    Reserve(text.size());
-    if (text.size() <= kShort) {
-      // Most fields: byte by byte beats a call.
-      for (const char c : text) bytes_[size_++] = c;
-    } else {
-      std::memcpy(bytes_.data() + size_, text.data(), text.size());
-      size_ += text.size();
+    const std::size_t size = text.size();
+    Reserve(size);
+    char* const out = bytes_.data() + size_;
+    const char* const in = text.data();
+    // Most fields are short: two fixed-size moves that overlap where the
+    // field is shorter than both, instead of a call or a loop.
+    if (size >= kWord) {
+      if (size <= 2 * kWord) {
+        // 8 to 16 bytes: the first word and the last.
+        std::memcpy(out, in, kWord);
+        std::memcpy(out + size - kWord, in + size - kWord, kWord);
+      } else {
+        // Longer than two words.
+        std::memcpy(out, in, size);
+      }
+    } else if (size >= kHalfWord) {
+      // 4 to 7 bytes: the first half word and the last.
+      std::memcpy(out, in, kHalfWord);
+      std::memcpy(out + size - kHalfWord, in + size - kHalfWord, kHalfWord);
+    } else if (size > 0) {
+      // 1 to 3 bytes: the first, the middle and the last.
+      out[0] = in[0];
+      out[size / 2] = in[size / 2];
+      out[size - 1] = in[size - 1];
     }
+    size_ += size;
     return *this;
   }
   // A literal: its size is known here, so the copy is a few moves.
@@ -47,17 +65,21 @@ class LineFormat {
   }
   // A decimal number filled with spaces on the left ("%3d").
   LineFormat& Number(std::int64_t value, std::size_t width) {
-    Pad(Width(value), width, ' ');
-    return Put(Magnitude(value), value < 0);
+    Decimal decimal(Magnitude(value));
+    return Right(decimal.Signed(value < 0), width);
   }
   // A decimal number filled with zeros after its sign ("%05u", "%02d").
   LineFormat& ZeroFilled(std::int64_t value, std::size_t width) {
+    const Decimal decimal(Magnitude(value));
+    const std::string_view digits = decimal.Digits();
+    std::size_t sign = 0;
     if (value < 0) {
+      // The sign comes first and takes one place of the width.
       Text("-");
+      sign = width > 0 ? 1 : 0;
     }
-    const std::size_t sign = value < 0 && width > 0 ? 1 : 0;
-    Pad(DigitCount(Magnitude(value)), width - sign, '0');
-    return Put(Magnitude(value), false);
+    Pad(digits.size(), width - sign, '0');
+    return Text(digits);
   }
 
   // The line so far; Clear starts the next.
@@ -70,42 +92,59 @@ class LineFormat {
     return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   }
 
-  [[nodiscard]] static constexpr std::size_t DigitCount(std::uint64_t magnitude) noexcept {
-    std::size_t digits = 1;
-    while (digits < kPowersOfTen.size() && magnitude >= kPowersOfTen[digits]) ++digits;
-    return digits;
-  }
-
-  // Bytes of a number written in full: its digits, and its sign.
-  [[nodiscard]] static constexpr std::size_t Width(std::int64_t value) noexcept {
-    return DigitCount(Magnitude(value)) + (value < 0 ? 1 : 0);
-  }
-
-  // A number written in full, its last digit first from the end back.
-  LineFormat& Put(std::uint64_t magnitude, bool negative) {
-    const std::size_t width = DigitCount(magnitude) + (negative ? 1 : 0);
-    Reserve(width);
-    char* out = bytes_.data() + size_ + width;
-    do {
-      *--out = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) {
-      *--out = '-';
+  // The decimal digits of a magnitude, written from the last one back, two
+  // at a time from a table of the pairs "00" to "99": one division per pair.
+  class Decimal {
+   public:
+    explicit Decimal(std::uint64_t magnitude) noexcept {
+      while (magnitude >= kPairs) {
+        // Two digits or more left: the last two from the table.
+        PutPair(magnitude % kPairs);
+        magnitude /= kPairs;
+      }
+      if (magnitude >= kBase) {
+        // Two digits left.
+        PutPair(magnitude);
+      } else {
+        // One digit left (the only one of zero).
+        *--begin_ = static_cast<char>('0' + magnitude);
+      }
     }
-    size_ += width;
-    return *this;
-  }
-
-  static constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-    std::array<std::uint64_t, 20> powers{};
-    std::uint64_t p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
+    // It points into itself: never copied.
+    Decimal(const Decimal&) = delete;
+    Decimal& operator=(const Decimal&) = delete;
+    // The digits alone, or with a minus sign before them.
+    [[nodiscard]] std::string_view Digits() const noexcept { return {begin_, End()}; }
+    [[nodiscard]] std::string_view Signed(bool negative) noexcept {
+      if (negative) {
+        *--begin_ = '-';
+      }
+      return Digits();
     }
-    return powers;
-  }();
+
+   private:
+    static constexpr std::uint64_t kBase = 10;
+    static constexpr std::uint64_t kPairs = kBase * kBase;
+    // The most digits of a 64-bit magnitude, and a sign.
+    static constexpr std::size_t kMostBytes = 20 + 1;
+    static constexpr std::array<char, 2 * kPairs> kPairDigits = [] {
+      std::array<char, 2 * kPairs> digits{};
+      for (std::size_t pair = 0; pair < kPairs; ++pair) {
+        digits[2 * pair] = static_cast<char>('0' + pair / kBase);
+        digits[2 * pair + 1] = static_cast<char>('0' + pair % kBase);
+      }
+      return digits;
+    }();
+
+    void PutPair(std::uint64_t pair) noexcept {
+      begin_ -= 2;
+      std::memcpy(begin_, kPairDigits.data() + 2 * pair, 2);
+    }
+    [[nodiscard]] const char* End() const noexcept { return bytes_.data() + bytes_.size(); }
+
+    std::array<char, kMostBytes> bytes_;  // only [begin_, end) are written
+    char* begin_ = bytes_.data() + bytes_.size();
+  };
 
   void Pad(std::size_t size, std::size_t width, char fill) {
     if (size >= width) {
@@ -129,6 +168,8 @@ class LineFormat {
   }
 
   static constexpr std::size_t kShort = 16;
+  static constexpr std::size_t kWord = 8;
+  static constexpr std::size_t kHalfWord = 4;
   static constexpr std::array<char, kShort> kSpaces = [] {
     std::array<char, kShort> a{};
     a.fill(' ');
