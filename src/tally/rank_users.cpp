@@ -346,7 +346,7 @@ void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField ra
 // the next, so that a run on a log no larger than the last one touches no
 // fresh page. Every array is written before it is read (work_array.hpp).
 struct RankingWork {
-  WorkArray<std::int64_t> Posts, Averages, Chars, Keys;
+  WorkArray<std::int64_t> Keys, Averages, Chars;
   WorkArray<std::uint32_t> Order, Composed;
   std::vector<std::uint32_t> Step;
   WorkArray<std::int32_t> PostRanks, AverageRanks;
@@ -359,17 +359,16 @@ struct RankingWork {
 void RankUsers(std::span<UserTally*> slots) {
   const std::size_t n = slots.size();
   thread_local RankingWork work;
-  auto& posts = work.Posts;
+  auto& keys = work.Keys;
   auto& averages = work.Averages;
   auto& chars = work.Chars;
-  auto& keys = work.Keys;
   auto& order = work.Order;
   auto& composed = work.Composed;
   auto& step = work.Step;
   auto& postRanks = work.PostRanks;
   auto& averageRanks = work.AverageRanks;
   auto& exchange = work.Exchange;
-  for (auto* v : {&posts, &averages, &chars, &keys}) {
+  for (auto* v : {&keys, &averages, &chars}) {
     v->resize(n);
   }
   for (auto* v : {&order, &composed}) {
@@ -377,20 +376,25 @@ void RankUsers(std::span<UserTally*> slots) {
   }
   postRanks.resize(n);
   averageRanks.resize(n);
+  // The first sort's keys, the posts, stand in slot order, the order it
+  // starts from: they go straight where the sorts take their keys.
   for (std::size_t i = 0; i < n; ++i) {
-    posts[i] = slots[i]->PostCount;
+    keys[i] = slots[i]->PostCount;
     averages[i] = slots[i]->AverageChars;
     chars[i] = slots[i]->CharCount;
   }
   for (std::size_t i = 0; i < n; ++i) {
     order[i] = static_cast<std::uint32_t>(i);
   }
-  // One sort from the order the last one left: order[j] is the slot of the
-  // user in place j.
-  const auto sortBy = [&](const WorkArray<std::int64_t>& bySlot) {
+  // The keys of a later sort, in the order the last one left: order[j] is
+  // the slot of the user in place j.
+  const auto takeKeys = [&](const WorkArray<std::int64_t>& bySlot) {
     for (std::size_t j = 0; j < n; ++j) {
       keys[j] = bySlot[order[j]];
     }
+  };
+  // One sort of the keys, composed with the order before it.
+  const auto sort = [&] {
     exchange.Find(keys, step);
     for (std::size_t j = 0; j < n; ++j) {
       composed[j] = order[step[j]];
@@ -403,11 +407,13 @@ void RankUsers(std::span<UserTally*> slots) {
         n, [&](std::size_t j) { return keys[step[j]]; },
         [&](std::size_t j, std::int32_t r) { ranks[order[j]] = r; });
   };
-  sortBy(posts);
+  sort();
   rankBy(postRanks);
-  sortBy(averages);
+  takeKeys(averages);
+  sort();
   rankBy(averageRanks);
-  sortBy(chars);
+  takeKeys(chars);
+  sort();
 
   for (std::size_t i = 0; i < n; ++i) {
     slots[i]->PostRank = postRanks[i];
