@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -65,21 +66,27 @@ class LineFormat {
   }
   // A decimal number filled with spaces on the left ("%3d").
   LineFormat& Number(std::int64_t value, std::size_t width) {
-    Decimal decimal(Magnitude(value));
-    return Right(decimal.Signed(value < 0), width);
+    const std::uint64_t magnitude = Magnitude(value);
+    const std::size_t digits = DigitCount(magnitude);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    Pad(sign + digits, width, ' ');
+    if (value < 0) {
+      Text("-");
+    }
+    return Put(magnitude, digits);
   }
   // A decimal number filled with zeros after its sign ("%05u", "%02d").
   LineFormat& ZeroFilled(std::int64_t value, std::size_t width) {
-    const Decimal decimal(Magnitude(value));
-    const std::string_view digits = decimal.Digits();
+    const std::uint64_t magnitude = Magnitude(value);
+    const std::size_t digits = DigitCount(magnitude);
     std::size_t sign = 0;
     if (value < 0) {
       // The sign comes first and takes one place of the width.
       Text("-");
       sign = width > 0 ? 1 : 0;
     }
-    Pad(digits.size(), width - sign, '0');
-    return Text(digits);
+    Pad(digits, width - sign, '0');
+    return Put(magnitude, digits);
   }
 
   // The line so far; Clear starts the next.
@@ -92,59 +99,63 @@ class LineFormat {
     return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   }
 
-  // The decimal digits of a magnitude, written from the last one back, two
-  // at a time from a table of the pairs "00" to "99": one division per pair.
-  class Decimal {
-   public:
-    explicit Decimal(std::uint64_t magnitude) noexcept {
-      while (magnitude >= kPairs) {
-        // Two digits or more left: the last two from the table.
-        PutPair(magnitude % kPairs);
-        magnitude /= kPairs;
-      }
-      if (magnitude >= kBase) {
-        // Two digits left.
-        PutPair(magnitude);
-      } else {
-        // One digit left (the only one of zero).
-        *--begin_ = static_cast<char>('0' + magnitude);
-      }
+  static constexpr std::uint64_t kBase = 10;
+  static constexpr std::uint64_t kPairs = kBase * kBase;
+  // 10^0 to 10^19, every power of ten a 64-bit magnitude reaches.
+  static constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (auto& p : powers) {
+      p = power;
+      power *= kBase;
     }
-    // It points into itself: never copied.
-    Decimal(const Decimal&) = delete;
-    Decimal& operator=(const Decimal&) = delete;
-    // The digits alone, or with a minus sign before them.
-    [[nodiscard]] std::string_view Digits() const noexcept { return {begin_, End()}; }
-    [[nodiscard]] std::string_view Signed(bool negative) noexcept {
-      if (negative) {
-        *--begin_ = '-';
-      }
-      return Digits();
+    return powers;
+  }();
+  // The two digits of every pair, "00" to "99".
+  static constexpr std::array<char, 2 * kPairs> kPairDigits = [] {
+    std::array<char, 2 * kPairs> digits{};
+    for (std::size_t pair = 0; pair < kPairs; ++pair) {
+      digits[2 * pair] = static_cast<char>('0' + pair / kBase);
+      digits[2 * pair + 1] = static_cast<char>('0' + pair % kBase);
     }
+    return digits;
+  }();
 
-   private:
-    static constexpr std::uint64_t kBase = 10;
-    static constexpr std::uint64_t kPairs = kBase * kBase;
-    // The most digits of a 64-bit magnitude, and a sign.
-    static constexpr std::size_t kMostBytes = 20 + 1;
-    static constexpr std::array<char, 2 * kPairs> kPairDigits = [] {
-      std::array<char, 2 * kPairs> digits{};
-      for (std::size_t pair = 0; pair < kPairs; ++pair) {
-        digits[2 * pair] = static_cast<char>('0' + pair / kBase);
-        digits[2 * pair + 1] = static_cast<char>('0' + pair % kBase);
-      }
-      return digits;
-    }();
+  // The decimal digits of a magnitude, from its bit length: log10(2) is
+  // 1233/4096 to within the rounding that one comparison with a power of ten
+  // takes back. Zero has one digit, as one has.
+  [[nodiscard]] static constexpr std::size_t DigitCount(std::uint64_t magnitude) noexcept {
+    constexpr unsigned kLog10Of2Times4096 = 1233;
+    constexpr unsigned kShift = 12;
+    const std::uint64_t counted = magnitude | 1;
+    const auto guess =
+        static_cast<std::size_t>((std::bit_width(counted) * kLog10Of2Times4096) >> kShift);
+    return guess + (counted >= kPowersOfTen[guess] ? 1 : 0);
+  }
 
-    void PutPair(std::uint64_t pair) noexcept {
-      begin_ -= 2;
-      std::memcpy(begin_, kPairDigits.data() + 2 * pair, 2);
+  // The magnitude's `digits` digits written in place, from the last one back,
+  // two at a time from the table of pairs: one division per pair. Written
+  // straight into the line, never into a buffer read back at once (a load
+  // across several fresh small stores waits for them to reach the cache).
+  LineFormat& Put(std::uint64_t magnitude, std::size_t digits) {
+    Reserve(digits);
+    char* out = bytes_.data() + size_ + digits;
+    while (magnitude >= kPairs) {
+      // Two digits or more left: the last two from the table.
+      out -= 2;
+      std::memcpy(out, kPairDigits.data() + 2 * (magnitude % kPairs), 2);
+      magnitude /= kPairs;
     }
-    [[nodiscard]] const char* End() const noexcept { return bytes_.data() + bytes_.size(); }
-
-    std::array<char, kMostBytes> bytes_;  // only [begin_, end) are written
-    char* begin_ = bytes_.data() + bytes_.size();
-  };
+    if (magnitude >= kBase) {
+      // Two digits left.
+      std::memcpy(out - 2, kPairDigits.data() + 2 * magnitude, 2);
+    } else {
+      // One digit left (the only one of zero).
+      out[-1] = static_cast<char>('0' + magnitude);
+    }
+    size_ += digits;
+    return *this;
+  }
 
   void Pad(std::size_t size, std::size_t width, char fill) {
     if (size >= width) {
@@ -163,8 +174,14 @@ class LineFormat {
   }
 
   void Reserve(std::size_t more) const {
-    // No report line comes near this; a caller that asks for more is wrong.
-    if (more > bytes_.size() - size_) throw std::length_error("report line too long");
+    if (more > bytes_.size() - size_) [[unlikely]] {
+      // No report line comes near this; a caller that asks for more is wrong.
+      TooLong();
+    }
+  }
+  // Out of the way of the fields, which only test for it.
+  [[noreturn, gnu::cold, gnu::noinline]] static void TooLong() {
+    throw std::length_error("report line too long");
   }
 
   static constexpr std::size_t kShort = 16;
