@@ -124,6 +124,10 @@ void UserIndex::Grow(const UserIdText& newest, const IdOfSlot& idOfSlot) {
   }
 }
 
+void UserIndex::Prefetch(const UserIdText& id) const noexcept {
+  __builtin_prefetch(room_.Entries + Home(Key(id), bits_));
+}
+
 std::uint32_t UserIndex::FindOrAdd(const UserIdText& id, const IdOfSlot& idOfSlot) {
   const std::uint64_t key = Key(id);
   const std::size_t mask = (std::size_t{1} << bits_) - 1;
