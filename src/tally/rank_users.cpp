@@ -66,31 +66,37 @@ constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 void SortPositions(std::span<const std::int64_t> keys, WorkArray<std::uint32_t>& sorted,
                    WorkArray<std::uint32_t>& scratch) {
   const std::size_t n = keys.size();
-  sorted.resize(n);
-  scratch.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    sorted[i] = static_cast<std::uint32_t>(i);
-  }
   const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
   const std::int64_t largest = *high;
   // Keys are counts, never negative, so the distance always fits.
   const auto span = static_cast<std::uint64_t>(largest - *low);
-  const auto below = [&keys, largest](std::uint32_t p) {
-    return static_cast<std::uint64_t>(largest - keys[p]);
+  const auto digit = [&keys, largest](std::uint32_t p, unsigned shift) {
+    return (static_cast<std::uint64_t>(largest - keys[p]) >> shift) & (kDigits - 1);
   };
+  // One stable pass on the digit at `shift`, from the positions in the order
+  // `positionAt` gives them into `into`.
   std::array<std::uint32_t, kDigits> counts{};
-  for (unsigned shift = 0; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+  const auto pass = [&](unsigned shift, auto positionAt, WorkArray<std::uint32_t>& into) {
     counts.fill(0);
-    for (const std::uint32_t p : sorted) {
-      ++counts[(below(p) >> shift) & (kDigits - 1)];
+    for (std::size_t i = 0; i < n; ++i) {
+      ++counts[digit(positionAt(i), shift)];
     }
     std::uint32_t start = 0;
     for (std::uint32_t& c : counts) {
       start += std::exchange(c, start);
     }
-    for (const std::uint32_t p : sorted) {
-      scratch[counts[(below(p) >> shift) & (kDigits - 1)]++] = p;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t p = positionAt(i);
+      into[counts[digit(p, shift)]++] = p;
     }
+  };
+  // The lowest digit from the positions themselves, 0 to n - 1.
+  sorted.resize(n);
+  pass(0, [](std::size_t i) { return static_cast<std::uint32_t>(i); }, sorted);
+  // Each further digit the span has, from the order the last pass left.
+  for (unsigned shift = kDigitBits; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+    scratch.resize(n);
+    pass(shift, [&sorted](std::size_t i) { return sorted[i]; }, scratch);
     sorted.swap(scratch);
   }
 }
