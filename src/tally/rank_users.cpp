@@ -159,8 +159,10 @@ void SortPositions(std::span<const std::int64_t> keys, WorkArray<std::uint32_t>&
 //      put in turn at their joining places; doing just that moves half the
 //      ring per key on average, O(m^2) for a group of m, in plain copies
 //      that beat the tree's O(m log m) steps of unforeseeable path while the
-//      group is small. Both give the same ring.
-// Together: O(n log n) for the sweep and the rings, and O(n) per radix digit.
+//      group is small: up to kLargestInsertedRing keys, at most that many
+//      moves per key. Both give the same ring.
+// Together: O(n log n) for the sweep and the rings (a bounded number of
+// moves per key for the rings built by insertion), and O(n) per radix digit.
 //
 // The five-user example, through the three sorts (positions from 0, in the
 // order the step before left):
