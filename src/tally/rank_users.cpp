@@ -246,8 +246,8 @@ void ExchangeOrder::PlaceGroup(std::size_t first, std::size_t last,
     cut += 1 + (upTo - largerBefore_[sorted_[first + k]]);
     const std::size_t ring = k + 1;
     if (cut > k) {
-      // Past the ring's end: round once by subtraction, often enough, and
-      // by division only after many turns.
+      // Past the ring's end: one subtraction brings it back, unless the
+      // turns outnumber the ring's keys; then a division does.
       cut -= ring;
       if (cut >= ring) {
         cut %= ring;
