@@ -120,8 +120,11 @@ class TextOutput final : public LineList {
   }
 
   void Add(std::string_view sjis) override {
-    for (const std::string& line : std::exchange(head_, {})) {
-      Put(line, false);
+    if (!head_.empty()) {
+      // A heading waits: it goes first, once.
+      for (const std::string& line : std::exchange(head_, {})) {
+        Put(line, false);
+      }
     }
     Put(sjis, true);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,14 +17,32 @@ class LineFormat {
  public:
   // Text as it stands ("%s").
   LineFormat& Text(std::string_view text) {
-    Reserve(text.size());
-    if (text.size() <= kShort) {
-      // Most fields: byte by byte beats a call.
-      for (const char c : text) bytes_[size_++] = c;
-    } else {
-      std::memcpy(bytes_.data() + size_, text.data(), text.size());
-      size_ += text.size();
+    const std::size_t size = text.size();
+    Reserve(size);
+    char* const out = bytes_.data() + size_;
+    const char* const in = text.data();
+    // Most fields are short: two fixed-size moves that overlap where the
+    // field is shorter than both, instead of a call or a loop.
+    if (size >= kWord) {
+      if (size <= 2 * kWord) {
+        // 8 to 16 bytes: the first word and the last.
+        std::memcpy(out, in, kWord);
+        std::memcpy(out + size - kWord, in + size - kWord, kWord);
+      } else {
+        // Longer than two words.
+        std::memcpy(out, in, size);
+      }
+    } else if (size >= kHalfWord) {
+      // 4 to 7 bytes: the first half word and the last.
+      std::memcpy(out, in, kHalfWord);
+      std::memcpy(out + size - kHalfWord, in + size - kHalfWord, kHalfWord);
+    } else if (size > 0) {
+      // 1 to 3 bytes: the first, the middle and the last.
+      out[0] = in[0];
+      out[size / 2] = in[size / 2];
+      out[size - 1] = in[size - 1];
     }
+    size_ += size;
     return *this;
   }
   // A literal: its size is known here, so the copy is a few moves.
@@ -47,17 +66,27 @@ class LineFormat {
   }
   // A decimal number filled with spaces on the left ("%3d").
   LineFormat& Number(std::int64_t value, std::size_t width) {
-    Pad(Width(value), width, ' ');
-    return Put(Magnitude(value), value < 0);
-  }
-  // A decimal number filled with zeros after its sign ("%05u", "%02d").
-  LineFormat& ZeroFilled(std::int64_t value, std::size_t width) {
+    const std::uint64_t magnitude = Magnitude(value);
+    const std::size_t digits = DigitCount(magnitude);
+    const std::size_t sign = value < 0 ? 1 : 0;
+    Pad(sign + digits, width, ' ');
     if (value < 0) {
       Text("-");
     }
-    const std::size_t sign = value < 0 && width > 0 ? 1 : 0;
-    Pad(DigitCount(Magnitude(value)), width - sign, '0');
-    return Put(Magnitude(value), false);
+    return Put(magnitude, digits);
+  }
+  // A decimal number filled with zeros after its sign ("%05u", "%02d").
+  LineFormat& ZeroFilled(std::int64_t value, std::size_t width) {
+    const std::uint64_t magnitude = Magnitude(value);
+    const std::size_t digits = DigitCount(magnitude);
+    std::size_t sign = 0;
+    if (value < 0) {
+      // The sign comes first and takes one place of the width.
+      Text("-");
+      sign = width > 0 ? 1 : 0;
+    }
+    Pad(digits, width - sign, '0');
+    return Put(magnitude, digits);
   }
 
   // The line so far; Clear starts the next.
@@ -70,42 +99,63 @@ class LineFormat {
     return value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
   }
 
-  [[nodiscard]] static constexpr std::size_t DigitCount(std::uint64_t magnitude) noexcept {
-    std::size_t digits = 1;
-    while (digits < kPowersOfTen.size() && magnitude >= kPowersOfTen[digits]) ++digits;
-    return digits;
-  }
-
-  // Bytes of a number written in full: its digits, and its sign.
-  [[nodiscard]] static constexpr std::size_t Width(std::int64_t value) noexcept {
-    return DigitCount(Magnitude(value)) + (value < 0 ? 1 : 0);
-  }
-
-  // A number written in full, its last digit first from the end back.
-  LineFormat& Put(std::uint64_t magnitude, bool negative) {
-    const std::size_t width = DigitCount(magnitude) + (negative ? 1 : 0);
-    Reserve(width);
-    char* out = bytes_.data() + size_ + width;
-    do {
-      *--out = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    if (negative) {
-      *--out = '-';
-    }
-    size_ += width;
-    return *this;
-  }
-
+  static constexpr std::uint64_t kBase = 10;
+  static constexpr std::uint64_t kPairs = kBase * kBase;
+  // 10^0 to 10^19, every power of ten a 64-bit magnitude reaches.
   static constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
     std::array<std::uint64_t, 20> powers{};
-    std::uint64_t p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
+    std::uint64_t power = 1;
+    for (auto& p : powers) {
+      p = power;
+      power *= kBase;
     }
     return powers;
   }();
+  // The two digits of every pair, "00" to "99".
+  static constexpr std::array<char, 2 * kPairs> kPairDigits = [] {
+    std::array<char, 2 * kPairs> digits{};
+    for (std::size_t pair = 0; pair < kPairs; ++pair) {
+      digits[2 * pair] = static_cast<char>('0' + pair / kBase);
+      digits[2 * pair + 1] = static_cast<char>('0' + pair % kBase);
+    }
+    return digits;
+  }();
+
+  // The decimal digits of a magnitude, from its bit length: log10(2) is
+  // 1233/4096 to within the rounding that one comparison with a power of ten
+  // takes back. Zero has one digit, as one has.
+  [[nodiscard]] static constexpr std::size_t DigitCount(std::uint64_t magnitude) noexcept {
+    constexpr unsigned kLog10Of2Times4096 = 1233;
+    constexpr unsigned kShift = 12;
+    const std::uint64_t counted = magnitude | 1;
+    const auto guess =
+        static_cast<std::size_t>((std::bit_width(counted) * kLog10Of2Times4096) >> kShift);
+    return guess + (counted >= kPowersOfTen[guess] ? 1 : 0);
+  }
+
+  // The magnitude's `digits` digits written in place, from the last one back,
+  // two at a time from the table of pairs: one division per pair. Written
+  // straight into the line, never into a buffer read back at once (a load
+  // across several fresh small stores waits for them to reach the cache).
+  LineFormat& Put(std::uint64_t magnitude, std::size_t digits) {
+    Reserve(digits);
+    char* out = bytes_.data() + size_ + digits;
+    while (magnitude >= kPairs) {
+      // Two digits or more left: the last two from the table.
+      out -= 2;
+      std::memcpy(out, kPairDigits.data() + 2 * (magnitude % kPairs), 2);
+      magnitude /= kPairs;
+    }
+    if (magnitude >= kBase) {
+      // Two digits left.
+      std::memcpy(out - 2, kPairDigits.data() + 2 * magnitude, 2);
+    } else {
+      // One digit left (the only one of zero).
+      out[-1] = static_cast<char>('0' + magnitude);
+    }
+    size_ += digits;
+    return *this;
+  }
 
   void Pad(std::size_t size, std::size_t width, char fill) {
     if (size >= width) {
@@ -124,11 +174,19 @@ class LineFormat {
   }
 
   void Reserve(std::size_t more) const {
-    // No report line comes near this; a caller that asks for more is wrong.
-    if (more > bytes_.size() - size_) throw std::length_error("report line too long");
+    if (more > bytes_.size() - size_) [[unlikely]] {
+      // No report line comes near this; a caller that asks for more is wrong.
+      TooLong();
+    }
+  }
+  // Out of the way of the fields, which only test for it.
+  [[noreturn, gnu::cold, gnu::noinline]] static void TooLong() {
+    throw std::length_error("report line too long");
   }
 
   static constexpr std::size_t kShort = 16;
+  static constexpr std::size_t kWord = 8;
+  static constexpr std::size_t kHalfWord = 4;
   static constexpr std::array<char, kShort> kSpaces = [] {
     std::array<char, kShort> a{};
     a.fill(' ');

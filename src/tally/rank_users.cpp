@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <utility>
 
 namespace zunkaro {
@@ -61,34 +63,40 @@ void MarkFirst(std::vector<std::uint32_t>& tree, std::size_t n) {
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kDigits = std::size_t{1} << kDigitBits;
 
-void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t>& sorted,
-                   std::vector<std::uint32_t>& scratch) {
+void SortPositions(std::span<const std::int64_t> keys, WorkArray<std::uint32_t>& sorted,
+                   WorkArray<std::uint32_t>& scratch) {
   const std::size_t n = keys.size();
-  sorted.resize(n);
-  scratch.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    sorted[i] = static_cast<std::uint32_t>(i);
-  }
   const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
   const std::int64_t largest = *high;
   // Keys are counts, never negative, so the distance always fits.
   const auto span = static_cast<std::uint64_t>(largest - *low);
-  const auto below = [&keys, largest](std::uint32_t p) {
-    return static_cast<std::uint64_t>(largest - keys[p]);
+  const auto digit = [&keys, largest](std::uint32_t p, unsigned shift) {
+    return (static_cast<std::uint64_t>(largest - keys[p]) >> shift) & (kDigits - 1);
   };
+  // One stable pass on the digit at `shift`, from the positions in the order
+  // `positionAt` gives them into `into`.
   std::array<std::uint32_t, kDigits> counts{};
-  for (unsigned shift = 0; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+  const auto pass = [&](unsigned shift, auto positionAt, WorkArray<std::uint32_t>& into) {
     counts.fill(0);
-    for (const std::uint32_t p : sorted) {
-      ++counts[(below(p) >> shift) & (kDigits - 1)];
+    for (std::size_t i = 0; i < n; ++i) {
+      ++counts[digit(positionAt(i), shift)];
     }
     std::uint32_t start = 0;
     for (std::uint32_t& c : counts) {
       start += std::exchange(c, start);
     }
-    for (const std::uint32_t p : sorted) {
-      scratch[counts[(below(p) >> shift) & (kDigits - 1)]++] = p;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t p = positionAt(i);
+      into[counts[digit(p, shift)]++] = p;
     }
+  };
+  // The lowest digit from the positions themselves, 0 to n - 1.
+  sorted.resize(n);
+  pass(0, [](std::size_t i) { return static_cast<std::uint32_t>(i); }, sorted);
+  // Each further digit the span has, from the order the last pass left.
+  for (unsigned shift = kDigitBits; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+    scratch.resize(n);
+    pass(shift, [&sorted](std::size_t i) { return sorted[i]; }, scratch);
     sorted.swap(scratch);
   }
 }
@@ -143,7 +151,18 @@ void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t
 // (C7) Sorting the values. A stable radix sort on how far each key is below
 //      the largest gives the positions largest key first, equal keys in
 //      position order: the order in which (C2) walks each value's keys.
-// Together: O(n log n) for the sweep and the rings, and O(n) per radix digit.
+// (C8) Nothing to exchange. When no key is larger than a key before it (all
+//      equal, or largest first already, as a sort by a key that orders the
+//      users alike leaves them), no pass exchanges anything: the order is
+//      the positions' own. One look along the keys tells.
+// (C9) The ring by insertion. The ring of (C6) is, by its making, the keys
+//      put in turn at their joining places; doing just that moves half the
+//      ring per key on average, O(m^2) for a group of m, in plain copies
+//      that beat the tree's O(m log m) steps of unforeseeable path while the
+//      group is small: up to kLargestInsertedRing keys, at most that many
+//      moves per key. Both give the same ring.
+// Together: O(n log n) for the sweep and the rings (a bounded number of
+// moves per key for the rings built by insertion), and O(n) per radix digit.
 //
 // The five-user example, through the three sorts (positions from 0, in the
 // order the step before left):
@@ -164,13 +183,17 @@ void SortPositions(std::span<const std::int64_t> keys, std::vector<std::uint32_t
 void ExchangeOrder::Find(std::span<const std::int64_t> keys, std::vector<std::uint32_t>& order) {
   const std::size_t n = keys.size();
   order.clear();
-  if (n == 0) {
+  if (std::is_sorted(keys.begin(), keys.end(), std::greater<>())) {
+    // (C8) No key is larger than one before it: nothing moves.
+    order.resize(n);
+    std::iota(order.begin(), order.end(), std::uint32_t{0});
     return;
   }
   // (C7) positions largest key first, each value's keys in position order.
   SortPositions(keys, sorted_, scratch_);
 
-  // Each position's value, numbered from the largest.
+  // Each position's value, numbered from the largest; at least two values,
+  // as (C8) took the tables of one.
   group_.resize(n);
   std::uint32_t groups = 0;
   for (std::size_t j = 0; j < n; ++j) {
@@ -183,14 +206,11 @@ void ExchangeOrder::Find(std::span<const std::int64_t> keys, std::vector<std::ui
 
   // (C4) For each position, how many keys before it are larger.
   largerBefore_.resize(n);
-  std::fill(largerBefore_.begin(), largerBefore_.end(), 0);
-  if (groups > 1) {
-    tree_.resize(groups + std::size_t{1});
-    std::fill(tree_.begin(), tree_.end(), 0);
-    for (std::size_t p = 0; p < n; ++p) {
-      largerBefore_[p] = CountBelow(tree_, group_[p]);
-      Add(tree_, group_[p], 1);
-    }
+  tree_.resize(groups + std::size_t{1});
+  std::fill(tree_.begin(), tree_.end(), 0);
+  for (std::size_t p = 0; p < n; ++p) {
+    largerBefore_[p] = CountBelow(tree_, group_[p]);
+    Add(tree_, group_[p], 1);
   }
 
   // (C1) Each value on its own, from the largest down, appended in turn.
@@ -224,10 +244,42 @@ void ExchangeOrder::PlaceGroup(std::size_t first, std::size_t last,
     insertAt_[k] = static_cast<std::uint32_t>(cut);
     const std::uint32_t upTo = k + 1 < m ? largerBefore_[sorted_[first + k + 1]] : larger;
     cut += 1 + (upTo - largerBefore_[sorted_[first + k]]);
+    const std::size_t ring = k + 1;
     if (cut > k) {
-      cut %= k + 1;
+      // Past the ring's end: one subtraction brings it back, unless the
+      // turns outnumber the ring's keys; then a division does.
+      cut -= ring;
+      if (cut >= ring) {
+        cut %= ring;
+      }
     }
   }
+  const bool inserting = build_ == RingBuild::kInsertion ||
+                         (build_ == RingBuild::kBySize && m <= kLargestInsertedRing);
+  if (inserting) {
+    RingByInsertion(first, m);
+  } else {
+    RingByFreePlaceTree(first, m);
+  }
+  // (C2, C5) The queue, front first, is the ring read from the cut.
+  order.insert(order.end(), ring_.begin() + static_cast<std::ptrdiff_t>(cut), ring_.end());
+  order.insert(order.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(cut));
+}
+
+void ExchangeOrder::RingByInsertion(std::size_t first, std::size_t m) {
+  // (C9) Each key in turn at its joining place, the keys from there on one
+  // place further.
+  ring_.resize(m);
+  const auto ring = ring_.begin();
+  for (std::size_t k = 0; k < m; ++k) {
+    const auto at = ring + static_cast<std::ptrdiff_t>(insertAt_[k]);
+    std::copy_backward(at, ring + static_cast<std::ptrdiff_t>(k),
+                       ring + static_cast<std::ptrdiff_t>(k + 1));
+    *at = sorted_[first + k];
+  }
+}
+
+void ExchangeOrder::RingByFreePlaceTree(std::size_t first, std::size_t m) {
   // (C6) The ring from the places, last joiner first: each takes the free
   // place with as many free places before it as its joining place says.
   ring_.resize(m);
@@ -237,9 +289,6 @@ void ExchangeOrder::PlaceGroup(std::size_t first, std::size_t last,
     ring_[place] = sorted_[first + k];
     Add(tree_, place, ~std::uint32_t{0});  // minus one
   }
-  // (C2, C5) The queue, front first, is the ring read from the cut.
-  order.insert(order.end(), ring_.begin() + static_cast<std::ptrdiff_t>(cut), ring_.end());
-  order.insert(order.end(), ring_.begin(), ring_.begin() + static_cast<std::ptrdiff_t>(cut));
 }
 
 namespace {
@@ -303,33 +352,9 @@ void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField ra
 
 // The working memory of the rankings: kept by each thread from one run to
 // the next, so that a run on a log no larger than the last one touches no
-// fresh page.
-//
-// Every element of these arrays is written before it is read, so growing
-// them leaves the new elements unwritten instead of zeroing them first.
-template <typename T>
-struct Unzeroed : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = Unzeroed<U>;
-  };
-  Unzeroed() = default;
-  template <typename U>
-  explicit Unzeroed(const Unzeroed<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;  // default-initialised: left as it is
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-template <typename T>
-using WorkArray = std::vector<T, Unzeroed<T>>;
-
+// fresh page. Every array is written before it is read (work_array.hpp).
 struct RankingWork {
-  WorkArray<std::int64_t> Posts, Averages, Chars, Keys;
+  WorkArray<std::int64_t> Keys, Averages, Chars;
   WorkArray<std::uint32_t> Order, Composed;
   std::vector<std::uint32_t> Step;
   WorkArray<std::int32_t> PostRanks, AverageRanks;
@@ -342,17 +367,16 @@ struct RankingWork {
 void RankUsers(std::span<UserTally*> slots) {
   const std::size_t n = slots.size();
   thread_local RankingWork work;
-  auto& posts = work.Posts;
+  auto& keys = work.Keys;
   auto& averages = work.Averages;
   auto& chars = work.Chars;
-  auto& keys = work.Keys;
   auto& order = work.Order;
   auto& composed = work.Composed;
   auto& step = work.Step;
   auto& postRanks = work.PostRanks;
   auto& averageRanks = work.AverageRanks;
   auto& exchange = work.Exchange;
-  for (auto* v : {&posts, &averages, &chars, &keys}) {
+  for (auto* v : {&keys, &averages, &chars}) {
     v->resize(n);
   }
   for (auto* v : {&order, &composed}) {
@@ -360,20 +384,25 @@ void RankUsers(std::span<UserTally*> slots) {
   }
   postRanks.resize(n);
   averageRanks.resize(n);
+  // The first sort's keys, the posts, stand in slot order, the order it
+  // starts from: they go straight where the sorts take their keys.
   for (std::size_t i = 0; i < n; ++i) {
-    posts[i] = slots[i]->PostCount;
+    keys[i] = slots[i]->PostCount;
     averages[i] = slots[i]->AverageChars;
     chars[i] = slots[i]->CharCount;
   }
   for (std::size_t i = 0; i < n; ++i) {
     order[i] = static_cast<std::uint32_t>(i);
   }
-  // One sort from the order the last one left: order[j] is the slot of the
-  // user in place j.
-  const auto sortBy = [&](const WorkArray<std::int64_t>& bySlot) {
+  // The keys of a later sort, in the order the last one left: order[j] is
+  // the slot of the user in place j.
+  const auto takeKeys = [&](const WorkArray<std::int64_t>& bySlot) {
     for (std::size_t j = 0; j < n; ++j) {
       keys[j] = bySlot[order[j]];
     }
+  };
+  // One sort of the keys, composed with the order before it.
+  const auto sort = [&] {
     exchange.Find(keys, step);
     for (std::size_t j = 0; j < n; ++j) {
       composed[j] = order[step[j]];
@@ -386,11 +415,13 @@ void RankUsers(std::span<UserTally*> slots) {
         n, [&](std::size_t j) { return keys[step[j]]; },
         [&](std::size_t j, std::int32_t r) { ranks[order[j]] = r; });
   };
-  sortBy(posts);
+  sort();
   rankBy(postRanks);
-  sortBy(averages);
+  takeKeys(averages);
+  sort();
   rankBy(averageRanks);
-  sortBy(chars);
+  takeKeys(chars);
+  sort();
 
   for (std::size_t i = 0; i < n; ++i) {
     slots[i]->PostRank = postRanks[i];

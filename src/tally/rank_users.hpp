@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tally/analysis_state.hpp"
+#include "tally/work_array.hpp"
 
 namespace zunkaro {
 
@@ -27,6 +28,13 @@ enum class SortKey : std::uint8_t { PostCount, AverageChars, CharCount };
 // The rank fields a ranking may set.
 using RankField = std::int32_t UserTally::*;
 
+// How a group's ring is built from the places where its keys join it: by
+// inserting each key in turn, which moves the keys after it (quicker for
+// the groups of most tables), or with a tree of free places, which bounds the
+// time of a large group. By size chooses by the group's size; the tests force
+// each way.
+enum class RingBuild : std::uint8_t { kBySize, kInsertion, kFreePlaceTree };
+
 // The order in which the exchange procedure
 //   for i in 0..n-1: for j in i+1..n-1: if key(i) < key(j): exchange i and j
 // leaves n keys, largest first. It is not stable, and equal keys come out in
@@ -34,22 +42,31 @@ using RankField = std::int32_t UserTally::*;
 // memory is kept from one ordering to the next.
 class ExchangeOrder {
  public:
+  explicit ExchangeOrder(RingBuild build = RingBuild::kBySize) noexcept : build_(build) {}
+
   // Fills `order` with positions into `keys`: order[j] is the key that ends
   // in place j.
   void Find(std::span<const std::int64_t> keys, std::vector<std::uint32_t>& order);
+
+  // The largest group whose ring is built by insertion when chosen by size.
+  static constexpr std::size_t kLargestInsertedRing = 4096;
 
  private:
   // Places the positions of one key, sorted_[first..last), behind those of
   // larger keys.
   void PlaceGroup(std::size_t first, std::size_t last, std::vector<std::uint32_t>& order);
+  // The ring of sorted_[first..first+m) from their joining places insertAt_.
+  void RingByInsertion(std::size_t first, std::size_t m);
+  void RingByFreePlaceTree(std::size_t first, std::size_t m);
 
-  std::vector<std::uint32_t> sorted_;        // positions, largest key first, in position order
-  std::vector<std::uint32_t> scratch_;       // the same, while being sorted
-  std::vector<std::uint32_t> group_;         // per position: its key's place among the keys
-  std::vector<std::uint32_t> largerBefore_;  // per position: larger keys before it
-  std::vector<std::uint32_t> tree_;          // Fenwick tree
-  std::vector<std::uint32_t> insertAt_;      // per member of a group: where it joins the ring
-  std::vector<std::uint32_t> ring_;          // a group's members, in ring order
+  RingBuild build_;
+  WorkArray<std::uint32_t> sorted_;        // positions, largest key first, in position order
+  WorkArray<std::uint32_t> scratch_;       // the same, while being sorted
+  WorkArray<std::uint32_t> group_;         // per position: its key's place among the keys
+  WorkArray<std::uint32_t> largerBefore_;  // per position: larger keys before it
+  std::vector<std::uint32_t> tree_;        // Fenwick tree
+  WorkArray<std::uint32_t> insertAt_;      // per member of a group: where it joins the ring
+  WorkArray<std::uint32_t> ring_;          // a group's members, in ring order
 };
 
 // Orders slots 0..count-1 of a user table by a key, largest first, in the

@@ -31,9 +31,15 @@ void TallyUsers(AnalysisState& state) {
     ++state.UserCount;
     return user;
   };
-  for (const MessageRecord* m :
-       state.Messages.Slots().first(static_cast<std::size_t>(state.MessageCount))) {
-    CountMessage(*m, state, userOf);
+  // The index entry of a message a few ahead is fetched while this one is
+  // counted.
+  constexpr std::size_t kFetchAhead = UserIndex::kFetchAhead;
+  const auto messages = state.Messages.Slots().first(static_cast<std::size_t>(state.MessageCount));
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    if (i + kFetchAhead < messages.size()) {
+      index.Prefetch(messages[i + kFetchAhead]->UserId);
+    }
+    CountMessage(*messages[i], state, userOf);
   }
 
   for (UserTally* user : state.Users.Slots().first(static_cast<std::size_t>(state.UserCount))) {

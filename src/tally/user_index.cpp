@@ -90,17 +90,28 @@ void UserIndex::Grow(const UserIdText& newest, const IdOfSlot& idOfSlot) {
   const std::size_t oldSize = std::size_t{1} << bits_;
   ++bits_;
   const std::size_t size = std::size_t{1} << bits_;
+  // The entries from `fresh` on were never written since the room was made,
+  // or were cleared.
+  std::size_t fresh = oldSize;
   if (bits_ > capacityBits_) {
     // Out of room: a new one, four times as large as the old index.
     const unsigned capacityBits = bits_ + 1;
     const Room room = NewRoom(capacityBits);
     FreeRoom(std::exchange(room_, room));
     capacityBits_ = capacityBits;
+    fresh = 0;
   } else {
-    // The entries past the old size were never written since the room was
-    // made, or were cleared: only the old ones need clearing.
+    // Only the old entries need clearing.
     std::fill_n(room_.Entries, oldSize, Entry{0, kEmpty});
   }
+#if defined(MADV_POPULATE_WRITE)
+  if (room_.Mapped) {
+    // The fresh entries' pages made writable in one call: the rebuild's
+    // probes read a page before they write it, which would take two faults
+    // for each. Only a hint: older systems refuse it, and faults serve.
+    (void)::madvise(room_.Entries + fresh, (size - fresh) * sizeof(Entry), MADV_POPULATE_WRITE);
+  }
+#endif
   // Every slot again, from the User-IDs where they are kept; the newest
   // slot, just given, has none kept yet.
   for (std::uint32_t slot = 0; slot < count_; ++slot) {
@@ -111,6 +122,10 @@ void UserIndex::Grow(const UserIdText& newest, const IdOfSlot& idOfSlot) {
     }
     room_.Entries[probe] = {key, slot + 1};
   }
+}
+
+void UserIndex::Prefetch(const UserIdText& id) const noexcept {
+  __builtin_prefetch(room_.Entries + Home(Key(id), bits_));
 }
 
 std::uint32_t UserIndex::FindOrAdd(const UserIdText& id, const IdOfSlot& idOfSlot) {

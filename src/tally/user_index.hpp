@@ -41,6 +41,13 @@ class UserIndex {
   static constexpr std::uint32_t kAdded = ~std::uint32_t{0};
   [[nodiscard]] std::uint32_t FindOrAdd(const UserIdText& id, const IdOfSlot& idOfSlot);
 
+  // Asks the processor to fetch the entry where a search for `id` begins,
+  // for a FindOrAdd of it a little later: the entries lie at random, each
+  // search's first read a cache miss in a large index. kFetchAhead searches
+  // ahead covers a miss and stays in the cache.
+  void Prefetch(const UserIdText& id) const noexcept;
+  static constexpr std::size_t kFetchAhead = 8;
+
  private:
   // Key and slot side by side: one probe, one cache line.
   struct Entry {

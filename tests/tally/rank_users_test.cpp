@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +122,48 @@ TEST(SortUsersByTest, OrdersAsTheExchangeProcedure) {
     ASSERT_EQ(Ids(*fast), Ids(*literal)) << "round " << round << ", " << n << " users";
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
       ASSERT_EQ(*fast->Users[k], *literal->Users[k]) << "round " << round << ", slot " << k;
+    }
+  }
+}
+
+// The exchange procedure itself, on keys: the order it leaves them in.
+std::vector<std::uint32_t> ExchangedLiterally(std::vector<std::int64_t> keys) {
+  std::vector<std::uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    for (std::size_t j = i + 1; j < keys.size(); ++j) {
+      if (keys[i] < keys[j]) {
+        std::swap(keys[i], keys[j]);
+        std::swap(order[i], order[j]);
+      }
+    }
+  }
+  return order;
+}
+
+// Either way of building a group's ring, and the choice by size, gives the
+// procedure's order: on groups both smaller and larger than the insertion
+// limit, on tables in order already, and on a table of one value.
+TEST(ExchangeOrderTest, EveryRingBuildOrdersAsTheExchangeProcedure) {
+  constexpr std::size_t kLarge = ExchangeOrder::kLargestInsertedRing * 3;
+  std::mt19937 random(20261212);
+  std::vector<std::vector<std::int64_t>> tables;
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{300}, kLarge}) {
+    for (const int spread : {1, 3, 40}) {
+      std::uniform_int_distribution<int> value(0, spread);
+      std::vector<std::int64_t>& keys = tables.emplace_back();
+      for (std::size_t i = 0; i < n; ++i) keys.push_back(value(random));
+    }
+  }
+  tables.push_back({9, 7, 7, 5, 5, 5, 0});
+  tables.push_back(std::vector<std::int64_t>(kLarge, 4));
+  for (const RingBuild build : {RingBuild::kBySize, RingBuild::kInsertion, RingBuild::kFreePlaceTree}) {
+    ExchangeOrder exchange(build);  // one for all tables: its memory is reused
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      std::vector<std::uint32_t> order;
+      exchange.Find(tables[t], order);
+      ASSERT_EQ(order, ExchangedLiterally(tables[t]))
+          << "build " << static_cast<int>(build) << ", table " << t;
     }
   }
 }
