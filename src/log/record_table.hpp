@@ -1,9 +1,11 @@
 // A table of record pointers with a fixed number of slots, and the records
 // it points to. Records are made in blocks, owned by the table, and handed
 // out again by the next run, so a run costs no allocation once the table has
-// held as many records before. A block is one huge page where the system
-// offers them, so that a large log does not fault its records in 4 KiB at a
-// time.
+// held as many records before. The first block is small, of ordinary pages
+// touched as records fill them, so that a small log does not have a huge
+// page cleared that it hardly uses; every later block is one huge page
+// where the system offers them, so that a large log does not fault its
+// records in 4 KiB at a time.
 #pragma once
 
 #include <sys/mman.h>
@@ -39,12 +41,15 @@ class RecordTable {
     if (slot >= kTableSlots) {
       throw std::out_of_range("record table slot");
     }
-    const std::size_t block = made_ / kBlockRecords;
+    // Block 0 holds the first kFirstBlockRecords, each later one kBlockRecords.
+    const bool first = made_ < kFirstBlockRecords;
+    const std::size_t later = made_ - (first ? 0 : kFirstBlockRecords);
+    const std::size_t block = first ? 0 : 1 + later / kBlockRecords;
     if (block == blocks_.size()) {
-      blocks_.push_back(NewBlock());
+      blocks_.push_back(first ? NewFirstBlock() : NewBlock());
     }
-    Record* record =
-        new (static_cast<Record*>(blocks_[block].get()) + made_ % kBlockRecords) Record{};
+    Record* record = new (static_cast<Record*>(blocks_[block].get()) +
+                          (first ? made_ : later % kBlockRecords)) Record{};
     ++made_;
     slots_[slot] = record;
     return *record;
@@ -65,11 +70,21 @@ class RecordTable {
   static_assert(std::is_trivially_destructible_v<Record>);
   static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;  // a huge page
   static constexpr std::size_t kBlockRecords = kBlockBytes / sizeof(Record);
+  static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kFirstBlockRecords = kFirstBlockBytes / sizeof(Record);
 
   struct FreeBlock {
     void operator()(void* block) const noexcept { std::free(block); }
   };
   using Block = std::unique_ptr<void, FreeBlock>;
+
+  [[nodiscard]] static Block NewFirstBlock() {
+    void* block = std::malloc(kFirstBlockRecords * sizeof(Record));
+    if (block == nullptr) {
+      throw std::bad_alloc();
+    }
+    return Block(block);
+  }
 
   [[nodiscard]] static Block NewBlock() {
     void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
