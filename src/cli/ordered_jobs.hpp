@@ -22,7 +22,9 @@ namespace zunkaro {
 // starts and the results still to come are dropped. While it waits, `idle`
 // is called on the calling thread every `tick` or so. A job that throws has
 // its exception rethrown from here, in its turn. With one thread, every job
-// runs on the calling thread.
+// runs on the calling thread; with more, the calling thread is one of them:
+// it runs the next job itself whenever the result it waits for is not done,
+// rather than sleep while a thread of its own would run it.
 template <typename Result>
 void RunInOrder(std::size_t count, unsigned threads,
                 const std::function<Result(std::size_t)>& work,
@@ -57,6 +59,26 @@ void RunInOrder(std::size_t count, unsigned threads,
   std::size_t workersWaiting = 0;  // for room in the window
   bool stop = false;
 
+  // Whether a job may start: there is one, and room for its result.
+  const auto canStart = [&] { return !stop && next < count && next < taken + window; };
+  // Starts the next job, with the lock held, and stores its result; the
+  // lock is let go while it runs.
+  const auto runNext = [&](std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = next++;
+    lock.unlock();
+    std::optional<Result> value;
+    std::exception_ptr error;
+    try {
+      value.emplace(work(i));
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    slots[i].Value = std::move(value);
+    slots[i].Error = error;
+    slots[i].Done = true;
+    return i;
+  };
   const auto worker = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
@@ -66,20 +88,7 @@ void RunInOrder(std::size_t count, unsigned threads,
       if (stop || next == count) {
         return;
       }
-      const std::size_t i = next++;
-      lock.unlock();
-      std::optional<Result> value;
-      std::exception_ptr error;
-      try {
-        value.emplace(work(i));
-      } catch (...) {
-        error = std::current_exception();
-      }
-      lock.lock();
-      slots[i].Value = std::move(value);
-      slots[i].Error = error;
-      slots[i].Done = true;
-      if (i == taken) {
+      if (runNext(lock) == taken) {
         // The result the calling thread waits for; the others it finds done.
         done.notify_one();
       }
@@ -104,8 +113,9 @@ void RunInOrder(std::size_t count, unsigned threads,
       }
     }
   } joiner{pool, mutex, room, stop};
-  const unsigned started = threads < count ? threads : static_cast<unsigned>(count);
-  for (unsigned t = 0; t < started; ++t) {
+  // The calling thread is one of the threads.
+  const unsigned others = threads - 1 < count ? threads - 1 : static_cast<unsigned>(count);
+  for (unsigned t = 0; t < others; ++t) {
     pool.emplace_back(worker);
   }
 
@@ -115,7 +125,15 @@ void RunInOrder(std::size_t count, unsigned threads,
     {
       std::unique_lock lock(mutex);
       while (!slots[i].Done) {
-        if (idle) {
+        if (canStart()) {
+          // Rather than wait, run a job here; it may be this very one.
+          (void)runNext(lock);
+          if (idle) {
+            lock.unlock();
+            idle();
+            lock.lock();
+          }
+        } else if (idle) {
           if (!done.wait_for(lock, tick, [&] { return slots[i].Done; })) {
             lock.unlock();
             idle();
