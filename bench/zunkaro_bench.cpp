@@ -223,7 +223,10 @@ class Bench {
     // Whole processes: zunkaro-report --sjis against wc -l on the same file.
     std::vector<double> report;
     std::vector<double> wc;
-    (void)RunProcess({"wc", "-l", path.string()});  // warm the page cache
+    // Warm-up runs of both, not counted: the page cache, and the processor
+    // that a virtual machine may have left idle while the logs were made.
+    (void)RunProcess({"wc", "-l", path.string()});
+    (void)RunProcess({ZUNKARO_REPORT_PROGRAM, "--sjis", path.string()});
     // CPU time, A B A B: the machine is shared, and wall time counts the
     // other users' work too.
     for (int r = 0; r < options_.Runs; ++r) {
@@ -307,7 +310,9 @@ class Bench {
     const std::vector<std::string> merge =
         command({ZUNKARO_REPORT_PROGRAM, "--sjis", "--merge", "-j2"});
     const std::vector<std::string> wc = command({"wc", "-l"});
-    (void)RunProcess(wc);  // warm the page cache
+    // Warm-up runs, not counted, as for one log.
+    (void)RunProcess(wc);
+    (void)RunProcess(one);
     std::vector<double> oneThread;
     std::vector<double> twoThreads;
     std::vector<double> merged;

@@ -31,6 +31,23 @@ static_assert(kScanBlockBytes == kWordBits, "a block is one bit per byte of a 64
   return first >= bytes ? 0 : (bytes - first < kScanBlockBytes ? bytes - first : kScanBlockBytes);
 }
 
+// The 64 bytes of block `b` for a form that reads them whole: in place, or
+// for a block cut short its bytes and then NUL, copied into `last`.
+[[gnu::always_inline]] inline const char* BlockBytes(const char* p, std::size_t bytes,
+                                                     std::size_t b,
+                                                     char (&last)[kScanBlockBytes]) noexcept {
+  const std::size_t in = BytesIn(b, bytes);
+  const char* at = p + b * kScanBlockBytes;
+  if (in == kScanBlockBytes) {
+    return at;
+  }
+  std::memset(last, kNul, sizeof last);
+  if (in != 0) {
+    std::memcpy(last, at, in);
+  }
+  return last;
+}
+
 // What one block's bytes are, as the fast forms find them in parallel.
 struct RawMasks {
   std::uint64_t Lead = 0;        // first-class bytes, wherever they stand
@@ -184,16 +201,7 @@ std::size_t ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> bloc
   Carry carry;
   alignas(kSse2Block) char last[kScanBlockBytes];
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const std::size_t in = BytesIn(b, bytes);
-    const char* at = p + b * kScanBlockBytes;
-    if (in < kScanBlockBytes) {
-      // A block cut short: its bytes, then NUL, from a copy.
-      std::memset(last, kNul, sizeof last);
-      if (in != 0) {
-        std::memcpy(last, at, in);
-      }
-      at = last;
-    }
+    const char* at = BlockBytes(p, bytes, b, last);
     WordMasks m;
     std::uint64_t endsOfFile = 0;
     std::uint64_t lineFeeds = 0;
@@ -263,16 +271,7 @@ __attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::
   Carry carry;
   alignas(kHalf) char last[kScanBlockBytes];
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const std::size_t in = BytesIn(b, bytes);
-    const char* at = p + b * kScanBlockBytes;
-    if (in < kScanBlockBytes) {
-      // A block cut short: its bytes, then NUL, from a copy.
-      std::memset(last, kNul, sizeof last);
-      if (in != 0) {
-        std::memcpy(last, at, in);
-      }
-      at = last;
-    }
+    const char* at = BlockBytes(p, bytes, b, last);
     RawMasks m;
     for (unsigned j = 0; j < kScanBlockBytes; j += kHalf) {
       const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j));
