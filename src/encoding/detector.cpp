@@ -1,5 +1,8 @@
 #include "encoding/detector.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "encoding/byte_ranges.hpp"
 
 namespace zunkaro {
@@ -33,6 +36,32 @@ constexpr std::uint64_t kEucKanaShare = 5;
 // this many for UTF-8 to win over Shift-JIS.
 constexpr std::uint64_t kUtf8JapaneseShare = 2;
 
+constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;  // times a byte: that byte in each place
+constexpr std::uint64_t kHighBits = 0x80 * kEachByte;       // the bit of bytes above ASCII
+
+// The length of the run of plain ASCII (below 0x80, and no ESC, which
+// begins an ISO-2022-JP sequence) at the start of `text`: eight bytes at a
+// time while a whole word is plain, then a byte at a time.
+[[nodiscard]] std::size_t PlainAsciiRun(std::string_view text) noexcept {
+  std::size_t at = 0;
+  for (; at + kWordBytes <= text.size(); at += kWordBytes) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + at, sizeof w);
+    const std::uint64_t escapes = w ^ (kEscape * kEachByte);  // a zero byte where an ESC was
+    // Whether a byte is above ASCII, or a byte of `escapes` is zero (the
+    // borrow of the subtraction reaches the high bit of a zero byte first).
+    if (((w | ((escapes - kEachByte) & ~escapes)) & kHighBits) != 0) {
+      break;
+    }
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) <= kAsciiLast &&
+         static_cast<unsigned char>(text[at]) != kEscape) {
+    ++at;
+  }
+  return at;
+}
+
 }  // namespace
 
 EncodingDetector::EncodingDetector() noexcept = default;
@@ -50,15 +79,46 @@ bool EncodingDetector::OnlyShiftJis() const noexcept {
   return evidence_[kUtf8].RuledOut && evidence_[kEucJp].RuledOut && evidence_[kIso2022Jp].RuledOut;
 }
 
-void EncodingDetector::Feed(std::string_view text) noexcept {
+void EncodingDetector::FeedByte(unsigned char b) noexcept {
+  if (!evidence_[kUtf8].RuledOut) FeedUtf8(b);
+  if (!evidence_[kEucJp].RuledOut) FeedEucJp(b);
+  if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
+  if (!shiftJisInvalid_) FeedShiftJis(b);
+  if (b == kLineFeed) ++lineFeeds_;
+  ++offset_;
+}
+
+void EncodingDetector::FeedByteByByte(std::string_view text) noexcept {
   for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!evidence_[kUtf8].RuledOut) FeedUtf8(b);
-    if (!evidence_[kEucJp].RuledOut) FeedEucJp(b);
-    if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
-    if (!shiftJisInvalid_) FeedShiftJis(b);
-    if (b == kLineFeed) ++lineFeeds_;
-    ++offset_;
+    FeedByte(static_cast<unsigned char>(c));
+  }
+}
+
+bool EncodingDetector::BetweenCharacters() const noexcept {
+  const auto inOrQuiet = [this](Candidate c, bool quiet) { return evidence_[c].RuledOut || quiet; };
+  return inOrQuiet(kUtf8, utf8Wanted_ == 0) && inOrQuiet(kEucJp, eucWanted_ == 0) &&
+         inOrQuiet(kIso2022Jp, isoEscape_ == 0 && !isoDoubleByte_ && !isoKana_) &&
+         (shiftJisInvalid_ || !sjisLead_);
+}
+
+void EncodingDetector::Feed(std::string_view text) noexcept {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (BetweenCharacters()) {
+      // A byte below 0x80 but ESC is ASCII to every candidate and, between
+      // characters, changes none of them: such a run counts only its bytes
+      // and line feeds.
+      const std::size_t run = PlainAsciiRun(text.substr(at));
+      lineFeeds_ += static_cast<std::uint64_t>(
+          std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                     text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
+      offset_ += run;
+      at += run;
+      if (at == text.size()) {
+        break;
+      }
+    }
+    FeedByte(static_cast<unsigned char>(text[at++]));
   }
 }
 

@@ -50,8 +50,12 @@ class EncodingDetector {
  public:
   EncodingDetector() noexcept;
 
-  // Follows the next bytes of the log.
+  // Follows the next bytes of the log. Runs of plain ASCII between
+  // characters, which change no candidate, are passed over eight bytes at a
+  // time.
   void Feed(std::string_view bytes) noexcept;
+  // The same a byte at a time: the plain form, which Feed always agrees with.
+  void FeedByteByByte(std::string_view bytes) noexcept;
 
   // Whether every encoding but Shift-JIS is ruled out: more bytes cannot
   // change the decision.
@@ -78,6 +82,11 @@ class EncodingDetector {
 
  private:
   void RuleOut(Candidate c) noexcept;
+  // Whether every candidate still in is between characters, and
+  // ISO-2022-JP in ASCII, so that plain ASCII changes nothing but the counts
+  // of bytes and line feeds.
+  [[nodiscard]] bool BetweenCharacters() const noexcept;
+  void FeedByte(unsigned char b) noexcept;
   void FeedUtf8(unsigned char b) noexcept;
   void FeedEucJp(unsigned char b) noexcept;
   void FeedIso2022Jp(unsigned char b) noexcept;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <tuple>
 
 #include "encoding/detector.hpp"
 #include "support/case_name.hpp"
@@ -104,6 +107,48 @@ TEST(EncodingDetectorTest, ShiftJisIsSettledAtItsFirstKanji) {
   EXPECT_TRUE(detector.OnlyShiftJis());
   EXPECT_EQ(detector.Of(EncodingDetector::kUtf8).LineFeedsBefore, 1u);
   EXPECT_EQ(detector.Decide().Found, Encoding::kShiftJis);
+}
+
+// On text of long ASCII runs between characters of every encoding and
+// escape sequences, whole or cut anywhere, Feed passes over the runs and
+// decides exactly as feeding each byte does, evidence and offsets alike.
+TEST(EncodingDetectorTest, FeedAgreesWithFeedingEachByte) {
+  std::mt19937 random(9);
+  const std::string kPieces[] = {
+      std::string(40, 'a') + "\n", "0123456789abcdefgh", "\n", Sjis("日本語"), "\xe6\x97\xa5",
+      "\xa4\xa2", "\x8e\xb1", "\x1b$B", "$B", "\x1b(B", "\x1b(I", "\x1b", "\x80", "\xef\xbb\xbf"};
+  const auto pick = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const std::size_t pieces = 1 + pick(12);
+    for (std::size_t i = 0; i < pieces; ++i) {
+      // Mostly ASCII, as a log between its characters is.
+      text += kPieces[pick(3) != 0 ? pick(2) : pick(std::size(kPieces))];
+    }
+    EncodingDetector plain;
+    plain.FeedByteByByte(text);
+    EncodingDetector fast;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t n = 1 + pick(text.size() - at);
+      fast.Feed(std::string_view(text).substr(at, n));
+      at += n;
+    }
+    ASSERT_EQ(fast.BytesSeen(), plain.BytesSeen());
+    ASSERT_EQ(fast.SawLineFeed(), plain.SawLineFeed());
+    for (const auto c : {EncodingDetector::kUtf8, EncodingDetector::kEucJp,
+                         EncodingDetector::kIso2022Jp}) {
+      const auto& a = fast.Of(c);
+      const auto& b = plain.Of(c);
+      ASSERT_EQ(std::tie(a.RuledOut, a.RuledOutAt, a.LineFeedsBefore, a.Characters, a.Japanese),
+                std::tie(b.RuledOut, b.RuledOutAt, b.LineFeedsBefore, b.Characters, b.Japanese))
+          << "candidate " << c << " of " << testing::Utf8(text);
+    }
+    const Detection a = fast.Decide();
+    const Detection b = plain.Decide();
+    ASSERT_EQ(std::tie(a.Found, a.CloseCall, a.Why), std::tie(b.Found, b.CloseCall, b.Why));
+  }
 }
 
 }  // namespace
