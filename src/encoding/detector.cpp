@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "encoding/byte_ranges.hpp"
+#include "encoding/utf8.hpp"
 
 namespace zunkaro {
 namespace {
@@ -96,15 +97,54 @@ void EncodingDetector::FeedByteByByte(std::string_view text) noexcept {
 
 bool EncodingDetector::BetweenCharacters() const noexcept {
   const auto inOrQuiet = [this](Candidate c, bool quiet) { return evidence_[c].RuledOut || quiet; };
-  return inOrQuiet(kUtf8, utf8Wanted_ == 0) && inOrQuiet(kEucJp, eucWanted_ == 0) &&
-         inOrQuiet(kIso2022Jp, isoEscape_ == 0 && !isoDoubleByte_ && !isoKana_) &&
+  // ISO-2022-JP first: in a two-byte set, as much of such a log is, it
+  // fails at once.
+  return inOrQuiet(kIso2022Jp, !isoDoubleByte_ && !isoKana_ && isoEscape_ == 0) &&
+         inOrQuiet(kUtf8, utf8Wanted_ == 0) && inOrQuiet(kEucJp, eucWanted_ == 0) &&
          (shiftJisInvalid_ || !sjisLead_);
+}
+
+std::size_t EncodingDetector::FeedUtf8Characters(std::string_view text) noexcept {
+  Evidence& e = evidence_[kUtf8];
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Sequence s = Utf8At(text.substr(at));
+    if (s.Is != Shape::kValid) {
+      // Ruled out, or wanting the rest: a byte at a time from here.
+      break;
+    }
+    if (s.Length == 1) {
+      // ASCII.
+      lineFeeds_ += s.Code == kLineFeed ? 1U : 0U;
+    } else if (s.Code == kByteOrderMark && offset_ + at == 0) {
+      // The mark at the very start is no character of the text.
+      byteOrderMark_ = true;
+    } else {
+      ++e.Characters;
+      e.Japanese += IsJapanese(s.Code) ? 1U : 0U;
+    }
+    at += s.Length;
+  }
+  offset_ += at;
+  return at;
 }
 
 void EncodingDetector::Feed(std::string_view text) noexcept {
   std::size_t at = 0;
   while (at < text.size()) {
-    if (BetweenCharacters()) {
+    const bool onlyUtf8 = evidence_[kEucJp].RuledOut && evidence_[kIso2022Jp].RuledOut &&
+                          shiftJisInvalid_ && !evidence_[kUtf8].RuledOut;
+    if (onlyUtf8 && utf8Wanted_ == 0) {
+      // What a log in UTF-8 comes to within its first lines: whole
+      // characters at a time, with none of the other state machines.
+      const std::size_t taken = FeedUtf8Characters(text.substr(at));
+      at += taken;
+      if (taken != 0) {
+        continue;
+      }
+    }
+    const auto b = static_cast<unsigned char>(text[at]);
+    if (b <= kAsciiLast && b != kEscape && BetweenCharacters()) {
       // A byte below 0x80 but ESC is ASCII to every candidate and, between
       // characters, changes none of them: such a run counts only its bytes
       // and line feeds.
@@ -114,11 +154,10 @@ void EncodingDetector::Feed(std::string_view text) noexcept {
                      text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
       offset_ += run;
       at += run;
-      if (at == text.size()) {
-        break;
-      }
+      continue;
     }
-    FeedByte(static_cast<unsigned char>(text[at++]));
+    FeedByte(b);
+    ++at;
   }
 }
 

@@ -86,6 +86,11 @@ class EncodingDetector {
   // ISO-2022-JP in ASCII, so that plain ASCII changes nothing but the counts
   // of bytes and line feeds.
   [[nodiscard]] bool BetweenCharacters() const noexcept;
+  // With every candidate out but UTF-8, and Shift-JIS shown invalid, and
+  // between characters: follows whole characters from the front of `text`
+  // while they are well formed and whole there, as feeding their bytes
+  // would; how many bytes it took.
+  [[nodiscard]] std::size_t FeedUtf8Characters(std::string_view text) noexcept;
   void FeedByte(unsigned char b) noexcept;
   void FeedUtf8(unsigned char b) noexcept;
   void FeedEucJp(unsigned char b) noexcept;

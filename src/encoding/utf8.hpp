@@ -15,6 +15,7 @@ enum class Shape : std::uint8_t { kValid, kInvalid, kIncomplete };
 struct Sequence {
   Shape Is;
   std::size_t Length;  // of the character; of what was good before the fault
+  char32_t Code = 0;   // the character, when valid
 };
 
 // One UTF-8 character at the front of `s` (not empty).

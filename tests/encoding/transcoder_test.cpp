@@ -116,7 +116,10 @@ TEST(EncodingDetectorTest, FeedAgreesWithFeedingEachByte) {
   std::mt19937 random(9);
   const std::string kPieces[] = {
       std::string(40, 'a') + "\n", "0123456789abcdefgh", "\n", Sjis("日本語"), "\xe6\x97\xa5",
-      "\xa4\xa2", "\x8e\xb1", "\x1b$B", "$B", "\x1b(B", "\x1b(I", "\x1b", "\x80", "\xef\xbb\xbf"};
+      "\xa4\xa2", "\x8e\xb1", "\x1b$B", "$B", "\x1b(B", "\x1b(I", "\x1b", "\x80", "\xef\xbb\xbf",
+      // UTF-8 that no Shift-JIS text holds, then characters of every length,
+      // cut short, broken off and overlong.
+      "\xe3\x80\x80", "\xc3\xa9", "\xf0\x9f\x98\x80", "\xe3\x80", "\xe3\x41", "\xc0\xaf"};
   const auto pick = [&random](std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
   };
@@ -126,6 +129,9 @@ TEST(EncodingDetectorTest, FeedAgreesWithFeedingEachByte) {
     for (std::size_t i = 0; i < pieces; ++i) {
       // Mostly ASCII, as a log between its characters is.
       text += kPieces[pick(3) != 0 ? pick(2) : pick(std::size(kPieces))];
+      if (round % 2 == 0 && i == 0) {
+        text += "\xe3\x80\x80";  // UTF-8 alone is left in from here
+      }
     }
     EncodingDetector plain;
     plain.FeedByteByByte(text);
