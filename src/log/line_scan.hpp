@@ -10,14 +10,23 @@
 // and its characters the difference of two such numbers. After the scan,
 // no byte of a line is looked at again to find its end or to count it.
 //
-// Why the counts agree with CountChars on each line: a line that the reader
-// takes in place begins after a line feed (or at the start of the scan), and
-// a line feed is never the first byte of a double-byte character, so the
-// byte after it begins a character in the scan's reading as it does when
-// the line is counted on its own. From a common start both readings go
-// through the same bytes by the same rule (sjis_masks.hpp), and the line
-// ends with its line feed, so no character of it reaches past it. The
-// same holds for a header's title, which begins after a space.
+// Why a count taken from the scan is CountChars of the line as the reader
+// gives it; the reader relies on these claims where it takes a line:
+// (S1) A line taken in place begins at the start of the scan or after a
+//      line feed, and a line feed is never the first byte of a double-byte
+//      character; so its first byte begins a character in the scan's
+//      reading, as it does when the line is counted on its own. A header's
+//      title begins after a space, for which the same holds.
+// (S2) Its end is the first break after its start, so it holds no NUL,
+//      carriage return or 0x1A before it: the reader's cutting at a NUL and
+//      dropping of carriage returns change nothing in it, and the carriage
+//      return of a CR LF, which the reader turns into the line's line feed,
+//      is as blank as the line feed to the count.
+// (S3) It is shorter than 255 bytes, within the 256 that CountChars looks
+//      at.
+// (S4) From a common start both readings go through the same bytes by the
+//      same rule (sjis_masks.hpp), and a blank last byte lets no character
+//      reach past the line.
 //
 // The scan has four forms, all built on x86-64 and tested against the
 // byte-at-a-time one where the processor runs them: byte at a time, the

@@ -42,6 +42,8 @@ class Line {
       // A line pieced together, or the piece of a longer one.
       return zunkaro::CountChars(text_.substr(from));
     }
+    // From a header's title on, the scan's reading still begins there
+    // (line_scan.hpp, S1).
     return from == 0 ? counted_ : scan_->Count(scanAt_ + from, scanAt_ + text_.size());
   }
 
@@ -111,7 +113,7 @@ class LogReader {
     char* const start = buffer_.get() + pos_;
     std::size_t next = 0;  // where the next line begins, from here
     if (at < Line::kMaxBytes && at < available && start[at] == line_bytes::kLineFeed) {
-      // A plain line: its bytes through the line feed.
+      // A plain line: its bytes through the line feed (S2, S3).
       next = at + 1;
     } else if (at < Line::kMaxBytes && at + 1 < available &&
                start[at] == line_bytes::kCarriageReturn && start[at + 1] == line_bytes::kLineFeed) {
@@ -123,9 +125,10 @@ class LogReader {
       return false;
     }
     line.text_ = {start, at + 1};
-    // Counted from the scan: the characters before its end less those
-    // before its start. The rest of a line begun in an earlier piece is
-    // not, as the scan may read its first byte as the second of a character.
+    // Counted from the scan (line_scan.hpp, S1 to S4): the characters before
+    // its end less those before its start. The rest of a line begun in an
+    // earlier piece is not, as the scan may read its first byte as the
+    // second of a character (S1 does not hold for it).
     line.scan_ = midLine_ ? nullptr : &scan_;
     line.scanAt_ = from;
     const std::uint32_t before = countedKnown_ ? countedBefore_ : scan_.CountedBefore(from);
