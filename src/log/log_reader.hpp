@@ -34,9 +34,12 @@ class Line {
 
   [[nodiscard]] std::string_view Text() const noexcept { return text_; }
 
-  // The visible characters of the text from byte `from` (at most its size)
-  // on: always CountChars(Text().substr(from)), and for most lines taken
-  // from the reader's scan of them.
+  // The visible characters of the text from byte `from` on: always
+  // CountChars(Text().substr(from)), and for most lines taken from the
+  // reader's scan of them. `from` is at most the text's size, and 0 or just
+  // after a byte that no double-byte character begins with (a space, as
+  // before a header's title): the scan reads the bytes from the line's
+  // start, and a character begun before `from` would end after it.
   [[nodiscard]] std::int32_t CountChars(std::size_t from = 0) const noexcept {
     if (scan_ == nullptr) {
       // A line pieced together, or the piece of a longer one.
