@@ -79,6 +79,20 @@ TEST_F(LiteralDifferenceTest, OurLogs) {
   ExpectSameAnalysis(ZUNKARO_SAMPLES "/sample.log");
 }
 
+// Random logs of several times what the reader reads and scans at a time,
+// so that pieced lines, cut lines, CR LF and 0x1A meet those bounds.
+TEST_F(LiteralDifferenceTest, RandomLogsLongerThanAReading) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Without the 0x1A that would end it early, but at its very end.
+    std::string log = testing::RandomLog(seed, 12000);
+    std::erase(log, '\x1a');
+    ASSERT_GT(log.size(), std::size_t{3} << 17);
+    const TempFile file(log + (seed % 2 == 0 ? "\x1a" "001/001   after the end\n" : ""));
+    ExpectSameAnalysis(file.path());
+  }
+}
+
 TEST_F(LiteralDifferenceTest, RandomLogs) {
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
