@@ -95,13 +95,17 @@ void EncodingDetector::FeedByteByByte(std::string_view text) noexcept {
   }
 }
 
+bool EncodingDetector::OthersBetweenCharacters() const noexcept {
+  const auto outOrQuiet = [this](Candidate c, bool quiet) { return evidence_[c].RuledOut || quiet; };
+  return outOrQuiet(kUtf8, utf8Wanted_ == 0) && outOrQuiet(kEucJp, eucWanted_ == 0) &&
+         (shiftJisInvalid_ || !sjisLead_);
+}
+
 bool EncodingDetector::BetweenCharacters() const noexcept {
-  const auto inOrQuiet = [this](Candidate c, bool quiet) { return evidence_[c].RuledOut || quiet; };
   // ISO-2022-JP first: in a two-byte set, as much of such a log is, it
   // fails at once.
-  return inOrQuiet(kIso2022Jp, !isoDoubleByte_ && !isoKana_ && isoEscape_ == 0) &&
-         inOrQuiet(kUtf8, utf8Wanted_ == 0) && inOrQuiet(kEucJp, eucWanted_ == 0) &&
-         (shiftJisInvalid_ || !sjisLead_);
+  return (evidence_[kIso2022Jp].RuledOut || (!isoDoubleByte_ && !isoKana_ && isoEscape_ == 0)) &&
+         OthersBetweenCharacters();
 }
 
 std::size_t EncodingDetector::FeedUtf8Characters(std::string_view text) noexcept {
@@ -154,6 +158,16 @@ void EncodingDetector::Feed(std::string_view text) noexcept {
                      text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
       offset_ += run;
       at += run;
+      continue;
+    }
+    if (b <= kAsciiLast && OthersBetweenCharacters()) {
+      // ASCII changes none of UTF-8, EUC-JP and Shift-JIS between their
+      // characters: ISO-2022-JP alone follows it, as through a log in that
+      // encoding, which all four take to its end.
+      if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
+      if (b == kLineFeed) ++lineFeeds_;
+      ++offset_;
+      ++at;
       continue;
     }
     FeedByte(b);

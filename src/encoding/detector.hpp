@@ -86,6 +86,8 @@ class EncodingDetector {
   // ISO-2022-JP in ASCII, so that plain ASCII changes nothing but the counts
   // of bytes and line feeds.
   [[nodiscard]] bool BetweenCharacters() const noexcept;
+  // The same for all but ISO-2022-JP: ASCII changes none of them.
+  [[nodiscard]] bool OthersBetweenCharacters() const noexcept;
   // With every candidate out but UTF-8, and Shift-JIS shown invalid, and
   // between characters: follows whole characters from the front of `text`
   // while they are well formed and whole there, as feeding their bytes
