@@ -197,30 +197,16 @@ void EncodingDetector::FeedUtf8(unsigned char b) noexcept {
     }
     return;
   }
-  utf8Low_ = kUtf8ContinuationFirst;
-  utf8High_ = kUtf8ContinuationLast;
-  if (b <= kAsciiLast) {
-    // ASCII: one byte.
-  } else if (Within(b, kUtf8TwoFirst, kUtf8TwoLast)) {
-    // Two bytes; C0 and C1 would be overlong.
-    utf8Wanted_ = 1;
-    utf8Code_ = b & kUtf8TwoMask;
-  } else if (Within(b, kUtf8ThreeFirst, kUtf8ThreeLast)) {
-    // Three bytes, neither overlong (after E0) nor a surrogate (after ED).
-    utf8Wanted_ = 2;
-    utf8Code_ = b & kUtf8ThreeMask;
-    if (b == kUtf8ThreeFirst) utf8Low_ = kUtf8ShortestThreeLow;
-    if (b == kUtf8Surrogates) utf8High_ = kUtf8BelowSurrogatesHigh;
-  } else if (Within(b, kUtf8FourFirst, kUtf8FourLast)) {
-    // Four bytes, neither overlong (after F0) nor past U+10FFFF (after F4).
-    utf8Wanted_ = 3;
-    utf8Code_ = b & kUtf8FourMask;
-    if (b == kUtf8FourFirst) utf8Low_ = kUtf8ShortestFourLow;
-    if (b == kUtf8FourLast) utf8High_ = kUtf8LastPlaneHigh;
-  } else {
+  const Utf8Lead lead = Utf8LeadOf(b);
+  if (lead.Length == 0) {
     // A continuation byte without its first, or a byte UTF-8 never uses.
     RuleOut(kUtf8);
+    return;
   }
+  utf8Wanted_ = static_cast<int>(lead.Length) - 1;
+  utf8Code_ = lead.Code;
+  utf8Low_ = lead.Low;
+  utf8High_ = lead.High;
 }
 
 void EncodingDetector::FeedEucJp(unsigned char b) noexcept {

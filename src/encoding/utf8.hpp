@@ -20,57 +20,71 @@ struct Sequence {
   char32_t Code = 0;   // the character, when valid
 };
 
+// What the first byte of a UTF-8 character says of it: its length in bytes
+// (0 for a byte that begins none), the bits of the character it holds, and
+// the range of the byte after it.
+struct Utf8Lead {
+  std::size_t Length = 0;
+  char32_t Code = 0;
+  unsigned char Low = bytes::kUtf8ContinuationFirst;
+  unsigned char High = bytes::kUtf8ContinuationLast;
+};
+
+[[nodiscard]] constexpr Utf8Lead Utf8LeadOf(unsigned char b) noexcept {
+  using namespace bytes;
+  const auto within = [b](unsigned char first, unsigned char last) { return b >= first && b <= last; };
+  Utf8Lead lead;
+  if (b <= kAsciiLast) {
+    // ASCII: one byte.
+    lead.Length = 1;
+    lead.Code = b;
+  } else if (within(kUtf8TwoFirst, kUtf8TwoLast)) {
+    // Two bytes; C0 and C1 would be overlong.
+    lead.Length = 2;
+    lead.Code = b & kUtf8TwoMask;
+  } else if (within(kUtf8ThreeFirst, kUtf8ThreeLast)) {
+    // Three bytes, neither overlong (after E0) nor a surrogate (after ED).
+    lead.Length = 3;
+    lead.Code = b & kUtf8ThreeMask;
+    if (b == kUtf8ThreeFirst) lead.Low = kUtf8ShortestThreeLow;
+    if (b == kUtf8Surrogates) lead.High = kUtf8BelowSurrogatesHigh;
+  } else if (within(kUtf8FourFirst, kUtf8FourLast)) {
+    // Four bytes, neither overlong (after F0) nor past U+10FFFF (after F4).
+    lead.Length = 4;
+    lead.Code = b & kUtf8FourMask;
+    if (b == kUtf8FourFirst) lead.Low = kUtf8ShortestFourLow;
+    if (b == kUtf8FourLast) lead.High = kUtf8LastPlaneHigh;
+  }
+  // Else a continuation byte without its first, or a byte UTF-8 never uses.
+  return lead;
+}
+
 // One UTF-8 character at the front of `s` (not empty). Inline: detection
 // calls it for every character of a log in UTF-8.
 [[nodiscard]] inline Sequence Utf8At(std::string_view s) noexcept {
   using namespace bytes;
-  const auto Within = [](unsigned char b, unsigned char first, unsigned char last) {
-    return b >= first && b <= last;
-  };
-  const auto b = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t code = 0;
-  unsigned char low = kUtf8ContinuationFirst;
-  unsigned char high = kUtf8ContinuationLast;
-  if (b <= kAsciiLast) {
-    // ASCII.
-    return {Shape::kValid, 1, b};
-  }
-  if (Within(b, kUtf8TwoFirst, kUtf8TwoLast)) {
-    // Two bytes.
-    length = 2;
-    code = b & kUtf8TwoMask;
-  } else if (Within(b, kUtf8ThreeFirst, kUtf8ThreeLast)) {
-    // Three bytes, not overlong and no surrogate.
-    length = 3;
-    code = b & kUtf8ThreeMask;
-    if (b == kUtf8ThreeFirst) low = kUtf8ShortestThreeLow;
-    if (b == kUtf8Surrogates) high = kUtf8BelowSurrogatesHigh;
-  } else if (Within(b, kUtf8FourFirst, kUtf8FourLast)) {
-    // Four bytes, not overlong and not past U+10FFFF.
-    length = 4;
-    code = b & kUtf8FourMask;
-    if (b == kUtf8FourFirst) low = kUtf8ShortestFourLow;
-    if (b == kUtf8FourLast) high = kUtf8LastPlaneHigh;
-  } else {
-    // A continuation byte without its first, or a byte UTF-8 never uses.
+  const Utf8Lead lead = Utf8LeadOf(static_cast<unsigned char>(s[0]));
+  if (lead.Length == 0) {
+    // No character begins with it.
     return {Shape::kInvalid, 1};
   }
-  for (std::size_t i = 1; i < length; ++i) {
+  char32_t code = lead.Code;
+  unsigned char low = lead.Low;
+  unsigned char high = lead.High;
+  for (std::size_t i = 1; i < lead.Length; ++i) {
     if (i == s.size()) {
       return {Shape::kIncomplete, i};
     }
     const auto next = static_cast<unsigned char>(s[i]);
-    if (!Within(next, low, high)) {
+    if (next < low || next > high) {
       return {Shape::kInvalid, i};
     }
     code = (code << kUtf8PayloadBits) | (next & kUtf8PayloadMask);
     low = kUtf8ContinuationFirst;
     high = kUtf8ContinuationLast;
   }
-  return {Shape::kValid, length, code};
+  return {Shape::kValid, lead.Length, code};
 }
-
 
 // `bytes` with every byte that does not belong to a well-formed UTF-8
 // sequence replaced by U+FFFD: for names that come from outside (a log's
