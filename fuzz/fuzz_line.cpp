@@ -2,13 +2,13 @@
 // the text, and always the answer of the literal form. The reader's buffer
 // scan in every form agrees with its byte-at-a-time form, and with
 // CountChars on each line.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <algorithm>
 
 #include "log/line_analysis.hpp"
 #include "log/line_scan.hpp"

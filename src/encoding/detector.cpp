@@ -101,11 +101,8 @@ bool EncodingDetector::OthersBetweenCharacters() const noexcept {
          (shiftJisInvalid_ || !sjisLead_);
 }
 
-bool EncodingDetector::BetweenCharacters() const noexcept {
-  // ISO-2022-JP first: in a two-byte set, as much of such a log is, it
-  // fails at once.
-  return (evidence_[kIso2022Jp].RuledOut || (!isoDoubleByte_ && !isoKana_ && isoEscape_ == 0)) &&
-         OthersBetweenCharacters();
+bool EncodingDetector::IsoInAscii() const noexcept {
+  return evidence_[kIso2022Jp].RuledOut || (!isoDoubleByte_ && !isoKana_ && isoEscape_ == 0);
 }
 
 std::size_t EncodingDetector::FeedUtf8Characters(std::string_view text) noexcept {
@@ -148,26 +145,26 @@ void EncodingDetector::Feed(std::string_view text) noexcept {
       }
     }
     const auto b = static_cast<unsigned char>(text[at]);
-    if (b <= kAsciiLast && b != kEscape && BetweenCharacters()) {
-      // A byte below 0x80 but ESC is ASCII to every candidate and, between
-      // characters, changes none of them: such a run counts only its bytes
-      // and line feeds.
-      const std::size_t run = PlainAsciiRun(text.substr(at));
-      lineFeeds_ += static_cast<std::uint64_t>(
-          std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
-                     text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
-      offset_ += run;
-      at += run;
-      continue;
-    }
     if (b <= kAsciiLast && OthersBetweenCharacters()) {
       // ASCII changes none of UTF-8, EUC-JP and Shift-JIS between their
-      // characters: ISO-2022-JP alone follows it, as through a log in that
-      // encoding, which all four take to its end.
-      if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
-      if (b == kLineFeed) ++lineFeeds_;
-      ++offset_;
-      ++at;
+      // characters.
+      if (b != kEscape && IsoInAscii()) {
+        // Nor ISO-2022-JP in ASCII, but for ESC: such a run counts only its
+        // bytes and line feeds.
+        const std::size_t run = PlainAsciiRun(text.substr(at));
+        lineFeeds_ += static_cast<std::uint64_t>(
+            std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                       text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
+        offset_ += run;
+        at += run;
+      } else {
+        // ISO-2022-JP alone follows it, as through a log in that encoding,
+        // which all four take to its end.
+        if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
+        if (b == kLineFeed) ++lineFeeds_;
+        ++offset_;
+        ++at;
+      }
       continue;
     }
     FeedByte(b);

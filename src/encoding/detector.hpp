@@ -82,12 +82,12 @@ class EncodingDetector {
 
  private:
   void RuleOut(Candidate c) noexcept;
-  // Whether every candidate still in is between characters, and
-  // ISO-2022-JP in ASCII, so that plain ASCII changes nothing but the counts
-  // of bytes and line feeds.
-  [[nodiscard]] bool BetweenCharacters() const noexcept;
-  // The same for all but ISO-2022-JP: ASCII changes none of them.
+  // Whether UTF-8, EUC-JP and Shift-JIS, where still in, are each between
+  // characters, so that ASCII changes none of them.
   [[nodiscard]] bool OthersBetweenCharacters() const noexcept;
+  // Whether ISO-2022-JP, where still in, is in ASCII and between escape
+  // sequences, so that ASCII but ESC changes nothing of it.
+  [[nodiscard]] bool IsoInAscii() const noexcept;
   // With every candidate out but UTF-8, and Shift-JIS shown invalid, and
   // between characters: follows whole characters from the front of `text`
   // while they are well formed and whole there, as feeding their bytes

@@ -1,5 +1,6 @@
 #include "log/line_scan.hpp"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -86,10 +87,10 @@ struct Carry {
   carry.Previous = &out;
 }
 
-// Every block's count before it, and the stops: common to the forms, with
-// the processor's bit count (kInstruction) where it has one.
-// (Inlined without fail, as no lambda or other call here would be compiled
-// for the form's instructions.)
+// The bits set in `x`: with the processor's instruction (kInstruction) or
+// without. This and the two below are always inlined, so that within
+// AddStopsCountingBits, built for that instruction, the count is that
+// instruction and no call.
 template <bool kInstruction>
 [[gnu::always_inline]] inline std::uint32_t BitsIn(std::uint64_t x) noexcept {
   return static_cast<std::uint32_t>(kInstruction ? __builtin_popcountll(x) : CountBits(x));
@@ -105,6 +106,7 @@ template <bool kInstruction>
   return LineStop{base + bit, before + BitsIn<kInstruction>(counted & below)};
 }
 
+// Every block's count before it, and the stops: common to the forms.
 template <bool kInstruction>
 [[gnu::always_inline]] inline std::size_t AddStops(std::size_t bytes, std::span<ScanBlock> blocks,
                                                    LineStop* stops) noexcept {

@@ -34,7 +34,6 @@
 // 64 with AVX-512BW, chosen at run time where the processor has them.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

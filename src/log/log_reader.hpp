@@ -5,8 +5,9 @@
 // - a line is the bytes up to and including the next line feed, but never
 //   more than 255 bytes: a longer line arrives as several lines.
 // Memory holds one read buffer, its scan and one line, never the whole file.
-// Each buffer's worth is scanned once (line_scan.hpp) for its line ends and
-// its characters, so a line's end and its count come from the scan. The bytes
+// The buffer is scanned once, 64 KiB at a time (line_scan.hpp), for its
+// line ends and its characters, so a line's end and its count come from the
+// scan. The bytes
 // come from a ByteSource: a file, standard input, or a source that turns
 // another encoding into Shift-JIS, so these rules hold for every log alike.
 #pragma once
