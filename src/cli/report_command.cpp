@@ -260,36 +260,33 @@ void DiagnoseRange(const HistoryTally& history, const std::function<void(const s
 }
 
 // Hands each result of a history to `print`: the whole, or each period,
-// named `log` (and `logs` for a merged archive). `whole` is the source of
-// the whole result when it is not the history's own (a log's analysis).
-void EachResult(const HistoryTally& history, std::string_view log, std::span<const std::string> logs,
-                const ResultSource* whole, const std::function<void(const ResultSource&)>& print) {
-  const auto name = [&](ResultSource& source) {
-    source.Log = log;
+// named `log` (and `logs` for a merged archive). For a log's history, `log`
+// is the source of the log's analysis, whose messages the results list.
+void EachResult(const HistoryTally& history, std::string_view name, std::span<const std::string> logs,
+                const ResultSource* log, const std::function<void(const ResultSource&)>& print) {
+  const HistoryPlan& plan = history.Plan();
+  const auto result = [&](const ArchiveTally& tally, std::optional<Period> period) {
+    ResultSource source = SourceOf(tally);
+    if (log != nullptr) {
+      source.LogEncoding = log->LogEncoding;
+      source.Messages = log->Messages;
+      source.HeaderLines = log->HeaderLines;
+    }
+    source.Log = name;
     source.Logs = logs;
-  };
-  if (history.Plan().Split == By::kNone) {
-    ResultSource source = whole != nullptr ? *whole : SourceOf(history.Whole());
-    name(source);
-    source.Only.Range = history.Plan().Range;
-    if (history.Plan().YearsAndMonths) {
+    source.Of = period;
+    source.Only = MessageFilter{plan.Range, plan.Split, period.value_or(Period())};
+    if (plan.YearsAndMonths) {
       source.History = &history;
     }
     print(source);
+  };
+  if (plan.Split == By::kNone) {
+    result(history.Whole(), std::nullopt);
     return;
   }
   for (const PeriodTallies::Entry& period : history.Periods().Periods()) {
-    ResultSource source = SourceOf(period.Tally);
-    if (whole != nullptr) {
-      // A log's period: the log's messages of that period.
-      source.LogEncoding = whole->LogEncoding;
-      source.Messages = whole->Messages;
-      source.HeaderLines = whole->HeaderLines;
-    }
-    name(source);
-    source.Of = period.Of;
-    source.Only = MessageFilter{history.Plan().Range, history.Plan().Split, period.Of};
-    print(source);
+    result(period.Tally, period.Of);
   }
 }
 
