@@ -26,10 +26,10 @@
 #include "export/result_view.hpp"
 #include "io/byte_sink.hpp"
 #include "io/file_replacement.hpp"
+#include "io/file_source.hpp"
+#include "io/log_error.hpp"
 #include "io/output_error.hpp"
 #include "io/report_file.hpp"
-#include "log/file_source.hpp"
-#include "log/log_error.hpp"
 
 namespace zunkaro {
 namespace {
