@@ -23,9 +23,9 @@
 #include "history/history_tally.hpp"
 #include "io/byte_sink.hpp"
 #include "io/file_replacement.hpp"
+#include "io/file_source.hpp"
+#include "io/log_error.hpp"
 #include "io/output_error.hpp"
-#include "log/file_source.hpp"
-#include "log/log_error.hpp"
 
 namespace zunkaro {
 namespace {
