@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -169,8 +168,6 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"\xE6\x97\xA5", "\xE6\x9C
 
 constexpr std::size_t kTopPosters = 10;
 constexpr std::size_t kRowsShown = 100;  // the ranking rows shown before "show all"
-constexpr int kCenturySplit = 70;  // two-digit years from here on are 19xx
-constexpr int kLastTwoDigitYear = 99;
 
 // Chart geometry, in SVG user units; at a page's full width one unit is
 // one pixel, and a narrower page scales the whole chart down.
@@ -264,27 +261,19 @@ class Page {
 // ---------------------------------------------------------------------------
 // When the posts were made, read once out of a result's calendar.
 
-using Ymd = std::chrono::year_month_day;
-
-[[nodiscard]] Ymd DateOfDay(int day) noexcept {
-  return Ymd{std::chrono::sys_days{std::chrono::days{day}}};
-}
-
-[[nodiscard]] int DayOf(const Ymd& date) noexcept {
-  return static_cast<int>(std::chrono::sys_days{date}.time_since_epoch().count());
-}
-
-// Sunday 0 to Saturday 6.
+// The weekday of a day number, Sunday 0 to Saturday 6: 1 January 1970,
+// day 0, was a Thursday.
 [[nodiscard]] int WeekdayOf(int day) noexcept {
-  return static_cast<int>(std::chrono::weekday{std::chrono::sys_days{std::chrono::days{day}}}.c_encoding());
+  constexpr int kWeek = 7;
+  constexpr int kThursday = 4;
+  return ((day % kWeek) + kWeek + kThursday) % kWeek;
 }
 
-[[nodiscard]] std::string DateText(const Ymd& date, bool withDay) {
+// "1997-03-05", or without the day "1997-03".
+[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) {
   std::array<char, 16> text{};
-  const int n = withDay ? std::snprintf(text.data(), text.size(), "%04d-%02u-%02u", static_cast<int>(date.year()),
-                                        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()))
-                        : std::snprintf(text.data(), text.size(), "%04d-%02u", static_cast<int>(date.year()),
-                                        static_cast<unsigned>(date.month()));
+  const int n = withDay ? std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.Year, date.Month, date.Day)
+                        : std::snprintf(text.data(), text.size(), "%04d-%02d", date.Year, date.Month);
   return std::string(text.data(), static_cast<std::size_t>(std::max(n, 0)));
 }
 
@@ -331,18 +320,16 @@ struct Timeline {
   int Origin = 0;  // the first period: a day number (days, weeks) or a count of months, quarters or years
   std::size_t Bars = 0;
 
-  [[nodiscard]] static int MonthIndex(const Ymd& date) noexcept {
-    return static_cast<int>(date.year()) * 12 + static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  }
+  [[nodiscard]] static int MonthIndex(const RealDate& date) noexcept { return date.Year * 12 + date.Month - 1; }
   // The period of `day` in this grain, counted from the year 0.
   [[nodiscard]] static int PeriodOf(Grain unit, int day) noexcept {
-    const Ymd date = DateOfDay(day);
+    const RealDate date = DateOfDay(day);
     switch (unit) {
       case Grain::kDay: return day;
       case Grain::kWeek: return day - WeekdayOf(day);  // the Sunday it starts on
       case Grain::kMonth: return MonthIndex(date);
       case Grain::kQuarter: return MonthIndex(date) / 3;
-      case Grain::kYear: return static_cast<int>(date.year());
+      case Grain::kYear: return date.Year;
     }
     return day;
   }
@@ -368,11 +355,10 @@ struct Timeline {
     return static_cast<std::size_t>(Unit == Grain::kWeek ? span / 7 : span);
   }
   // The first day of bar `i`.
-  [[nodiscard]] Ymd StartOf(std::size_t i) const noexcept {
+  [[nodiscard]] RealDate StartOf(std::size_t i) const noexcept {
     const int n = static_cast<int>(i);
     const auto monthStart = [](int months) {
-      return Ymd{std::chrono::year{months / 12}, std::chrono::month{static_cast<unsigned>(months % 12 + 1)},
-                 std::chrono::day{1}};
+      return RealDate{static_cast<std::int16_t>(months / 12), static_cast<std::int8_t>(months % 12 + 1), 1};
     };
     switch (Unit) {
       case Grain::kDay: return DateOfDay(Origin + n);
@@ -385,15 +371,14 @@ struct Timeline {
   }
   // What bar `i` covers, for its tooltip.
   [[nodiscard]] std::string Name(std::size_t i) const {
-    const Ymd start = StartOf(i);
+    const RealDate start = StartOf(i);
     switch (Unit) {
       case Grain::kDay: return DateText(start, true);
       case Grain::kWeek: return DateText(start, true) + "\xE3\x80\x9C";  // 〜
       case Grain::kMonth: return DateText(start, false);
       case Grain::kQuarter:
-        return std::to_string(static_cast<int>(start.year())) + " Q" +
-               std::to_string((static_cast<unsigned>(start.month()) - 1) / 3 + 1);
-      case Grain::kYear: return std::to_string(static_cast<int>(start.year()));
+        return std::to_string(start.Year) + " Q" + std::to_string((start.Month - 1) / 3 + 1);
+      case Grain::kYear: return std::to_string(start.Year);
     }
     return {};
   }
@@ -401,14 +386,14 @@ struct Timeline {
   // then names: a month for days and weeks, a year beyond. `key` counts
   // those larger periods, so that every second, fifth, ... can be chosen.
   [[nodiscard]] bool Labelled(std::size_t i, int& key, std::string& text) const {
-    const Ymd start = StartOf(i);
+    const RealDate start = StartOf(i);
     switch (Unit) {
       case Grain::kDay:
       case Grain::kWeek: {
         // The month whose first day falls in the bar.
-        const Ymd last = Unit == Grain::kDay ? start : DateOfDay(DayOf(start) + 6);
-        if (start.day() != std::chrono::day{1} && last.month() == start.month()) return false;
-        const Ymd first = start.day() == std::chrono::day{1} ? start : Ymd{last.year(), last.month(), std::chrono::day{1}};
+        const RealDate last = Unit == Grain::kDay ? start : DateOfDay(DayNumber(start) + 6);
+        if (start.Day != 1 && last.Month == start.Month) return false;
+        const RealDate first = start.Day == 1 ? start : RealDate{last.Year, last.Month, 1};
         key = MonthIndex(first);
         text = DateText(first, false);
         return true;
@@ -416,8 +401,8 @@ struct Timeline {
       case Grain::kMonth:
       case Grain::kQuarter:
       case Grain::kYear:
-        if (start.month() != std::chrono::January) return false;
-        key = static_cast<int>(start.year());
+        if (start.Month != 1) return false;
+        key = start.Year;
         text = std::to_string(key);
         return true;
     }
@@ -703,23 +688,6 @@ void Section(Page& page, const ResultView& view, std::size_t index, bool headed)
   page.Raw("</section>\n");
 }
 
-// What the page is of, for its title and heading: the log or archive, or
-// the logs, the first and the last of them when there are many.
-[[nodiscard]] std::string PageName(std::span<const ResultView> views) {
-  constexpr std::size_t kNamedInFull = 3;
-  if (views.size() == 1) return ValidUtf8(views.front().Log);
-  if (views.size() <= kNamedInFull) {
-    std::string name;
-    for (const ResultView& view : views) {
-      if (!name.empty()) name += " + ";
-      name += ValidUtf8(view.Log);
-    }
-    return name;
-  }
-  return std::to_string(views.size()) + " logs: " + ValidUtf8(views.front().Log) +
-         " \xE2\x80\xA6 " + ValidUtf8(views.back().Log);  // …
-}
-
 void Index(Page& page, std::span<const ResultView> views) {
   page.Raw("<nav><h2>").Raw(kIndexCaption).Raw("</h2>\n<ol>\n");
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -737,24 +705,12 @@ std::string EscapeHtml(std::string_view utf8) {
   return out;
 }
 
-std::optional<int> FullYear(int twoDigitYear) noexcept {
-  if (twoDigitYear < 0 || twoDigitYear > kLastTwoDigitYear) return std::nullopt;
-  return twoDigitYear >= kCenturySplit ? 1900 + twoDigitYear : 2000 + twoDigitYear;
-}
-
-std::optional<int> DayNumber(int year, int month, int day) noexcept {
-  const std::optional<int> full = FullYear(year);
-  if (!full || month < 1 || day < 1) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*full},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days{date}.time_since_epoch().count();
-}
-
 std::string HtmlPage(std::span<const ResultView> views) {
   Page page;
-  const std::string name = PageName(views);
+  // The page is named after its log or archive, or its logs in short.
+  std::vector<std::string> logs;
+  for (const ResultView& view : views) logs.push_back(view.Log);
+  const std::string name = ValidUtf8(logs.size() == 1 ? logs.front() : ArchiveName(logs));
   page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
   page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
   if (views.size() > 1) Index(page, views);
