@@ -7,8 +7,8 @@ pages the browser built.
   the sorting script ran.
 - The page of a merged archive of 3000 logs over fifteen years (made by
   scripts/make-forum-archive, with hostile handles and titles): at 400 px
-  wide it never scrolls sideways, its overview shows in the first screen at
-  1280 x 800, its charts draw at most 1500 marks, and no log text became an
+  wide it never scrolls sideways, its heading is under 300 characters, its
+  overview shows in the first screen at 1280 x 800, its charts draw at most 1500 marks, and no log text became an
   element.
 
 Usage: html_in_browser.py ZUNKARO_REPORT MAKE_FORUM_ARCHIVE LOG...
@@ -150,6 +150,8 @@ def check_archive(browser, program, make_archive, scratch):
     measured = json.loads(html.unescape(dom[start + 19:dom.find("</pre>", start)]))
     if measured["narrowScroll"] > measured["narrowWidth"]:
         fail(f"at 400 px the page scrolls sideways: {measured}")
+    if measured["heading"] >= 300:
+        fail(f"the archive's heading runs to {measured['heading']} characters")
     if measured["overviewBottom"] > 800:
         fail(f"the overview is not in the first screen: {measured}")
     print(f"an archive of {len(logs)} logs: {parsed.marks} chart marks, {measured}")
