@@ -9,24 +9,36 @@ namespace zunkaro {
 namespace {
 
 // Counts each message as extraction finishes it; no message is kept.
+template <typename Tally>
 class TallySink final : public MessageSink {
  public:
-  explicit TallySink(ArchiveTally& tally) noexcept : tally_(tally) {}
+  explicit TallySink(Tally& tally) noexcept : tally_(tally) {}
   void Take(const MessageRecord& message) override { tally_.Add(message); }
 
  private:
-  ArchiveTally& tally_;
+  Tally& tally_;
 };
+
+template <typename Tally>
+void TallyInto(const LogInput& input, Tally& tally) {
+  TallySink<Tally> sink(tally);
+  InputNotes notes;
+  OpenedLog opened = OpenLog(input, notes);
+  LogReader reader(std::move(opened.Source));
+  (void)ExtractMessages(reader, sink);
+}
 
 }  // namespace
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
   ArchiveTally tally(times);
-  TallySink sink(tally);
-  InputNotes notes;
-  OpenedLog opened = OpenLog(input, notes);
-  LogReader reader(std::move(opened.Source));
-  (void)ExtractMessages(reader, sink);
+  TallyInto(input, tally);
+  return tally;
+}
+
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
+  HistoryTally tally(plan);
+  TallyInto(input, tally);
   return tally;
 }
 
