@@ -288,7 +288,8 @@ class Page {
 }
 
 struct PostTimes {
-  std::map<int, std::int64_t> ByDay;  // posts on each real date, by day number
+  // Posts on each real date with one, by day number, in time order.
+  std::vector<std::pair<int, std::int64_t>> ByDay;
   std::int64_t Undated = 0;           // posts without a real date
   // Posts with a real date and hour, by weekday (Sunday first) and hour.
   std::array<std::array<std::int64_t, PostCalendar::kHours>, 7> ByWeekdayHour{};
@@ -297,20 +298,31 @@ struct PostTimes {
 
 [[nodiscard]] PostTimes TimesOf(const PostCalendar& calendar) {
   PostTimes times;
-  for (const auto& [when, count] : calendar.ByDateAndHour()) {
+  calendar.ForEachHour([&times](const PostCalendar::WrittenHour& when, std::int64_t count) {
     const std::optional<int> day = DayNumber(when.Date.Year, when.Date.Month, when.Date.Day);
     if (!day) {
       times.Undated += count;
       times.Untimed += count;
-      continue;
+      return;
     }
-    times.ByDay[*day] += count;
+    times.ByDay.emplace_back(*day, count);
     if (static_cast<std::size_t>(when.Hour) < PostCalendar::kHours) {
       times.ByWeekdayHour[static_cast<std::size_t>(WeekdayOf(*day))][static_cast<std::size_t>(when.Hour)] += count;
     } else {
       times.Untimed += count;
     }
+  });
+  // The hours of a day in one.
+  std::ranges::sort(times.ByDay);
+  std::size_t kept = 0;
+  for (const auto& [day, count] : times.ByDay) {
+    if (kept > 0 && times.ByDay[kept - 1].first == day) {
+      times.ByDay[kept - 1].second += count;
+    } else {
+      times.ByDay[kept++] = {day, count};
+    }
   }
+  times.ByDay.resize(kept);
   return times;
 }
 
