@@ -61,6 +61,7 @@ details.rest { margin-top: .5em; }
 summary { cursor: pointer; color: #0b57a4; }
 table.leaders { width: 100%; }
 table.leaders td { vertical-align: top; }
+table.leaders th, span.figure { white-space: nowrap; }
 table.leaders ol { margin: 0; padding-left: 1.4em; }
 dl.figures { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: .2em 1.5em; }
 dl.figures dt { font-weight: bold; }
