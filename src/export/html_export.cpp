@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "history/period.hpp"
+#include "history/real_date.hpp"
 
 namespace zunkaro {
 namespace {
