@@ -1,9 +1,11 @@
 #include "app/main_form.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/version.hpp"
+#include "ui/error.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {
@@ -51,7 +53,14 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
-  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
+  const std::filesystem::path& file = SaveDialog1->FileName();
+  std::error_code error;
+  if (!OpenDialog1->FileName().empty() && std::filesystem::equivalent(file, OpenDialog1->FileName(), error)) {
+    // The report never replaces the log it was made from, by its name or
+    // through a link: the error box names the file, and nothing is written.
+    throw ui::Error(ui::FromPath(file).toStdString() + ": the open log; the report is not saved over it");
+  }
+  Memo1->Lines().SaveToFile(file);
 }
 
 void TForm1::KA1Click(QObject* /*Sender*/) {
