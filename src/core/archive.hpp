@@ -5,9 +5,11 @@
 // reported as one log is.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "core/log_input.hpp"
+#include "log/extract_messages.hpp"
 #include "tally/archive_tally.hpp"
 
 namespace zunkaro {
@@ -19,5 +21,16 @@ namespace zunkaro {
                                            PostTimes times = PostTimes::kCounted);
 [[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path,
                                            PostTimes times = PostTimes::kCounted);
+
+// What the reading of one log of an archive found besides its tally.
+struct ArchiveLogNotes {
+  InputNotes Input;            // its encoding
+  ReadingNotes Reading;        // its lines; HeaderLines stays empty
+  std::int64_t PosterDeleted = 0;  // messages deleted by their posters
+};
+
+// The same, taking `notes` of the reading.
+[[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times,
+                                           ArchiveLogNotes& notes);
 
 }  // namespace zunkaro
