@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <system_error>
 
-#include "encoding/transcoder.hpp"
-#include "export/csv_export.hpp"
-#include "export/html_export.hpp"
-#include "export/json_export.hpp"
 #include "io/file_replacement.hpp"
 #include "io/output_error.hpp"
 #include "ui/error.hpp"
@@ -67,38 +64,51 @@ ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) 
   return {rowFormat, std::move(file)};
 }
 
-std::string ExportBytes(const ResultView& view, ExportFormat format) {
+PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
+  PrintOptions options;
   switch (format) {
     case ExportFormat::kHtml:
-      return HtmlPage(std::span<const ResultView>(&view, 1));
-    case ExportFormat::kJsonLines:
-      return JsonLine(view);
-    case ExportFormat::kCsvUtf8:
+      options.Format = OutputFormat::kHtml;
+      break;
     case ExportFormat::kCsvExcel:
+      // Code page 932 with CR LF, as Japanese Excel opens a CSV file by double-click.
+      options.Format = OutputFormat::kCsv;
+      options.ShiftJis = true;
+      break;
+    case ExportFormat::kCsvUtf8:
+      options.Format = OutputFormat::kCsv;
+      break;
+    case ExportFormat::kJsonLines:
+      options.Format = OutputFormat::kJson;
       break;
   }
-  std::string csv(CsvHeader());
-  csv += CsvRows(view);
-  if (format == ExportFormat::kCsvUtf8) {
-    return csv;
-  }
-  // Code page 932, as Japanese Excel opens a CSV file by double-click; a
-  // character it lacks becomes 〓.
-  Transcoder toShiftJis(Encoding::kUtf8, true);
-  std::string sjis;
-  (void)toShiftJis.Convert(csv, true, sjis);
-  return sjis;
+  return options;
 }
 
-void WriteExport(const ResultView& view, const ExportTarget& target,
+namespace {
+
+void Print(const ResultSource& result, ExportFormat format, io::ByteSink& out) {
+  const std::unique_ptr<Printer> printer = MakePrinter(PrintOptionsOf(format));
+  printer->Result(result, out);
+  printer->End(out);
+}
+
+}  // namespace
+
+std::string ExportBytes(const ResultSource& result, ExportFormat format) {
+  io::StringSink bytes;
+  Print(result, format, bytes);
+  return bytes.bytes();
+}
+
+void WriteExport(const ResultSource& result, const ExportTarget& target,
                  std::span<const std::filesystem::path> open) {
   if (std::ranges::any_of(open, [&target](const auto& log) { return SameFile(target.File, log); })) {
     throw ui::Error(ui::CannotCreateText(target.File.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
   }
-  const std::string bytes = ExportBytes(view, target.Format);
   try {
     io::FileReplacement file(target.File);
-    file.Write(bytes);
+    Print(result, target.Format, file);
     file.Commit();
   } catch (const io::OutputError& error) {
     throw ui::Error(ui::WriteErrorText(error));

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "export/printer.hpp"
 #include "export/result_view.hpp"
+#include "io/byte_sink.hpp"
 
 namespace zunkaro {
 
@@ -33,14 +35,18 @@ struct ExportTarget {
 // written in the row's format, as typed.
 [[nodiscard]] ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row);
 
-// The whole file for `view`.
-[[nodiscard]] std::string ExportBytes(const ResultView& view, ExportFormat format);
+// How the command prints the format: `zunkaro-report --format=html`,
+// `--format=csv --sjis`, `--format=csv` or `--format=json`.
+[[nodiscard]] PrintOptions PrintOptionsOf(ExportFormat format) noexcept;
 
-// Writes the export of `view` to `target.File`, in its place only once all
-// of it is written, so that a failed write leaves the old file whole. Refuses
-// a file that is one of `open`, the logs the figures come from. Throws
-// ui::Error with the window's words, naming the file and the reason.
-void WriteExport(const ResultView& view, const ExportTarget& target,
+// The whole file for `result`, as the command's printer writes it.
+[[nodiscard]] std::string ExportBytes(const ResultSource& result, ExportFormat format);
+
+// Writes the export of `result` to `target.File`, in its place only once
+// all of it is written, so that a failed write leaves the old file whole.
+// Refuses a file that is one of `open`, the logs the figures come from.
+// Throws ui::Error with the window's words, naming the file and the reason.
+void WriteExport(const ResultSource& result, const ExportTarget& target,
                  std::span<const std::filesystem::path> open);
 
 }  // namespace zunkaro

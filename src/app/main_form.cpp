@@ -57,19 +57,11 @@ constexpr auto kFieldGap = "   ";
 }  // namespace
 
 std::string ShortNameOf(const std::vector<std::filesystem::path>& logs) {
-  constexpr std::size_t kNamedInFull = 3;
-  if (logs.empty()) {
-    return {};
-  }
-  if (logs.size() > kNamedInFull) {
-    return std::to_string(logs.size()) + " logs: " + logs.front().filename().string() +
-           " \xe2\x80\xa6 " + logs.back().filename().string();
-  }
-  std::string name;
+  std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
-    name += (name.empty() ? "" : " + ") + log.filename().string();
+    names.push_back(log.filename().string());
   }
-  return name;
+  return ArchiveName(names);
 }
 
 TForm1* Form1 = nullptr;
@@ -152,7 +144,7 @@ void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
   const bool report = read->Tally.MessageCount() != 0;
   if (report) {
     read->Tally.Rank();
-    read->Tally.WriteReport(Memo1->Lines());
+    read->Tally.Whole().WriteReport(Memo1->Lines());
     merged_.emplace(std::move(read->Tally));
   }
   Opened(logs, std::move(read->Summary), report);
@@ -252,8 +244,30 @@ void TForm1::closeEvent(QCloseEvent* event) {
   ui::Form::closeEvent(event);
 }
 
-ResultView TForm1::ViewOfShown() const {
-  return merged_ ? ViewOf(*merged_, ShortNameOf(shown_)) : ViewOf(*this, shown_.front().string());
+void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
+  const ExportTarget target = ChooseExport(file, row);
+  // The page shows each year's and month's leaders, as the command's does.
+  const bool page = target.Format == ExportFormat::kHtml;
+  if (merged_) {
+    const std::string name = ShortNameOf(shown_);
+    std::vector<std::string> logs;
+    for (const std::filesystem::path& log : shown_) {
+      logs.push_back(log.string());
+    }
+    ResultSource result = SourceOf(merged_->Whole());
+    result.Log = name;
+    result.Logs = logs;
+    result.History = page ? &*merged_ : nullptr;
+    WriteExport(result, target, shown_);
+    return;
+  }
+  const std::string name = shown_.front().string();
+  ResultSource result = SourceOf(*this, name);
+  std::optional<HistoryTally> history;
+  if (page) {
+    result.History = &history.emplace(TallyHistory(*this, WholeHistoryPlan()));
+  }
+  WriteExport(result, target, shown_);
 }
 
 void TForm1::KS1Click(QObject* /*Sender*/) {
@@ -267,8 +281,7 @@ void TForm1::KE1Click(QObject* /*Sender*/) {
   if (shown_.empty() || !ExportDialog1->Execute()) {
     return;
   }
-  WriteExport(ViewOfShown(), ChooseExport(ExportDialog1->FileName(), ExportDialog1->FilterIndex()),
-              shown_);
+  ExportShown(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
 }
 
 void TForm1::KA1Click(QObject* /*Sender*/) {

@@ -14,7 +14,7 @@
 #include "core/analysis.hpp"
 #include "core/merged_reading.hpp"
 #include "export/result_view.hpp"
-#include "tally/archive_tally.hpp"
+#include "history/history_tally.hpp"
 #include "ui/application.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/form.hpp"
@@ -104,17 +104,18 @@ class TForm1 : public ui::Form, public Analysis {
   void ShowNearMisses();
   void RebuildRecentMenu();
   void StoreSettings();
-  [[nodiscard]] ResultView ViewOfShown() const;
+  // The figures shown, as the printers take them, for `format`.
+  void ExportShown(const std::filesystem::path& file, std::size_t row) const;
 
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
-  std::optional<ArchiveTally> merged_;        // their ranked tally, when several
+  std::optional<HistoryTally> merged_;        // their ranked tally, when several
   ReadingSummary summary_;
   std::optional<QString> settingsFile_;       // none: --no-settings
   WindowSettings settings_;
 };
 
-// "a.log + b.log" for up to three logs, by their file names; "5 logs:
-// a.log … e.log" beyond.
+// The logs by their file names, as an archive is named: "a.log + b.log" for
+// up to three, "5 logs: a.log … e.log" beyond.
 [[nodiscard]] std::string ShortNameOf(const std::vector<std::filesystem::path>& logs);
 
 // The one main form, made at start-up.

@@ -9,9 +9,10 @@ namespace zunkaro {
 namespace {
 
 // Counts each message as extraction finishes it; no message is kept.
+template <typename Tally>
 class TallySink final : public MessageSink {
  public:
-  TallySink(ArchiveTally& tally, std::int64_t& posterDeleted) noexcept
+  TallySink(Tally& tally, std::int64_t& posterDeleted) noexcept
       : tally_(tally), posterDeleted_(posterDeleted) {}
   void Take(const MessageRecord& message) override {
     posterDeleted_ += (message.Flags & mfPosterDeleted) != 0 ? 1 : 0;
@@ -19,17 +20,17 @@ class TallySink final : public MessageSink {
   }
 
  private:
-  ArchiveTally& tally_;
+  Tally& tally_;
   std::int64_t& posterDeleted_;
 };
 
-// The tally, and the notes of the lines when `reading` is given: the
-// command, which shows none, leaves the near-miss checks out.
-ArchiveTally Tally(const LogInput& input, PostTimes times, InputNotes& found,
-                   ReadingNotes* reading, std::int64_t& posterDeleted) {
-  ArchiveTally tally(times);
+// Counts the log into `tally`, and notes what the lines were when `reading`
+// is given: the command, which shows none, leaves the near-miss checks out.
+template <typename Tally>
+void TallyInto(const LogInput& input, Tally& tally, InputNotes& found, ReadingNotes* reading,
+               std::int64_t& posterDeleted) {
   posterDeleted = 0;
-  TallySink sink(tally, posterDeleted);
+  TallySink<Tally> sink(tally, posterDeleted);
   OpenedLog opened = OpenLog(input, found);
   const TranscodingSource* transcoding = opened.Transcoding;
   LogReader reader(std::move(opened.Source));
@@ -37,19 +38,33 @@ ArchiveTally Tally(const LogInput& input, PostTimes times, InputNotes& found,
   if (transcoding != nullptr) {
     found.Substituted = transcoding->Substituted();
   }
-  return tally;
+}
+
+template <typename Tally>
+void TallyInto(const LogInput& input, Tally& tally) {
+  InputNotes found;
+  std::int64_t posterDeleted = 0;
+  TallyInto(input, tally, found, nullptr, posterDeleted);
 }
 
 }  // namespace
 
-ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times, ArchiveLogNotes& notes) {
-  return Tally(input, times, notes.Input, &notes.Reading, notes.PosterDeleted);
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, ArchiveLogNotes& notes) {
+  HistoryTally tally(plan);
+  TallyInto(input, tally, notes.Input, &notes.Reading, notes.PosterDeleted);
+  return tally;
 }
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
-  InputNotes found;
-  std::int64_t posterDeleted = 0;
-  return Tally(input, times, found, nullptr, posterDeleted);
+  ArchiveTally tally(times);
+  TallyInto(input, tally);
+  return tally;
+}
+
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
+  HistoryTally tally(plan);
+  TallyInto(input, tally);
+  return tally;
 }
 
 ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/log_input.hpp"
+#include "history/history_tally.hpp"
 #include "log/extract_messages.hpp"
 #include "tally/archive_tally.hpp"
 
@@ -29,8 +30,12 @@ struct ArchiveLogNotes {
   std::int64_t PosterDeleted = 0;  // messages deleted by their posters
 };
 
-// The same, taking `notes` of the reading.
-[[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times,
+// The same as a history asks for it, taking `notes` of the reading.
+[[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan,
                                            ArchiveLogNotes& notes);
+
+// The same as a history asks for it: a date range, periods, the page's
+// years and months, all counted in the one pass over the log.
+[[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan);
 
 }  // namespace zunkaro

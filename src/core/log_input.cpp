@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "encoding/detector.hpp"
-#include "log/file_source.hpp"
+#include "io/file_source.hpp"
 
 namespace zunkaro {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "encoding/encoding.hpp"
 #include "encoding/transcoder.hpp"
-#include "log/byte_source.hpp"
-#include "log/file_calls.hpp"
+#include "io/byte_source.hpp"
+#include "io/file_calls.hpp"
 
 namespace zunkaro {
 

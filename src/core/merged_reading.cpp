@@ -6,7 +6,7 @@
 
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 
 namespace zunkaro {
 namespace {
@@ -60,16 +60,21 @@ std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool nam
   return lines;
 }
 
+HistoryPlan WholeHistoryPlan() noexcept {
+  return HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted};
+}
+
 MergedLogs MergeLogs(std::span<const std::filesystem::path> logs, ReadingProgress& progress) {
-  MergedLogs merged;
+  const HistoryPlan plan = WholeHistoryPlan();
+  MergedLogs merged{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = false};
   ReadingSummary& summary = merged.Summary;
   for (const std::filesystem::path& log : logs) {
     if (progress.Cancelled()) {
-      return MergedLogs{.Tally = ArchiveTally(), .Summary = {}, .Failed = {}, .Cancelled = true};
+      return MergedLogs{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = true};
     }
     ArchiveLogNotes notes;
     try {
-      const ArchiveTally tally = TallyArchiveLog(LogInput::File(log), PostTimes::kCounted, notes);
+      const HistoryTally tally = TallyArchiveLog(LogInput::File(log), plan, notes);
       merged.Tally.Append(tally);
     } catch (const LogError& error) {
       merged.Failed.emplace_back(error.what());
@@ -82,9 +87,10 @@ MergedLogs MergeLogs(std::span<const std::filesystem::path> logs, ReadingProgres
     AddNearMisses(summary, notes.Reading, log.string());
     progress.LogDone(SizeOf(log));
   }
-  summary.SysopDeleted = merged.Tally.SysopDeletedCount;
-  summary.Counted = merged.Tally.MessageCount() - summary.PosterDeleted - summary.SysopDeleted;
-  summary.Users = static_cast<std::int64_t>(merged.Tally.UsersAsMet().size());
+  const ArchiveTally& whole = merged.Tally.Whole();
+  summary.SysopDeleted = whole.SysopDeletedCount;
+  summary.Counted = whole.MessageCount() - summary.PosterDeleted - summary.SysopDeleted;
+  summary.Users = static_cast<std::int64_t>(whole.UsersAsMet().size());
   return merged;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "encoding/encoding.hpp"
-#include "tally/archive_tally.hpp"
+#include "history/history_tally.hpp"
 
 namespace zunkaro {
 
@@ -70,8 +70,12 @@ struct ReadingSummary {
 // beyond the ones kept.
 [[nodiscard]] std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named);
 
+// What a window keeps of a reading: every message, and the tallies of each
+// year and month and the times of the posts that an HTML page shows.
+[[nodiscard]] HistoryPlan WholeHistoryPlan() noexcept;
+
 struct MergedLogs {
-  ArchiveTally Tally;            // unranked; empty when cancelled
+  HistoryTally Tally;            // of WholeHistoryPlan(), unranked; empty when cancelled
   ReadingSummary Summary;
   std::vector<std::string> Failed;  // "LOG: reason" for each log left out
   bool Cancelled = false;

@@ -10,7 +10,7 @@
 
 #include "encoding/byte_ranges.hpp"
 #include "encoding/utf8.hpp"
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 
 namespace zunkaro {
 namespace {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "encoding/encoding.hpp"
-#include "log/byte_source.hpp"
+#include "io/byte_source.hpp"
 
 namespace zunkaro {
 

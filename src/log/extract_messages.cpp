@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "io/log_error.hpp"
 #include "log/line_analysis.hpp"
-#include "log/log_error.hpp"
 #include "log/log_reader.hpp"
 
 namespace zunkaro {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "log/file_source.hpp"
+#include "io/file_source.hpp"
 
 namespace zunkaro {
 namespace {

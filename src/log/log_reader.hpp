@@ -19,8 +19,8 @@
 #include <memory>
 #include <string_view>
 
-#include "log/byte_source.hpp"
-#include "log/file_calls.hpp"
+#include "io/byte_source.hpp"
+#include "io/file_calls.hpp"
 #include "log/line_analysis.hpp"
 #include "log/line_scan.hpp"
 

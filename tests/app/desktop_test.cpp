@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/export_file.hpp"
+#include "cli/report_command.hpp"
 #include "app/window_settings.hpp"
 #include "core/archive.hpp"
 #include "export/result_view.hpp"
@@ -407,13 +408,42 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"OtherExtensionKeptInRowFormat", "/o/r.txt", 3, {ExportFormat::kJsonLines, "/o/r.txt"}}),
     CaseName{});
 
-TEST_F(DesktopTest, ExportWritesTheFiguresShownThroughThePrinters) {
+// What `zunkaro-report ARGS...` writes on standard output.
+std::string CommandOutput(std::vector<std::string> args) {
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) {
+    argv.push_back(arg.c_str());
+  }
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  (void)RunReportCommand(argv, out, err);
+  std::fclose(err);
+  return Drain(out);
+}
+
+TEST_F(DesktopTest, ExportWritesWhatTheCommandWrites) {
   Open(kSample);
   const fs::path dir = a_.dir();
-  user.WillChoose(dir / "page", 0);
-  form->KE1->trigger();
-  const ResultView single = ViewOf(*form, kSample.string());
-  EXPECT_EQ(ReadFileBytes(dir / "page.html"), ExportBytes(single, ExportFormat::kHtml));
+  const std::string log = kSample.string();
+  struct Case {
+    const char* Typed;
+    std::size_t Row;
+    const char* Written;
+    std::vector<std::string> Args;
+  };
+  for (const Case& c : {Case{"page", 0, "page.html", {"--format=html", log}},
+                        Case{"excel", 1, "excel.csv", {"--format=csv", "--sjis", log}},
+                        Case{"plain.csv", 2, "plain.csv", {"--format=csv", log}},
+                        Case{"lines", 3, "lines.jsonl", {"--format=json", log}}}) {
+    user.WillChoose(dir / c.Typed, c.Row);
+    form->KE1->trigger();
+    EXPECT_EQ(ReadFileBytes(dir / c.Written), CommandOutput(c.Args)) << c.Written;
+  }
+  EXPECT_TRUE(user.Messages.empty());
+}
+
+TEST_F(DesktopTest, ExportOfMergedLogsNamesThemInShort) {
+  const fs::path dir = a_.dir();
 
   OpenAll(Two());
   user.WillChoose(dir / "merged.jsonl");
@@ -421,22 +451,9 @@ TEST_F(DesktopTest, ExportWritesTheFiguresShownThroughThePrinters) {
   const std::string json = ReadFileBytes(dir / "merged.jsonl");
   EXPECT_NE(json.find("\"log\":\"a.log + b.log\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"posts\":6"), std::string::npos) << json;
-
-  // CSV for Excel is the UTF-8 CSV in code page 932.
-  Open(kSample);
-  user.WillChoose(dir / "excel.csv", 1);
+  user.WillChoose(dir / "merged.html");
   form->KE1->trigger();
-  user.WillChoose(dir / "utf8.csv", 2);
-  form->KE1->trigger();
-  const std::string sjis = ReadFileBytes(dir / "excel.csv");
-  const std::string utf8 = ReadFileBytes(dir / "utf8.csv");
-  EXPECT_NE(sjis, utf8);  // the sample's handles are Japanese
-  // Row by row (the decoder shows CR LF as control bytes), the same text.
-  QStringList fromSjis;
-  for (const QString& row : QString::fromLatin1(sjis).split(Q("\r\n"))) {
-    fromSjis << ui::FromShiftJis(row.toLatin1().toStdString());
-  }
-  EXPECT_EQ(fromSjis.join(Q("\r\n")), QString::fromUtf8(utf8));
+  EXPECT_NE(ReadFileBytes(dir / "merged.html").find("a.log + b.log"), std::string::npos);
   EXPECT_TRUE(user.Messages.empty());
 }
 

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  UsageError{"invalid number of jobs '99999999999' (1 to 1024)"}},
         ArgsCase{"EmptyOutput", {"--output=", "a"}, UsageError{"the output file's name is empty"}},
         ArgsCase{"ShiftJisNotText", {"--sjis", "--format=json", "a"},
-                 UsageError{"--sjis goes with --format=text only"}},
+                 UsageError{"--sjis goes with --format=text or csv only"}},
         ArgsCase{"MessagesAsHtml", {"--messages", "--format=html", "a"},
                  UsageError{"--messages comes as text, json or csv, not as html"}}),
     testing::CaseName{});

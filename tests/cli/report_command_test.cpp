@@ -210,6 +210,13 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   const std::string names = kWorked + " + " + kSample + " + " + kWorked;
   for (const char* format : {"--format=json", "--format=csv", "--format=html"}) {
     std::string out = RunCommand({"--merge", format, kWorked, kSample, kWorked}).Out;
+    if (std::string_view(format) == "--format=json") {
+      // JSON lists the logs in full besides.
+      const std::string logs = "\"logs\":[\"" + kWorked + "\",\"" + kSample + "\",\"" + kWorked + "\"],";
+      const std::size_t at = out.find(logs);
+      ASSERT_NE(at, std::string::npos);
+      out.erase(at, logs.size());
+    }
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
       out.replace(at, names.size(), both.path().string());
     }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/log_builder.hpp"
 #include "support/random_log.hpp"

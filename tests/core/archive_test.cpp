@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/analysis.hpp"
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/log_builder.hpp"
 #include "support/random_log.hpp"

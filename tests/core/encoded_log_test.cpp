@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/analysis.hpp"
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 #include "log/log_reader.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/log_input.hpp"
+#include "io/log_error.hpp"
 #include "log/extract_messages.hpp"
 #include "log/line_analysis.hpp"
-#include "log/log_error.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "log/byte_source.hpp"
-#include "log/file_calls.hpp"
+#include "io/byte_source.hpp"
+#include "io/file_calls.hpp"
 
 namespace zunkaro {
 

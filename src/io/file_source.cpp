@@ -1,4 +1,4 @@
-#include "log/file_source.hpp"
+#include "io/file_source.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "log/log_error.hpp"
+#include "io/log_error.hpp"
 
 namespace zunkaro {
 namespace {
