@@ -75,7 +75,7 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
     return;
   }
-  if (OpenDialog1->FileNames().size() > 1) {
+  if (OpenDialog1->FileNames().size() > 1 || !IsOneLog(OpenDialog1->FileName())) {
     // A copy: the dialog offers the first of them next time.
     const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
     OpenMerged(chosen);
@@ -93,7 +93,7 @@ void TForm1::OpenLog(const std::filesystem::path& log) {
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
-  if (logs.size() == 1) {
+  if (logs.size() == 1 && IsOneLog(logs.front())) {
     OpenLog(logs.front());
     return;
   }
@@ -126,10 +126,16 @@ void TForm1::OpenChosenLog() {
 }
 
 void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& log : logs) {
+    names.push_back(log.string());
+  }
   ReadingProgress progress;
   std::optional<MergedLogs> read;
-  ui::RunWithProgress(*this, progress, logs.size(),
-                      [&read, &logs, &progress] { read.emplace(MergeLogs(logs, progress)); });
+  // Folders and archives hold logs not counted before they are read.
+  constexpr std::size_t kLogsNotKnown = 0;
+  ui::RunWithProgress(*this, progress, kLogsNotKnown,
+                      [&read, &names, &progress] { read.emplace(MergeLogs(names, progress)); });
   if (read->Cancelled) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -159,6 +165,7 @@ void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
 void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report) {
   summary_ = std::move(summary);
   settings_.AddRecent(logs);
+  opened_ = logs;
   shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
   KE1->setEnabled(report);
   ShowStatus();
@@ -274,6 +281,7 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
+  RefuseOpenLog(SaveDialog1->FileName(), opened_);
   Memo1->Lines().SaveToFile(SaveDialog1->FileName());
 }
 

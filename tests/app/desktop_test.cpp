@@ -26,6 +26,7 @@
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/made_archives.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -174,6 +175,40 @@ TEST_F(DesktopTest, DroppedFilesOpenAsTheOpenCommandWould) {
                QUrl::fromLocalFile(ui::FromPath(b_.path()))});
   Drop(two);
   EXPECT_EQ(ViewLines(), MergedReportOf(Two()));  // the web address is not a file: left out
+}
+
+TEST_F(DesktopTest, FoldersAndArchivesShowTheMergedReportOfTheirLogs) {
+  // The sample log cut in three, in a folder, a ZIP of LZH files and a
+  // tarball, and compressed whole: each gives the sample's report.
+  const std::vector<std::string> sample = ReportOf(kSample);
+  user.WillChoose(MadeArchives() / "years.zip");
+  form->KO1->trigger();
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - years.zip"));
+  EXPECT_TRUE(Status().endsWith(Q("ﾛｸﾞ 3")));
+
+  QMimeData folder;
+  folder.setUrls({QUrl::fromLocalFile(ui::FromPath(MadeArchives() / "tree"))});
+  Drop(folder);
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - tree"));
+
+  for (const char* name : {"forum.tar.gz", "sample.log.gz"}) {
+    OpenAll({MadeArchives() / name});
+    EXPECT_EQ(ViewLines(), sample) << name;
+  }
+  EXPECT_EQ(user.Readings, 4);
+  EXPECT_TRUE(user.Messages.empty());
+}
+
+TEST_F(DesktopTest, SaveNeverWritesOverTheOpenLog) {
+  Open(a_.path());
+  const std::string log = ReadFileBytes(a_.path());
+  SaveTo(a_.path(), 1);
+  EXPECT_EQ(ReadFileBytes(a_.path()), log);
+  ASSERT_EQ(user.Messages.size(), 1U);
+  EXPECT_EQ(user.Messages[0].Text,
+            Q("ﾌｧｲﾙ ") + ui::FromPath(a_.path()) + Q(" を作成できません: 開いているﾛｸﾞです."));
 }
 
 TEST_F(DesktopTest, DropsOfTextOrWebAddressesAreIgnored) {
