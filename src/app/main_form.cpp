@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 

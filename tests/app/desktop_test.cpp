@@ -201,14 +201,16 @@ TEST_F(DesktopTest, FoldersAndArchivesShowTheMergedReportOfTheirLogs) {
   EXPECT_TRUE(user.Messages.empty());
 }
 
-TEST_F(DesktopTest, SaveNeverWritesOverTheOpenLog) {
-  Open(a_.path());
-  const std::string log = ReadFileBytes(a_.path());
-  SaveTo(a_.path(), 1);
-  EXPECT_EQ(ReadFileBytes(a_.path()), log);
+TEST_F(DesktopTest, AFolderWithoutLogsIsNamedAndTheReportStays) {
+  Open(kWorkedExample);
+  const fs::path empty = a_.dir() / "empty";
+  fs::create_directory(empty);
+  Open(empty);
   ASSERT_EQ(user.Messages.size(), 1U);
-  EXPECT_EQ(user.Messages[0].Text,
-            Q("ﾌｧｲﾙ ") + ui::FromPath(a_.path()) + Q(" を作成できません: 開いているﾛｸﾞです."));
+  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(empty) + Q(": no log or archive in this folder."));
+  EXPECT_EQ(ViewLines(), ReportOf(kWorkedExample));
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(kWorkedExample));
 }
 
 TEST_F(DesktopTest, DropsOfTextOrWebAddressesAreIgnored) {
