@@ -22,11 +22,13 @@ class TallySink final : public MessageSink {
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
   ArchiveTally tally(times);
-  TallySink sink(tally);
   InputNotes notes;
-  OpenedLog opened = OpenLog(input, notes);
-  LogReader reader(std::move(opened.Source));
-  (void)ExtractMessages(reader, sink);
+  ReadLog(input, notes, [&tally, times](OpenedLog& opened) {
+    tally = ArchiveTally(times);
+    TallySink sink(tally);
+    LogReader reader(std::move(opened.Source));
+    (void)ExtractMessages(reader, sink);
+  });
   return tally;
 }
 

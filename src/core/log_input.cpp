@@ -65,17 +65,24 @@ class ReplaySource final : public ByteSource {
 
 }  // namespace
 
-OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& calls) {
+OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& calls,
+                  Following following) {
   notes = InputNotes{};
+  EncodingDetector detector;
   std::unique_ptr<FileSource> file = input.StandardInput
                                          ? FileSource::StandardInput(calls)
                                          : std::make_unique<FileSource>(input.Path, calls);
   const bool detect = !input.Forced.has_value();
   const bool rewindable = file->CanRewind();
+  // A file may be converted once its encoding is settled but for its own
+  // validity, which the conversion checks; a pipe could not be read again.
+  const bool settleEarly = detect && rewindable && following == Following::kUntilSettled;
+  const auto settledOther = [&detector, settleEarly] {
+    return settleEarly && detector.SettledUnlessRuledOut().has_value();
+  };
   // A regular file keeps its first bytes; a pipe all that is judged.
   const std::size_t keepLimit = rewindable ? kProbe : InputNotes::kStandardInputJudged;
 
-  EncodingDetector detector;
   std::string kept;       // the first bytes read, to be read again from memory
   std::string scratch;    // bytes past those, looked at and dropped
   bool keptAll = true;    // `kept` holds every byte read so far
@@ -84,7 +91,7 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
   bool ended = false;
   bool settled = false;
   for (;;) {
-    settled = (!detect || detector.OnlyShiftJis()) && lineFeed;
+    settled = (!detect || detector.OnlyShiftJis() || settledOther()) && lineFeed;
     if (settled || (!rewindable && kept.size() >= keepLimit)) {
       break;
     }
@@ -110,7 +117,8 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
       break;
     }
     const std::string_view bytes(at, got);
-    for (std::size_t i = 0; detect && i < bytes.size() && !detector.OnlyShiftJis();
+    for (std::size_t i = 0;
+         detect && i < bytes.size() && !detector.OnlyShiftJis() && !settledOther();
          i += kDetectorStep) {
       detector.Feed(bytes.substr(i, kDetectorStep));
     }
@@ -123,6 +131,7 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
     notes.Found = detection.Found;
     notes.CloseCall = detection.CloseCall;
     notes.Why = std::move(detection.Why);
+    notes.Warning = std::move(detection.Warning);
   } else {
     notes.Found = *input.Forced;
     notes.Forced = true;
@@ -145,8 +154,11 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
   if (notes.Found != Encoding::kShiftJis) {
     // A log cut off inside a character is read all the same, unless the
     // encoding was forced: then every sequence must be valid.
-    auto transcoding =
-        std::make_unique<TranscodingSource>(std::move(opened.Source), notes.Found, !notes.Forced);
+    // Where detection stopped at a settled encoding, the conversion rules
+    // on the rest.
+    const FoundOn foundOn = settledOther() ? FoundOn::kFirstBytes : FoundOn::kEveryByte;
+    auto transcoding = std::make_unique<TranscodingSource>(std::move(opened.Source), notes.Found,
+                                                           !notes.Forced, foundOn);
     opened.Transcoding = transcoding.get();
     opened.Source = std::move(transcoding);
   }

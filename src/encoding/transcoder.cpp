@@ -296,8 +296,8 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
 }
 
 TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from,
-                                     bool lenientEnd)
-    : ByteSource(raw->Name()), raw_(std::move(raw)), transcoder_(from, lenientEnd) {}
+                                     bool lenientEnd, FoundOn foundOn)
+    : ByteSource(raw->Name()), raw_(std::move(raw)), transcoder_(from, lenientEnd), foundOn_(foundOn) {}
 
 std::size_t TranscodingSource::Read(char* into, std::size_t most) {
   while (outAt_ == out_.size()) {
@@ -315,6 +315,7 @@ std::size_t TranscodingSource::Read(char* into, std::size_t most) {
       const std::size_t taken = transcoder_.Convert(in_, rawEnded_, out_);
       in_.erase(0, taken);
     } catch (const EncodingError& error) {
+      if (foundOn_ == FoundOn::kFirstBytes) throw EncodingTurned(error.what());
       throw LogError(Name(), error.what());
     }
   }

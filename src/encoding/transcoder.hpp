@@ -108,13 +108,28 @@ class Transcoder {
   std::int64_t pendingLine_ = 1;
 };
 
+// Thrown by a TranscodingSource that converts on a detection not yet
+// followed to the end of the log, at the first sequence its encoding does
+// not allow: the log is in another encoding, and must be read again from
+// its start.
+class EncodingTurned : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether the encoding of a TranscodingSource was found from every byte of
+// the log (or forced), or from its first bytes only.
+enum class FoundOn : std::uint8_t { kEveryByte, kFirstBytes };
+
 // A source of Shift-JIS bytes over a source in another encoding.
 class TranscodingSource final : public ByteSource {
  public:
-  TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from, bool lenientEnd);
+  TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from, bool lenientEnd,
+                    FoundOn foundOn = FoundOn::kEveryByte);
 
   // Throws LogError naming the log, the line and the byte offset of a
-  // sequence the encoding does not allow.
+  // sequence the encoding does not allow; EncodingTurned instead where the
+  // encoding was found on the first bytes only.
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override;
 
   [[nodiscard]] const Substitutions& Substituted() const noexcept {
@@ -124,6 +139,7 @@ class TranscodingSource final : public ByteSource {
  private:
   std::unique_ptr<ByteSource> raw_;
   Transcoder transcoder_;
+  FoundOn foundOn_;
   std::string in_;       // raw bytes not yet converted
   std::string out_;      // converted bytes not yet handed out
   std::size_t outAt_ = 0;
