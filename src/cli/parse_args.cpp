@@ -26,14 +26,24 @@ constexpr std::string_view kHelp =
     "      --merge          one report over all the logs, as one forum\n"
     "  -j, --jobs=N         analyse the logs on N threads (default: one per\n"
     "                         processor)\n"
+    "      --by=PERIOD      one report per year or month: PERIOD is year or month\n"
+    "      --since=DATE     only the messages dated DATE or later: YYYY, YYYY-MM\n"
+    "                         or YYYY-MM-DD\n"
+    "      --until=DATE     only the messages dated DATE or earlier (--until=1997\n"
+    "                         runs to 31 December 1997)\n"
+    "      --top=N          show the first N users of the ranking (text and html);\n"
+    "                         the totals stay those of all users\n"
     "      --sjis           with --format=text: Shift-JIS with CR LF line ends,\n"
-    "                         byte for byte the report file the Zunkaro window saves\n"
+    "                         byte for byte the report file the Zunkaro window saves;\n"
+    "                         with --format=csv: code page 932, for Japanese Excel\n"
     "  -v, --verbose        tell on standard error what was found in each log\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "By default the report is UTF-8 text with LF line ends. With several logs each\n"
-    "report is headed by a line \"==> LOG <==\".\n"
+    "report is headed by a line \"==> LOG <==\"; with --by, each period's by\n"
+    "\"==> 1997 <==\" (\"==> LOG: 1997 <==\" for several logs). A message whose date\n"
+    "is no calendar date belongs to the period \xe4\xb8\x8d\xe6\x98\x8e (unknown) and to no date range.\n"
     "\n"
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
     "2 when a log cannot be read or holds more than 65000 messages, when the\n"
@@ -45,6 +55,12 @@ constexpr std::array<std::string_view, 4> kFormatNames{"text", "json", "csv", "h
 constexpr unsigned kMostJobs = 1024;
 
 constexpr std::string_view kAutomatic = "auto";
+
+constexpr std::array<std::string_view, 2> kPeriodNames{"year", "month"};
+
+// The most ranking lines --top takes: a log has at most 65000 users, but an
+// archive more.
+constexpr std::int32_t kMostTop = std::numeric_limits<std::int32_t>::max();
 
 [[nodiscard]] std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -89,6 +105,10 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   std::string format;
   std::string output;
   std::string jobs;
+  std::string by;
+  std::string since;
+  std::string until;
+  std::string top;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_flag("--sjis", options.ShiftJis);
@@ -101,6 +121,10 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_option("--format", format)->multi_option_policy(kLast);
   CLI::Option* outputOption = app.add_option("-o,--output", output)->multi_option_policy(kLast);
   app.add_option("-j,--jobs", jobs)->multi_option_policy(kLast);
+  app.add_option("--by", by)->multi_option_policy(kLast);
+  app.add_option("--since", since)->multi_option_policy(kLast);
+  app.add_option("--until", until)->multi_option_policy(kLast);
+  app.add_option("--top", top)->multi_option_policy(kLast);
   app.add_option("LOG", options.Logs);
 
   // CLI11 wants the program's name first.
@@ -164,8 +188,43 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Jobs = n;
   }
-  if (options.ShiftJis && options.Format != OutputFormat::kText) {
-    return UsageError{"--sjis goes with --format=text only"};
+  if (app.count("--by") > 0) {
+    const auto* found = std::ranges::find(kPeriodNames, std::string_view(by));
+    if (found == kPeriodNames.end()) {
+      return UsageError{"invalid period " + Quoted(by) + " for --by (year or month)"};
+    }
+    options.Split = found == kPeriodNames.begin() ? By::kYear : By::kMonth;
+  }
+  const auto date = [&app](const char* name, const std::string& text, RangeEnd end,
+                           std::optional<RealDate>& into) -> std::optional<UsageError> {
+    if (app.count(name) == 0) return std::nullopt;
+    into = ParseRangeDate(text, end);
+    if (!into) {
+      return UsageError{"invalid date " + Quoted(text) + " for " + name +
+                        " (YYYY, YYYY-MM or YYYY-MM-DD)"};
+    }
+    return std::nullopt;
+  };
+  if (auto error = date("--since", since, RangeEnd::kStart, options.Range.Since)) return *error;
+  if (auto error = date("--until", until, RangeEnd::kEnd, options.Range.Until)) return *error;
+  if (options.Range.Since && options.Range.Until && *options.Range.Until < *options.Range.Since) {
+    return UsageError{"--since " + since + " comes after --until " + until};
+  }
+  if (app.count("--top") > 0) {
+    std::int32_t n = 0;
+    const auto [end, problem] = std::from_chars(top.data(), top.data() + top.size(), n);
+    if (problem != std::errc{} || end != top.data() + top.size() || n < 1 || n > kMostTop) {
+      return UsageError{"invalid number of users " + Quoted(top) + " for --top (1 or more)"};
+    }
+    options.Top = n;
+  }
+  if (options.Top != 0 && (options.Messages || options.Format == OutputFormat::kJson ||
+                           options.Format == OutputFormat::kCsv)) {
+    return UsageError{"--top goes with the ranking of --format=text or html"};
+  }
+  if (options.ShiftJis && options.Format != OutputFormat::kText &&
+      options.Format != OutputFormat::kCsv) {
+    return UsageError{"--sjis goes with --format=text or csv only"};
   }
   if (options.Messages && options.Format == OutputFormat::kHtml) {
     return UsageError{"--messages comes as text, json or csv, not as html"};

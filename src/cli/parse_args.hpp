@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "encoding/encoding.hpp"
+#include "export/printer.hpp"
+#include "history/period.hpp"
 
 namespace zunkaro {
-
-enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml };
 
 // The name of a format as --format takes it.
 [[nodiscard]] std::string_view FormatName(OutputFormat format) noexcept;
@@ -25,12 +25,15 @@ struct Options {
   std::vector<std::string> Logs;           // in order; "-" is standard input
   std::optional<Encoding> InputEncoding;   // none: found from each log's bytes
   OutputFormat Format = OutputFormat::kText;
-  bool ShiftJis = false;                   // text as Shift-JIS with CR LF
+  bool ShiftJis = false;                   // text and CSV as Shift-JIS with CR LF
   bool Messages = false;                   // one record per message instead of the ranking
   std::optional<std::filesystem::path> Output;  // none: standard output
   bool Merge = false;                      // one report over all the logs
   unsigned Jobs = 0;                       // threads; 0: one per processor
   bool Verbose = false;                    // diagnostics on standard error
+  By Split = By::kNone;                    // one result per year or month (--by)
+  DateRange Range;                         // --since and --until; open: every message
+  std::int32_t Top = 0;                    // ranking lines shown (--top); 0: all
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -18,18 +18,14 @@
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
-#include "encoding/shift_jis.hpp"
-#include "export/csv_export.hpp"
-#include "export/html_export.hpp"
-#include "export/json_export.hpp"
-#include "export/message_listing.hpp"
+#include "export/printer.hpp"
 #include "export/result_view.hpp"
+#include "history/history_tally.hpp"
 #include "io/byte_sink.hpp"
 #include "io/file_replacement.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/output_error.hpp"
-#include "io/report_file.hpp"
 
 namespace zunkaro {
 namespace {
@@ -99,64 +95,20 @@ class Destination {
   std::optional<io::FileReplacement> file_;
 };
 
-// A report that goes nowhere, for the formats made from the result itself.
+// A report that goes nowhere: the printers write it from the result.
 class NoLines final : public LineList {
  public:
   void Add(std::string_view /*line*/) override {}
 };
 
-// Text lines from Shift-JIS: UTF-8 with LF, or, with --sjis, the report
-// file's own form (Shift-JIS, CR LF). A heading of our own may wait for the
-// next line: a log that fails puts nothing out, not even its heading.
-class TextOutput final : public LineList {
- public:
-  TextOutput(io::ByteSink& sink, bool shiftJis) : sink_(sink), reportFile_(sink), shiftJis_(shiftJis) {}
-
-  // "==> LOG <==" before the next line, after an empty one when `blankBefore`.
-  void Head(std::string_view text, bool blankBefore) {
-    head_.clear();
-    if (blankBefore) head_.emplace_back();
-    head_.emplace_back(text);
-  }
-
-  void Add(std::string_view sjis) override {
-    if (!head_.empty()) {
-      // A heading waits: it goes first, once.
-      for (const std::string& line : std::exchange(head_, {})) {
-        Put(line, false);
-      }
-    }
-    Put(sjis, true);
-  }
-
- private:
-  void Put(std::string_view line, bool decode) {
-    if (shiftJis_) {
-      reportFile_.Add(line);
-      return;
-    }
-    sink_.Write(decode ? std::string_view(decoder_.ToUtf8(line)) : line);
-    sink_.Write("\n");
-  }
-
-  io::ByteSink& sink_;
-  io::ReportFile reportFile_;
-  bool shiftJis_;
-  std::vector<std::string> head_;
-  ShiftJisDecoder decoder_;
-};
-
-// One log's part of a run, made on any thread and written on the calling
-// one, in the order of the logs: its output in the chosen format (without
-// the heading or header that depend on the logs before it), its errors and
-// its status.
+// One log's part of a run, made on any thread and put out on the calling
+// one, in the order of the logs: its results as printed, its errors and its
+// status.
 struct LogOutcome {
-  std::string Out;
   std::string Err;
   int Status = kExitReport;
-  bool Analysed = false;                // the log gave figures
-  std::optional<ResultView> View;       // HTML: kept for the one page
-  std::optional<ArchiveTally> Tally;    // --merge: the log's tally
+  std::vector<Printed> Results;         // a log's results, printed
+  std::optional<HistoryTally> Tally;    // --merge: the log's tally
 };
 
 [[nodiscard]] std::string ErrorLine(std::string_view text) {
@@ -179,18 +131,6 @@ struct LogOutcome {
   }
   const unsigned processors = std::thread::hardware_concurrency();
   return processors == 0 ? 1 : processors;
-}
-
-// "==> LOG <==" as a text line, after an empty one when `blankBefore`.
-[[nodiscard]] std::string HeadingBytes(const std::string& log, bool blankBefore, bool shiftJis) {
-  const std::string_view end = shiftJis ? "\r\n" : "\n";
-  std::string text;
-  if (blankBefore) {
-    text += end;
-  }
-  text += "==> " + log + " <==";
-  text += end;
-  return text;
 }
 
 // The word on the command line that stands for standard input.
@@ -294,58 +234,118 @@ constexpr std::string_view kStandardInputWord = "-";
   return lines;
 }
 
-// Analyses one log and renders it in the chosen format. The text report and
-// the message listing go to `text`, which writes where its caller chose
-// (straight to the output on one thread, or into memory); the other formats
-// into the outcome.
-void AnalyseLog(const std::string& word, const Options& options, bool several,
-                Analysis& analysis, TextOutput& text, LogOutcome& outcome) {
+// What the tallies count for `options`. The page shows the rankings of
+// each year and month of a whole result, and when the posts were made.
+[[nodiscard]] HistoryPlan PlanFor(const Options& options) noexcept {
+  const bool page = options.Format == OutputFormat::kHtml;
+  return HistoryPlan{.Split = options.Split,
+                     .Range = options.Range,
+                     .YearsAndMonths = page && options.Split == By::kNone,
+                     .Times = page ? PostTimes::kCounted : PostTimes::kLeftOut};
+}
+
+[[nodiscard]] PrintOptions PrintOptionsFor(const Options& options) noexcept {
+  return PrintOptions{.Format = options.Format,
+                      .Messages = options.Messages,
+                      .ShiftJis = options.ShiftJis,
+                      .HeadLogs = options.Logs.size() > 1 && !options.Merge,
+                      .Periods = options.Split != By::kNone,
+                      .Top = options.Top};
+}
+
+// With --verbose, what a date range left out.
+void DiagnoseRange(const HistoryTally& history, const std::function<void(const std::string&)>& say) {
+  if (history.Plan().Range.IsOpen()) {
+    return;
+  }
+  say("messages outside --since/--until: " + std::to_string(history.OutsideRange()) + " (" +
+      std::to_string(history.OutsideWithoutDate()) + " of them without a real date)");
+}
+
+// Hands each result of a history to `print`: the whole, or each period,
+// named `log` (and `logs` for a merged archive). For a log's history, `log`
+// is the source of the log's analysis, whose messages the results list.
+void EachResult(const HistoryTally& history, std::string_view name, std::span<const std::string> logs,
+                const ResultSource* log, const std::function<void(const ResultSource&)>& print) {
+  const HistoryPlan& plan = history.Plan();
+  const auto result = [&](const ArchiveTally& tally, std::optional<Period> period) {
+    ResultSource source = SourceOf(tally);
+    if (log != nullptr) {
+      source.LogEncoding = log->LogEncoding;
+      source.Messages = log->Messages;
+      source.HeaderLines = log->HeaderLines;
+    }
+    source.Log = name;
+    source.Logs = logs;
+    source.Of = period;
+    source.Only = MessageFilter{plan.Range, plan.Split, period.value_or(Period())};
+    if (plan.YearsAndMonths) {
+      source.History = &history;
+    }
+    print(source);
+  };
+  if (plan.Split == By::kNone) {
+    result(history.Whole(), std::nullopt);
+    return;
+  }
+  for (const PeriodTallies::Entry& period : history.Periods().Periods()) {
+    result(period.Tally, period.Of);
+  }
+}
+
+// Analyses one log and prints its results.
+void AnalyseLog(const std::string& word, const Options& options, const Printer& printer,
+                Analysis& analysis, LogOutcome& outcome) {
   NoLines none;
-  const bool report = options.Format == OutputFormat::kText && !options.Messages;
+  const bool several = options.Logs.size() > 1;
   const std::string log = NameOf(word);
   Outcome analysed{};
   try {
     if (word.empty()) {
       throw LogError(word, std::strerror(ENOENT));
     }
-    analysed = analysis.Analyse(InputOf(word, options), report ? static_cast<LineList&>(text) : none);
+    analysed = analysis.Analyse(InputOf(word, options), none);
   } catch (const LogError& error) {
     outcome.Err = ErrorLine(error.what());
     outcome.Status = kExitFailure;
     return;
   }
   outcome.Err = Diagnose(log, analysis, options.Verbose);
-  if (analysed == Outcome::kNoMessages) {
+  const auto noMessages = [&] {
     outcome.Err += several ? ErrorLine(log + ": " + std::string(kNoMessagesText))
                            : std::string(kNoMessagesText) + "\n";
     outcome.Status = kExitNoMessages;
+  };
+  if (analysed == Outcome::kNoMessages) {
+    noMessages();
     return;
   }
-  outcome.Analysed = true;
-  switch (options.Format) {
-    case OutputFormat::kText:
-      if (options.Messages) {
-        WriteMessageListing(ViewOf(analysis, log), text);
-      }
-      break;
-    case OutputFormat::kJson: {
-      const ResultView view = ViewOf(analysis, log);
-      outcome.Out = options.Messages ? MessageJsonLines(view) : JsonLine(view);
-      break;
-    }
-    case OutputFormat::kCsv:
-      outcome.Out = options.Messages ? MessageCsvRows(ViewOf(analysis, log))
-                                     : CsvRows(ViewOf(analysis, log));
-      break;
-    case OutputFormat::kHtml:
-      outcome.View = ViewOf(analysis, log);
-      break;
+  const ResultSource whole = SourceOf(analysis, log);
+  const auto print = [&printer, &outcome](const ResultSource& result) {
+    printer.Print(result, outcome.Results.emplace_back());
+  };
+  const HistoryPlan plan = PlanFor(options);
+  if (plan.IsPlain()) {
+    print(whole);
+    return;
   }
-}
-
-// The times of the posts are counted for the page's charts alone.
-PostTimes TimesFor(const Options& options) noexcept {
-  return options.Format == OutputFormat::kHtml ? PostTimes::kCounted : PostTimes::kLeftOut;
+  const HistoryTally history = TallyHistory(analysis, plan);
+  if (options.Verbose) {
+    DiagnoseRange(history, [&](const std::string& text) { outcome.Err += ErrorLine(log + ": " + text); });
+  }
+  if (history.MessageCount() == 0) {
+    noMessages();
+    return;
+  }
+  // A whole log in a range is the tally of the range; a whole log is its own.
+  const bool ownTally = plan.Split == By::kNone && plan.Range.IsOpen();
+  if (ownTally) {
+    ResultSource source = whole;
+    source.History = &history;
+    print(source);
+    return;
+  }
+  EachResult(history, log, {}, &whole, print);
 }
 
 // The tally of one log of a merged run.
@@ -354,23 +354,11 @@ void TallyLog(const std::string& word, const Options& options, LogOutcome& outco
     if (word.empty()) {
       throw LogError(word, std::strerror(ENOENT));
     }
-    outcome.Tally.emplace(TallyArchiveLog(InputOf(word, options), TimesFor(options)));
+    outcome.Tally.emplace(TallyArchiveLog(InputOf(word, options), PlanFor(options)));
   } catch (const LogError& error) {
     outcome.Err = ErrorLine(error.what());
     outcome.Status = kExitFailure;
   }
-}
-
-// The name of a merged archive in the formats that name their log.
-[[nodiscard]] std::string ArchiveName(const std::vector<std::string>& logs) {
-  std::string name;
-  for (const std::string& log : logs) {
-    if (!name.empty()) {
-      name += " + ";
-    }
-    name += NameOf(log);
-  }
-  return name;
 }
 
 void PrintError(std::FILE* err, std::string_view text) {
@@ -418,24 +406,18 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
   if (options.Merge && options.Messages) {
     return RefuseUsage(err, "--messages lists each log's messages; it does not go with --merge");
   }
-  const bool several = logs.size() > 1 && !options.Merge;
-  const bool text = options.Format == OutputFormat::kText;
   const unsigned threads = ThreadsFor(options);
-  // On one thread each job runs on this one, just before its result is
-  // taken, so a text report can go straight to the output as it is made.
-  const bool direct = threads <= 1 || logs.size() <= 1;
   Progress progress(err, Progress::IsTerminal(err), logs.size());
   int status = kExitReport;
   try {
     Destination destination(options.Output, out);
-    TextOutput directText(destination.Bytes(), options.ShiftJis);
-    bool anyOutput = false;  // some log gave figures: headings get an empty line before them
-    std::vector<ResultView> pages;
-    ArchiveTally merged(TimesFor(options));
+    const std::unique_ptr<Printer> printer = MakePrinter(PrintOptionsFor(options));
+    bool anyOutput = false;  // some result was put out
+    HistoryTally merged(PlanFor(options));
     bool anyRead = false;
 
-    // Each log is a job: its report (or its tally), read and analysed on
-    // any thread; its bytes are written on this one, in the order of the logs.
+    // Each log is a job: read, analysed and printed (or tallied) on any
+    // thread; its bytes are put out on this one, in the order of the logs.
     const std::function<LogOutcome(std::size_t)> work = [&](std::size_t i) {
       // One analysis per thread, kept from one log to the next.
       thread_local std::unique_ptr<Analysis> analysis;
@@ -446,53 +428,28 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
         if (!analysis) {
           analysis = std::make_unique<Analysis>();
         }
-        if (direct) {
-          // This thread draws the progress line: off it goes before output.
-          progress.Clear();
-          if (several && text) {
-            directText.Head("==> " + NameOf(logs[i]) + " <==", anyOutput);
-          }
-          AnalyseLog(logs[i], options, several, *analysis, directText, outcome);
-        } else {
-          io::StringSink bytes;
-          TextOutput inMemory(bytes, options.ShiftJis);
-          AnalyseLog(logs[i], options, several, *analysis, inMemory, outcome);
-          if (text) {
-            outcome.Out = bytes.bytes();
-          }
-        }
+        AnalyseLog(logs[i], options, *printer, *analysis, outcome);
       }
       progress.LogDone(SizeOf(logs[i]));
       return outcome;
     };
-    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t i,
+    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t /*i*/,
                                                                    LogOutcome& outcome) {
       status = std::max(status, outcome.Status);
       if (!outcome.Err.empty()) {
         progress.Clear();
         std::fputs(outcome.Err.c_str(), err);
       }
-      if (options.Merge) {
-        if (outcome.Tally) {
-          anyRead = true;
-          merged.Append(*outcome.Tally);
-        }
-        return true;
+      if (outcome.Tally) {
+        anyRead = true;
+        merged.Append(*outcome.Tally);
       }
-      if (!outcome.Analysed) {
+      if (outcome.Results.empty()) {
         return true;
       }
       progress.Clear();
-      io::ByteSink& bytes = destination.Bytes();
-      if (text && several && !direct) {
-        bytes.Write(HeadingBytes(NameOf(logs[i]), anyOutput, options.ShiftJis));
-      }
-      if (options.Format == OutputFormat::kCsv && !anyOutput) {
-        bytes.Write(options.Messages ? MessageCsvHeader() : CsvHeader());
-      }
-      bytes.Write(outcome.Out);
-      if (outcome.View) {
-        pages.push_back(std::move(*outcome.View));
+      for (Printed& result : outcome.Results) {
+        printer->Put(std::move(result), destination.Bytes());
       }
       anyOutput = true;
       destination.LogDone();
@@ -503,34 +460,33 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     progress.Clear();
 
     if (options.Merge && anyRead) {
+      merged.Rank();
+      std::vector<std::string> names;
+      names.reserve(logs.size());
+      for (const std::string& log : logs) {
+        names.push_back(NameOf(log));
+      }
+      if (options.Verbose) {
+        std::string text;
+        for (const std::string& name : names) {
+          text += ErrorLine("merged: " + name);
+        }
+        DiagnoseRange(merged, [&text](const std::string& line) { text += ErrorLine(line); });
+        std::fputs(text.c_str(), err);
+      }
       if (merged.MessageCount() == 0) {
         std::fprintf(err, "%.*s\n", static_cast<int>(kNoMessagesText.size()),
                      kNoMessagesText.data());
         status = std::max(status, kExitNoMessages);
       } else {
-        merged.Rank();
-        io::ByteSink& bytes = destination.Bytes();
-        switch (options.Format) {
-          case OutputFormat::kText:
-            merged.WriteReport(directText);
-            break;
-          case OutputFormat::kJson:
-            bytes.Write(JsonLine(ViewOf(merged, ArchiveName(logs))));
-            break;
-          case OutputFormat::kCsv:
-            bytes.Write(CsvHeader());
-            bytes.Write(CsvRows(ViewOf(merged, ArchiveName(logs))));
-            break;
-          case OutputFormat::kHtml:
-            pages.push_back(ViewOf(merged, ArchiveName(logs)));
-            break;
-        }
+        const std::string name = ArchiveName(names);
+        EachResult(merged, name, names, nullptr, [&](const ResultSource& result) {
+          printer->Result(result, destination.Bytes());
+        });
         anyOutput = true;
       }
     }
-    if (!pages.empty()) {
-      destination.Bytes().Write(HtmlPage(pages));
-    }
+    printer->End(destination.Bytes());
     destination.Finish(anyOutput);
   } catch (const io::OutputError& error) {
     progress.Clear();

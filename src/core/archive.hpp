@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/log_input.hpp"
+#include "history/history_tally.hpp"
 #include "tally/archive_tally.hpp"
 
 namespace zunkaro {
@@ -19,5 +20,9 @@ namespace zunkaro {
                                            PostTimes times = PostTimes::kCounted);
 [[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path,
                                            PostTimes times = PostTimes::kCounted);
+
+// The same as a history asks for it: a date range, periods, the page's
+// years and months, all counted in the one pass over the log.
+[[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan);
 
 }  // namespace zunkaro

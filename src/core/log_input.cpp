@@ -7,6 +7,7 @@
 
 #include "encoding/detector.hpp"
 #include "io/file_source.hpp"
+#include "io/replay_source.hpp"
 
 namespace zunkaro {
 namespace {
@@ -22,43 +23,6 @@ constexpr std::size_t kPiece = std::size_t{1} << 17;
 // The detector is fed this much at a time, to stop soon once it is settled.
 constexpr std::size_t kDetectorStep = std::size_t{1} << 10;
 
-// Bytes read already, handed out again before the rest of the source; and,
-// in a log without a line feed, each carriage return as a line feed.
-class ReplaySource final : public ByteSource {
- public:
-  ReplaySource(std::string kept, std::unique_ptr<ByteSource> rest, bool carriageReturnEndsLine)
-      : ByteSource(rest->Name()),
-        kept_(std::move(kept)),
-        rest_(std::move(rest)),
-        carriageReturnEndsLine_(carriageReturnEndsLine) {}
-
-  [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
-    std::size_t n = 0;
-    if (keptAt_ < kept_.size()) {
-      n = std::min(most, kept_.size() - keptAt_);
-      std::memcpy(into, kept_.data() + keptAt_, n);
-      keptAt_ += n;
-      if (keptAt_ == kept_.size()) {
-        std::string().swap(kept_);
-        keptAt_ = 0;
-      }
-    } else {
-      n = rest_->Read(into, most);
-    }
-    if (carriageReturnEndsLine_) {
-      // The log has no line feed at all, so this changes no other line end.
-      std::replace(into, into + n, kCarriageReturn, kLineFeed);
-    }
-    return n;
-  }
-
- private:
-  std::string kept_;
-  std::size_t keptAt_ = 0;
-  std::unique_ptr<ByteSource> rest_;
-  bool carriageReturnEndsLine_;
-};
-
 [[nodiscard]] bool Holds(std::string_view bytes, char c) noexcept {
   return std::memchr(bytes.data(), c, bytes.size()) != nullptr;
 }
@@ -69,18 +33,25 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
                   Following following) {
   notes = InputNotes{};
   EncodingDetector detector;
-  std::unique_ptr<FileSource> file = input.StandardInput
-                                         ? FileSource::StandardInput(calls)
-                                         : std::make_unique<FileSource>(input.Path, calls);
+  std::unique_ptr<ByteSource> file;
+  if (input.Source) {
+    file = input.Source();
+  } else if (input.StandardInput) {
+    file = FileSource::StandardInput(calls);
+  } else {
+    file = std::make_unique<FileSource>(input.Path, calls);
+  }
   const bool detect = !input.Forced.has_value();
   const bool rewindable = file->CanRewind();
   // A file may be converted once its encoding is settled but for its own
-  // validity, which the conversion checks; a pipe could not be read again.
+  // validity, which the conversion checks; a pipe or a stream could not be
+  // read again.
   const bool settleEarly = detect && rewindable && following == Following::kUntilSettled;
   const auto settledOther = [&detector, settleEarly] {
     return settleEarly && detector.SettledUnlessRuledOut().has_value();
   };
-  // A regular file keeps its first bytes; a pipe all that is judged.
+  // A regular file keeps its first bytes; a pipe or a stream all that is
+  // judged.
   const std::size_t keepLimit = rewindable ? kProbe : InputNotes::kStandardInputJudged;
 
   std::string kept;       // the first bytes read, to be read again from memory

@@ -1,10 +1,12 @@
-// Opening a log for the analysis: a file or standard input, in whatever
+// Opening a log for the analysis: a file, standard input or any other byte
+// source (an archive's member), in whatever
 // encoding it comes, with whatever line ends, as one source of Shift-JIS
 // lines.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +23,12 @@ struct LogInput {
   std::filesystem::path Path;          // the file, unless StandardInput
   bool StandardInput = false;
   std::optional<Encoding> Forced;      // none: found from the log's bytes
+  // When set, the bytes come from the source it gives (once), named by
+  // that source, rather than from Path or standard input.
+  std::function<std::unique_ptr<ByteSource>()> Source;
 
   // A file, its encoding found from its bytes.
-  static LogInput File(std::filesystem::path path) { return {std::move(path), false, {}}; }
+  static LogInput File(std::filesystem::path path) { return {std::move(path), false, {}, {}}; }
 };
 
 // What opening and reading a log found out about its bytes.

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "encoding/shift_jis.hpp"
+#include "encoding/transcoder.hpp"
 #include "encoding/utf8.hpp"
 
 namespace zunkaro {
@@ -30,6 +31,78 @@ constexpr std::string_view kFormulaStart = "=+-@\t ";
 
 [[nodiscard]] std::string Number(std::int64_t value) { return std::to_string(value); }
 
+// The fields of text in the form's encoding. The quoting rules hold for
+// Shift-JIS bytes as they are: no byte of a double-byte character is a
+// comma, a quote, CR or LF, and its first byte is no formula sign.
+class Fields {
+ public:
+  explicit Fields(const CsvForm& form) noexcept : shiftJis_(form.ShiftJis) {}
+
+  // Text of the log (Shift-JIS).
+  [[nodiscard]] std::string FromLog(const std::string& sjis) {
+    return CsvField(shiftJis_ ? sjis : decoder_.ToUtf8(sjis));
+  }
+
+  // Text from outside, such as a log's name: the system's bytes, taken as
+  // UTF-8.
+  [[nodiscard]] std::string Outside(std::string_view bytes) const {
+    const std::string utf8 = ValidUtf8(bytes);
+    if (!shiftJis_) return CsvField(utf8);
+    Transcoder transcoder(Encoding::kUtf8, true);
+    std::string sjis;
+    (void)transcoder.Convert(utf8, true, sjis);
+    return CsvField(sjis);
+  }
+
+ private:
+  bool shiftJis_;
+  ShiftJisDecoder decoder_;
+};
+
+// "log", or "log,period", for a result.
+[[nodiscard]] std::string LogFields(const ResultView& view, const CsvForm& form, const Fields& fields) {
+  std::string log = fields.Outside(view.Log);
+  if (form.Periods) {
+    log += ',';
+    log += view.Of ? view.Of->Name() : std::string();
+  }
+  return log;
+}
+
+[[nodiscard]] std::string Header(std::string_view rest, const CsvForm& form) {
+  std::string header = form.Periods ? "log,period," : "log,";
+  header += rest;
+  header += kRowEnd;
+  return header;
+}
+
+class CsvPrinter final : public Printer {
+ public:
+  explicit CsvPrinter(const PrintOptions& options) noexcept
+      : form_{.Periods = options.Periods, .ShiftJis = options.ShiftJis},
+        messages_(options.Messages) {}
+
+  void Print(const ResultSource& result, Printed& printed) const override {
+    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_});
+    printed.Bytes = messages_ ? MessageCsvRows(view, form_) : CsvRows(view, form_);
+  }
+
+  void Put(Printed&& printed, io::ByteSink& out) override {
+    if (!headerPut_) {
+      out.Write(messages_ ? MessageCsvHeader(form_) : CsvHeader(form_));
+      headerPut_ = true;
+    }
+    out.Write(printed.Bytes);
+  }
+
+  void End(io::ByteSink& /*out*/) override {}
+
+ private:
+  CsvForm form_;
+  bool messages_;
+  bool headerPut_ = false;
+};
+
 }  // namespace
 
 std::string CsvField(std::string_view utf8) {
@@ -47,37 +120,41 @@ std::string CsvField(std::string_view utf8) {
   return field;
 }
 
-std::string_view CsvHeader() noexcept {
-  return "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank\r\n";
+std::string CsvHeader(const CsvForm& form) {
+  return Header("rank,user_id,handle,chars,posts,post_rank,average,average_rank", form);
 }
 
-std::string CsvRows(const ResultView& view) {
-  ShiftJisDecoder decoder;
-  const std::string log = CsvField(ValidUtf8(view.Log));
+std::string CsvRows(const ResultView& view, const CsvForm& form) {
+  Fields fields(form);
+  const std::string log = LogFields(view, form, fields);
   std::string rows;
   for (const UserRow& user : view.Users) {
-    rows += Row({log, Number(user.Rank), CsvField(decoder.ToUtf8(user.UserId)),
-                 CsvField(decoder.ToUtf8(user.Handle)), Number(user.Chars), Number(user.Posts),
-                 Number(user.PostRank), Number(user.Average), Number(user.AverageRank)});
+    rows += Row({log, Number(user.Rank), fields.FromLog(user.UserId), fields.FromLog(user.Handle),
+                 Number(user.Chars), Number(user.Posts), Number(user.PostRank),
+                 Number(user.Average), Number(user.AverageRank)});
   }
   return rows;
 }
 
-std::string_view MessageCsvHeader() noexcept {
-  return "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status\r\n";
+std::string MessageCsvHeader(const CsvForm& form) {
+  return Header("line,number,user_id,handle,year,month,day,hour,minute,chars,status", form);
 }
 
-std::string MessageCsvRows(const ResultView& view) {
-  ShiftJisDecoder decoder;
-  const std::string log = CsvField(ValidUtf8(view.Log));
+std::string MessageCsvRows(const ResultView& view, const CsvForm& form) {
+  Fields fields(form);
+  const std::string log = LogFields(view, form, fields);
   std::string rows;
   for (const MessageRow& m : view.Messages) {
-    rows += Row({log, Number(m.Line), Number(m.Number), CsvField(decoder.ToUtf8(m.UserId)),
-                 CsvField(decoder.ToUtf8(m.Handle)), Number(m.Year), Number(m.Month),
-                 Number(m.Day), Number(m.Hour), Number(m.Minute), Number(m.Chars),
+    rows += Row({log, Number(m.Line), Number(m.Number), fields.FromLog(m.UserId),
+                 fields.FromLog(m.Handle), Number(m.Year), Number(m.Month), Number(m.Day),
+                 Number(m.Hour), Number(m.Minute), Number(m.Chars),
                  std::string(StatusName(m.Status))});
   }
   return rows;
+}
+
+std::unique_ptr<Printer> MakeCsvPrinter(const PrintOptions& options) {
+  return std::make_unique<CsvPrinter>(options);
 }
 
 }  // namespace zunkaro

@@ -1,10 +1,15 @@
-// CSV as RFC 4180 has it, in UTF-8 with CR LF row ends: a header row, then
-// one row per user (or per message) of every log.
+// CSV as RFC 4180 has it, with CR LF row ends: a header row, then one row
+// per user (or per message) of every result. In UTF-8, or, for Japanese
+// Excel, in code page 932: there the handles and User-IDs keep the log's own
+// bytes, and the rest (a log's name) is converted, a character with no
+// Shift-JIS form becoming 〓.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "export/printer.hpp"
 #include "export/result_view.hpp"
 
 namespace zunkaro {
@@ -16,14 +21,27 @@ namespace zunkaro {
 // so every CSV reader gets them back exactly.
 [[nodiscard]] std::string CsvField(std::string_view utf8);
 
-// "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank" CR LF.
-[[nodiscard]] std::string_view CsvHeader() noexcept;
-// One row per user, in report order.
-[[nodiscard]] std::string CsvRows(const ResultView& view);
+// How the rows are written.
+struct CsvForm {
+  bool Periods = false;   // a "period" column after "log" (--by)
+  bool ShiftJis = false;  // code page 932 instead of UTF-8
 
-// "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status" CR LF.
-[[nodiscard]] std::string_view MessageCsvHeader() noexcept;
+  friend bool operator==(const CsvForm&, const CsvForm&) = default;
+};
+
+// "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank" CR LF,
+// with "period" after "log" in the form that has it.
+[[nodiscard]] std::string CsvHeader(const CsvForm& form = {});
+// One row per user, in report order.
+[[nodiscard]] std::string CsvRows(const ResultView& view, const CsvForm& form = {});
+
+// "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status" CR LF,
+// with "period" after "log" in the form that has it.
+[[nodiscard]] std::string MessageCsvHeader(const CsvForm& form = {});
 // One row per message, in log order.
-[[nodiscard]] std::string MessageCsvRows(const ResultView& view);
+[[nodiscard]] std::string MessageCsvRows(const ResultView& view, const CsvForm& form = {});
+
+// The header once, then the rows of each result.
+[[nodiscard]] std::unique_ptr<Printer> MakeCsvPrinter(const PrintOptions& options);
 
 }  // namespace zunkaro

@@ -120,8 +120,6 @@ constexpr std::string_view kDayCaption =
     "\xE6\x97\xA5\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 日別の発言数
 
 constexpr std::size_t kTopPosters = 10;
-constexpr int kCenturySplit = 70;  // two-digit years from here on are 19xx
-constexpr int kLastTwoDigitYear = 99;
 
 // Chart geometry, in SVG user units.
 constexpr int kChartWidth = 720;
@@ -359,21 +357,6 @@ std::string EscapeHtml(std::string_view utf8) {
   std::string out;
   Escape(out, utf8);
   return out;
-}
-
-std::optional<int> FullYear(int twoDigitYear) noexcept {
-  if (twoDigitYear < 0 || twoDigitYear > kLastTwoDigitYear) return std::nullopt;
-  return twoDigitYear >= kCenturySplit ? 1900 + twoDigitYear : 2000 + twoDigitYear;
-}
-
-std::optional<int> DayNumber(int year, int month, int day) noexcept {
-  const std::optional<int> full = FullYear(year);
-  if (!full || month < 1 || day < 1) return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year{*full},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days{date}.time_since_epoch().count();
 }
 
 std::string HtmlPage(std::span<const ResultView> views) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "export/result_view.hpp"
+#include "history/real_date.hpp"
 
 namespace zunkaro {
 
@@ -20,13 +21,5 @@ namespace zunkaro {
 // become references, and a control character other than tab and line feed
 // becomes U+FFFD. `utf8` must be UTF-8.
 [[nodiscard]] std::string EscapeHtml(std::string_view utf8);
-
-// A log's two-digit year as a full year: 70 to 99 are 1970 to 1999, 0 to 69
-// are 2000 to 2069. Nothing for a year outside 0 to 99.
-[[nodiscard]] std::optional<int> FullYear(int twoDigitYear) noexcept;
-
-// Days since 1970-01-01 of a log's date, or nothing when no such day exists
-// (a month 13, a 30 February, a year below 0).
-[[nodiscard]] std::optional<int> DayNumber(int year, int month, int day) noexcept;
 
 }  // namespace zunkaro

@@ -42,15 +42,22 @@ std::string JsonLine(const ResultView& view) {
                          {"average", user.Average},
                          {"average_rank", user.AverageRank}});
   }
-  const Json line{{"log", view.Log},
-                  {"encoding", EncodingName(view.LogEncoding)},
-                  {"users", std::move(users)},
-                  {"sysop_deleted", view.SysopDeleted},
-                  {"totals", Json{{"users", view.Total.Users},
-                                  {"chars", view.Total.Chars},
-                                  {"posts", view.Total.Posts},
-                                  {"average", view.Total.Average}}},
-                  {"longest", MessageObject(view.Longest, decoder)}};
+  Json line = Json::object();
+  if (view.Of) {
+    line["period"] = view.Of->Name();
+  }
+  line["log"] = view.Log;
+  if (!view.Logs.empty()) {
+    line["logs"] = view.Logs;
+  }
+  line["encoding"] = EncodingName(view.LogEncoding);
+  line["users"] = std::move(users);
+  line["sysop_deleted"] = view.SysopDeleted;
+  line["totals"] = Json{{"users", view.Total.Users},
+                        {"chars", view.Total.Chars},
+                        {"posts", view.Total.Posts},
+                        {"average", view.Total.Average}};
+  line["longest"] = MessageObject(view.Longest, decoder);
   return Dump(line) + "\n";
 }
 
@@ -59,7 +66,12 @@ std::string MessageJsonLines(const ResultView& view) {
   // JSON value for each costs five times the writing. Strings still go
   // through the library's escaping.
   ShiftJisDecoder decoder;
-  const std::string log = Dump(view.Log);
+  // What every line begins with: its period, with --by, and its log.
+  std::string start = "{";
+  if (view.Of) {
+    start.append("\"period\":").append(Dump(view.Of->Name())).append(",");
+  }
+  start.append("\"log\":").append(Dump(view.Log));
   std::string lines;
   const auto number = [&lines](std::string_view key, std::int64_t value) {
     lines.append(",\"").append(key).append("\":").append(std::to_string(value));
@@ -68,7 +80,7 @@ std::string MessageJsonLines(const ResultView& view) {
     lines.append(",\"").append(key).append("\":").append(Dump(value));
   };
   for (const MessageRow& m : view.Messages) {
-    lines.append("{\"log\":").append(log);
+    lines.append(start);
     number("line", m.Line);
     number("number", m.Number);
     text("user_id", decoder.ToUtf8(m.UserId));
@@ -82,6 +94,29 @@ std::string MessageJsonLines(const ResultView& view) {
     lines.append(",\"status\":\"").append(StatusName(m.Status)).append("\"}\n");
   }
   return lines;
+}
+
+namespace {
+
+class JsonPrinter final : public Printer {
+ public:
+  explicit JsonPrinter(const PrintOptions& options) noexcept : messages_(options.Messages) {}
+
+  void Print(const ResultSource& result, Printed& printed) const override {
+    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_});
+    printed.Bytes = messages_ ? MessageJsonLines(view) : JsonLine(view);
+  }
+  void Put(Printed&& printed, io::ByteSink& out) override { out.Write(printed.Bytes); }
+  void End(io::ByteSink& /*out*/) override {}
+
+ private:
+  bool messages_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakeJsonPrinter(const PrintOptions& options) {
+  return std::make_unique<JsonPrinter>(options);
 }
 
 }  // namespace zunkaro

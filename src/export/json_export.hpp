@@ -2,21 +2,27 @@
 // its own, in UTF-8.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "export/printer.hpp"
 #include "export/result_view.hpp"
 
 namespace zunkaro {
 
-// {"log", "encoding", "users": [{"rank", "user_id", "handle", "chars", "posts",
+// {"period" (with --by: "1997", "1997-03" or "unknown"), "log", "logs" (a
+// merged archive's logs in full), "encoding", "users": [{"rank", "user_id", "handle", "chars", "posts",
 // "post_rank", "average", "average_rank"}], "sysop_deleted", "totals":
 // {"users", "chars", "posts", "average"}, "longest": {"number", "year",
 // "month", "day", "hour", "minute", "user_id", "handle", "chars"}} and "\n".
 [[nodiscard]] std::string JsonLine(const ResultView& view);
 
-// One object per message, in log order: {"log", "line", "number", "user_id",
+// One object per message, in log order: {"period" (with --by), "log", "line", "number", "user_id",
 // "handle", "year", "month", "day", "hour", "minute", "chars", "status"},
 // each followed by "\n".
 [[nodiscard]] std::string MessageJsonLines(const ResultView& view);
+
+// One JSON line per result (or per message, with --messages).
+[[nodiscard]] std::unique_ptr<Printer> MakeJsonPrinter(const PrintOptions& options);
 
 }  // namespace zunkaro

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/analysis.hpp"
+#include "history/period_tallies.hpp"
 #include "tally/archive_tally.hpp"
 #include "tally/char_rank.hpp"
 
@@ -39,14 +40,12 @@ template <std::size_t N>
                     .Status = StatusOf(m)};
 }
 
-// The users in report order, `count` of them with `user(i)` the i-th, with
-// their rank by characters as the report shows it.
-template <typename UserAt>
-void AddUserRows(ResultView& view, std::size_t count, UserAt user_at) {
+// The users in report order, with their rank by characters as the report
+// shows it.
+void AddUserRows(ResultView& view, std::span<const UserTally* const> users) {
   CharRanking ranking;
-  view.Users.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const UserTally* user = user_at(i);
+  view.Users.reserve(users.size());
+  for (const UserTally* user : users) {
     view.Users.push_back(UserRow{.Rank = ranking.Next(user->CharCount),
                                  .UserId = std::string(Field(user->UserId)),
                                  .Handle = std::string(TrimHandle(Field(user->Handle))),
@@ -77,48 +76,110 @@ std::string_view TrimHandle(std::string_view handle) noexcept {
   return handle.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-ResultView ViewOf(const Analysis& analysis, std::string log) {
-  ResultView view;
-  view.Log = std::move(log);
-  view.LogEncoding = analysis.Input.Found;
+ResultSource SourceOf(const Analysis& analysis, std::string_view log) {
+  ResultSource source;
+  source.Log = log;
+  source.Report = ReportOf(analysis);
+  source.LogEncoding = analysis.Input.Found;
+  source.Messages = &analysis;
+  source.HeaderLines = analysis.Notes.HeaderLines;
+  return source;
+}
 
-  AddUserRows(view, static_cast<std::size_t>(analysis.UserCount),
-              [&analysis](std::size_t i) -> const UserTally* { return analysis.Users[i]; });
-  view.SysopDeleted = analysis.SysopDeletedCount;
-  view.Total = Totals{.Users = analysis.UserCount,
-                      .Chars = analysis.CharTotal,
-                      .Posts = analysis.PostTotal,
-                      .Average = analysis.PostTotal == 0 ? 0 : analysis.CharTotal / analysis.PostTotal};
-  if (analysis.LongestMessage.CharCount > 0) {
-    view.Longest = RowOf(analysis.LongestMessage, 0);
+ResultSource SourceOf(const ArchiveTally& tally) {
+  ResultSource source;
+  source.Report = tally.Report();
+  source.Calendar = &tally.Calendar;
+  return source;
+}
+
+ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
+  const ReportSource& report = result.Report;
+  ResultView view;
+  view.Log = result.Log;
+  view.Logs.assign(result.Logs.begin(), result.Logs.end());
+  view.Of = result.Of;
+  view.Top = parts.Top;
+  view.LogEncoding = result.LogEncoding;
+
+  AddUserRows(view, report.Users);
+  view.SysopDeleted = report.SysopDeletedCount;
+  view.Total = Totals{.Users = static_cast<std::int64_t>(report.Users.size()),
+                      .Chars = report.CharTotal,
+                      .Posts = report.PostTotal,
+                      .Average = report.PostTotal == 0 ? 0 : report.CharTotal / report.PostTotal};
+  if (report.LongestMessage->CharCount > 0) {
+    view.Longest = RowOf(*report.LongestMessage, 0);
   }
 
-  const std::vector<std::int64_t>& lines = analysis.Notes.HeaderLines;
-  view.Messages.reserve(static_cast<std::size_t>(analysis.MessageCount));
-  for (std::int32_t i = 0; i < analysis.MessageCount; ++i) {
-    const auto slot = static_cast<std::size_t>(i);
-    const MessageRecord& message = *analysis.Messages[slot];
-    view.Messages.push_back(RowOf(message, slot < lines.size() ? lines[slot] : 0));
-    view.Calendar.Add(message);
+  if (parts.Times && result.Calendar != nullptr) {
+    view.Calendar = *result.Calendar;
+  }
+  if (result.Messages != nullptr && (parts.Messages || (parts.Times && result.Calendar == nullptr))) {
+    // A log's messages: those the result takes, in log order.
+    const AnalysisState& log = *result.Messages;
+    const std::span<const std::int64_t> lines = result.HeaderLines;
+    if (parts.Messages) {
+      view.Messages.reserve(static_cast<std::size_t>(log.MessageCount));
+    }
+    for (std::int32_t i = 0; i < log.MessageCount; ++i) {
+      const auto slot = static_cast<std::size_t>(i);
+      const MessageRecord& message = *log.Messages[slot];
+      if (!result.Only.Takes(message)) {
+        continue;
+      }
+      if (parts.Messages) {
+        view.Messages.push_back(RowOf(message, slot < lines.size() ? lines[slot] : 0));
+      }
+      if (parts.Times && result.Calendar == nullptr) {
+        view.Calendar.Add(message);
+      }
+    }
+  }
+  if (parts.Times && result.History != nullptr) {
+    // The page's rankings of each year and month: figures and times only.
+    const auto periods = [&result, &parts](const PeriodTallies& tallies) {
+      std::vector<ResultView> views;
+      for (const PeriodTallies::Entry& entry : tallies.Periods()) {
+        ResultSource source = SourceOf(entry.Tally);
+        source.Log = result.Log;
+        source.Of = entry.Of;
+        source.LogEncoding = result.LogEncoding;
+        views.push_back(ViewOf(source, ViewParts{.Times = true, .Top = parts.Top}));
+      }
+      return views;
+    };
+    view.Years = periods(result.History->Years());
+    view.Months = periods(result.History->Months());
   }
   return view;
 }
 
+ResultView ViewOf(const Analysis& analysis, std::string log) {
+  return ViewOf(SourceOf(analysis, log), ViewParts{.Messages = true, .Times = true});
+}
+
 ResultView ViewOf(const ArchiveTally& archive, std::string log) {
-  ResultView view;
-  view.Log = std::move(log);
-  AddUserRows(view, archive.Users().size(),
-              [&archive](std::size_t i) { return archive.Users()[i]; });
-  view.SysopDeleted = static_cast<std::int32_t>(archive.SysopDeletedCount);
-  view.Total = Totals{.Users = static_cast<std::int32_t>(archive.Users().size()),
-                      .Chars = archive.CharTotal,
-                      .Posts = static_cast<std::int32_t>(archive.PostTotal),
-                      .Average = archive.PostTotal == 0 ? 0 : archive.CharTotal / archive.PostTotal};
-  if (archive.LongestMessage.CharCount > 0) {
-    view.Longest = RowOf(archive.LongestMessage, 0);
+  ResultSource source = SourceOf(archive);
+  source.Log = log;
+  return ViewOf(source, ViewParts{.Times = true});
+}
+
+std::string ArchiveName(std::span<const std::string> logs) {
+  // Up to this many logs are named in full.
+  constexpr std::size_t kNamedInFull = 3;
+  std::string name;
+  if (logs.size() > kNamedInFull) {
+    // "3000 logs: first … last", the ellipsis in UTF-8.
+    return std::to_string(logs.size()) + " logs: " + logs.front() + " \xe2\x80\xa6 " + logs.back();
   }
-  view.Calendar = archive.Calendar;
-  return view;
+  for (const std::string& log : logs) {
+    if (!name.empty()) {
+      name += " + ";
+    }
+    name += log;
+  }
+  return name;
 }
 
 }  // namespace zunkaro

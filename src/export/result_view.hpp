@@ -1,23 +1,31 @@
-// A read-only view of one analysis's result, for the exporters: the users in
-// report order with their three ranks, the totals, the SYSOP deletions, the
-// longest message, and every message in log order with where its header
-// stands. Text stays as the log has it (Shift-JIS bytes); the exporters
-// decode it for their own output. Built from an analysis in one place, so
-// no exporter reads the analysis's tables.
+// A read-only view of one result, for the printers: what it is called (a
+// log, an archive named in short, a period of either), the users in report
+// order with their three ranks, the totals, the SYSOP deletions, the
+// longest message, and the messages in log order with where their headers
+// stand. Text stays as the log has it (Shift-JIS bytes); the printers decode
+// it for their own output. Built from a ResultSource in one place, the seam
+// the text report is written from too, so no printer reads an analysis's
+// tables.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "encoding/encoding.hpp"
+#include "history/history_tally.hpp"
+#include "history/period.hpp"
 #include "tally/post_calendar.hpp"
+#include "tally/write_report.hpp"
 
 namespace zunkaro {
 
 class Analysis;
 class ArchiveTally;
+struct AnalysisState;
 
 struct UserRow {
   std::int32_t Rank = 0;  // by characters, as the report shows it
@@ -50,31 +58,105 @@ struct MessageRow {
   MessageStatus Status = MessageStatus::kCounted;
 };
 
+// 64-bit throughout: an archive has no limit of messages.
 struct Totals {
-  std::int32_t Users = 0;
+  std::int64_t Users = 0;
   std::int64_t Chars = 0;
-  std::int32_t Posts = 0;   // SYSOP deletions included
+  std::int64_t Posts = 0;   // SYSOP deletions included
   std::int64_t Average = 0; // Chars / Posts, truncated; 0 when nothing was posted
 };
 
 struct ResultView {
-  std::string Log;  // the log as it was named
+  // The log as it was named; a merged archive named in short, as
+  // ArchiveName gives it.
+  std::string Log;
+  // A merged archive's logs in full, in order; empty for one log.
+  std::vector<std::string> Logs;
+  // The period this result is of, with --by; none for a whole result.
+  std::optional<Period> Of;
+  // The ranking lines to show (--top): the first Top users; 0 for all.
+  // Users holds every user all the same, and the totals are of them all.
+  std::int32_t Top = 0;
+
   Encoding LogEncoding = Encoding::kShiftJis;
   std::vector<UserRow> Users;  // report order
-  std::int32_t SysopDeleted = 0;
+  std::int64_t SysopDeleted = 0;
   Totals Total;
   MessageRow Longest;  // all zeros and empty text when no message had a character
   std::vector<MessageRow> Messages;  // log order; none for an archive, which keeps none
-  PostCalendar Calendar;             // when the posts were made
+  PostCalendar Calendar;             // when the posts were made, when they were counted
+
+  // For the page: the ranked view of each year and of each month with a
+  // message, in time order, the unknown period last; no messages in them.
+  // Empty unless the result's source counted them.
+  std::vector<ResultView> Years;
+  std::vector<ResultView> Months;
 };
 
+// Which messages of a log a result takes: those of a date range and, with
+// a split, of one period. Open and unsplit, all of them.
+struct MessageFilter {
+  DateRange Range;
+  By Split = By::kNone;
+  Period Of;
+
+  [[nodiscard]] bool Takes(const MessageRecord& message) const noexcept {
+    if (Range.IsOpen() && Split == By::kNone) return true;
+    const std::optional<RealDate> date = RealDateOf(message);
+    return Range.Contains(date) && (Split == By::kNone || Period::Of(date, Split) == Of);
+  }
+};
+
+// What a result is made from. It refers to the analysis or tally it was
+// made from, which must outlive it.
+struct ResultSource {
+  // Its name.
+  std::string_view Log;
+  std::span<const std::string> Logs;  // a merged archive's logs; empty for one log
+  std::optional<Period> Of;
+
+  // The ranked users and the totals: what the text report is written from.
+  ReportSource Report;
+  Encoding LogEncoding = Encoding::kShiftJis;
+  // When the posts were made, as a tally counted them; null when it did
+  // not (a log's are counted from its messages when the view asks).
+  const PostCalendar* Calendar = nullptr;
+  // A log: its messages and their header lines; `Only` says which of them
+  // the result takes. Null for an archive, which keeps no message.
+  const AnalysisState* Messages = nullptr;
+  std::span<const std::int64_t> HeaderLines;
+  MessageFilter Only;
+  // The page's rankings per year and per month, when they were counted.
+  const HistoryTally* History = nullptr;
+};
+
+// The source of a whole log's analysis, tallied and ranked, named `log`.
+[[nodiscard]] ResultSource SourceOf(const Analysis& analysis, std::string_view log);
+// The source of a ranked tally: a merged archive's, or a period's of a log
+// or an archive. The rest (the name, the messages) is the caller's to set.
+[[nodiscard]] ResultSource SourceOf(const ArchiveTally& tally);
+
+// What a view holds besides the figures.
+struct ViewParts {
+  bool Messages = false;  // the messages the result takes, for the listings
+  bool Times = false;     // when the posts were made, and the years and months, for the page
+  std::int32_t Top = 0;   // ResultView::Top
+};
+
+// The view of a result.
+[[nodiscard]] ResultView ViewOf(const ResultSource& result, const ViewParts& parts);
+
 // The view of a tallied and ranked analysis of the log named `log`, in the
-// encoding its reading found.
+// encoding its reading found, with its messages and post times.
 [[nodiscard]] ResultView ViewOf(const Analysis& analysis, std::string log);
 
 // The view of a ranked archive tally (--merge): the same figures, and no
 // messages, as an archive keeps none. `log` names the archive.
 [[nodiscard]] ResultView ViewOf(const ArchiveTally& archive, std::string log);
+
+// The name of a merged archive: its logs joined by " + ", or, for more than
+// three, "3000 logs: f0001.log … f3000.log" (the first and the last).
+[[nodiscard]] std::string ArchiveName(std::span<const std::string> logs);
 
 // A handle without its trailing fill spaces.
 [[nodiscard]] std::string_view TrimHandle(std::string_view handle) noexcept;

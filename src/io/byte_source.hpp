@@ -1,6 +1,7 @@
-// Where the bytes of a log come from: a file, standard input, or a source
-// that turns another encoding into Shift-JIS on the way. The reader takes
-// its lines from one of these and knows nothing else of where they come from.
+// Where the bytes of a log come from: a file, standard input, a member of an
+// archive, memory, or a source that turns another encoding into Shift-JIS on
+// the way. The reader takes its lines from one of these and knows nothing
+// else of where they come from.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +22,15 @@ class ByteSource {
   // fails, so that a log cut short never passes for a whole one.
   [[nodiscard]] virtual std::size_t Read(char* into, std::size_t most) = 0;
 
-  // The name for messages: the file's path, or "standard input".
+  // Whether Rewind() can work: a file or memory can be read again, a pipe or
+  // a member of a compressed stream not.
+  [[nodiscard]] virtual bool CanRewind() const noexcept { return false; }
+  // Goes back to the first byte. Throws LogError when it fails; only called
+  // when CanRewind().
+  virtual void Rewind() {}
+
+  // The name for messages: the file's path, "standard input", or an
+  // archive's member as "ARCHIVE:MEMBER".
   [[nodiscard]] const std::filesystem::path& Name() const noexcept { return name_; }
 
  private:

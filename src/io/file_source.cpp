@@ -92,6 +92,10 @@ std::size_t FileSource::Read(char* into, std::size_t most) {
   }
 }
 
+off_t FileSource::Seek(off_t offset, int whence) noexcept {
+  return regular_ ? calls_.Seek(fd_, offset, whence) : (errno = ESPIPE, off_t{-1});
+}
+
 void FileSource::Rewind() {
   if (calls_.Seek(fd_, 0, SEEK_SET) != 0) {
     throw LogError(Name(), "cannot read again from the start: " + ErrnoText(errno));

@@ -26,10 +26,12 @@ class FileSource final : public ByteSource {
 
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override;
 
-  // Whether Rewind() can work: a regular file can be read again, a pipe not.
-  [[nodiscard]] bool CanRewind() const noexcept { return regular_; }
-  // Goes back to the first byte. Throws LogError when it fails.
-  void Rewind();
+  // A regular file can be read again, a pipe not.
+  [[nodiscard]] bool CanRewind() const noexcept override { return regular_; }
+  void Rewind() override;
+  // Moves to `offset` from `whence` (as lseek(2)) and returns the new
+  // offset; -1 with errno set when it cannot. For archives read out of order.
+  [[nodiscard]] off_t Seek(off_t offset, int whence) noexcept;
 
  private:
   FileSource(const FileCalls& calls, int fd);

@@ -4,7 +4,6 @@
 
 #include "tally/count_message.hpp"
 #include "tally/rank_users.hpp"
-#include "tally/write_report.hpp"
 
 namespace zunkaro {
 
@@ -66,9 +65,10 @@ void ArchiveTally::Rank() {
   RankUsers(slots_);
 }
 
-void ArchiveTally::WriteReport(LineList& lines) const {
-  zunkaro::WriteReport(
-      ReportSource{slots_, SysopDeletedCount, PostTotal, CharTotal, &LongestMessage}, lines);
+ReportSource ArchiveTally::Report() const noexcept {
+  return ReportSource{slots_, SysopDeletedCount, PostTotal, CharTotal, &LongestMessage};
 }
+
+void ArchiveTally::WriteReport(LineList& lines) const { zunkaro::WriteReport(Report(), lines); }
 
 }  // namespace zunkaro

@@ -13,6 +13,7 @@
 #include "tally/post_calendar.hpp"
 #include "tally/user_index.hpp"
 #include "tally/user_tally.hpp"
+#include "tally/write_report.hpp"
 
 namespace zunkaro {
 
@@ -44,6 +45,8 @@ class ArchiveTally {
 
   // Appends the report of the ranked tally to `lines`.
   void WriteReport(LineList& lines) const;
+  // What that report is made of.
+  [[nodiscard]] ReportSource Report() const noexcept;
 
   [[nodiscard]] std::int64_t MessageCount() const noexcept { return messageCount_; }
   // The users in report order, once ranked.

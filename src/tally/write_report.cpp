@@ -46,13 +46,14 @@ constexpr std::string_view kCharacters = "\x95\xb6\x8e\x9a";
 
 }  // namespace
 
-void WriteReport(const AnalysisState& state, LineList& lines) {
+ReportSource ReportOf(const AnalysisState& state) noexcept {
   const auto slots = std::span<UserTally* const>(state.Users.Slots().data(),
                                                  static_cast<std::size_t>(state.UserCount));
-  WriteReport(ReportSource{slots, state.SysopDeletedCount, state.PostTotal, state.CharTotal,
-                           &state.LongestMessage},
-              lines);
+  return ReportSource{slots, state.SysopDeletedCount, state.PostTotal, state.CharTotal,
+                      &state.LongestMessage};
 }
+
+void WriteReport(const AnalysisState& state, LineList& lines) { WriteReport(ReportOf(state), lines); }
 
 void WriteReport(const ReportSource& state, LineList& lines) {
   LineFormat line;
@@ -67,7 +68,11 @@ void WriteReport(const ReportSource& state, LineList& lines) {
 
   // Users, most characters first: "%3d.  %8s  %-16s    %8ld     %3d(%3d)    %8d(%3d)".
   CharRanking ranking;
-  for (const UserTally* const slot : state.Users) {
+  const std::span<const UserTally* const> shown =
+      state.Top > 0 && static_cast<std::size_t>(state.Top) < state.Users.size()
+          ? state.Users.first(static_cast<std::size_t>(state.Top))
+          : state.Users;
+  for (const UserTally* const slot : shown) {
     const UserTally& user = *slot;
     line.Number(ranking.Next(user.CharCount), 3).Text(".  ").Right(Field(user.UserId), 8).Text("  ");
     line.Left(Field(user.Handle), 16).Text("    ").Number(user.CharCount, 8).Text("     ");

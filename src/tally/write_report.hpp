@@ -24,7 +24,13 @@ struct ReportSource {
   std::int64_t PostTotal = 0;
   std::int64_t CharTotal = 0;
   const MessageRecord* LongestMessage = nullptr;  // never null
+  // The ranking lines written: those of the first Top users; 0 for all.
+  // The totals are of every user all the same.
+  std::int32_t Top = 0;
 };
+
+// The source of a tallied and ranked analysis.
+[[nodiscard]] ReportSource ReportOf(const AnalysisState& state) noexcept;
 
 // The same report from any source.
 void WriteReport(const ReportSource& source, LineList& lines);

@@ -77,6 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
                         o.Merge = true;
                         o.Messages = true;
                         o.Format = OutputFormat::kJson;
+                      })},
+        ArgsCase{"History",
+                 {"--by=month", "--since", "1997", "--until=1998-02", "--top=10", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.Split = By::kMonth;
+                        o.Range = {RealDate{1997, 1, 1}, RealDate{1998, 2, 28}};
+                        o.Top = 10;
+                      })},
+        ArgsCase{"OneDayRange", {"--since=2000-02-29", "--until=2000-02-29", "--by=year", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.Split = By::kYear;
+                        o.Range = {RealDate{2000, 2, 29}, RealDate{2000, 2, 29}};
+                      })},
+        ArgsCase{"ShiftJisCsv", {"--sjis", "--format=csv", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.ShiftJis = true;
+                        o.Format = OutputFormat::kCsv;
                       })}),
     testing::CaseName{});
 
@@ -116,14 +136,33 @@ INSTANTIATE_TEST_SUITE_P(
                  UsageError{"invalid number of jobs '99999999999' (1 to 1024)"}},
         ArgsCase{"EmptyOutput", {"--output=", "a"}, UsageError{"the output file's name is empty"}},
         ArgsCase{"ShiftJisNotText", {"--sjis", "--format=json", "a"},
-                 UsageError{"--sjis goes with --format=text only"}},
+                 UsageError{"--sjis goes with --format=text or csv only"}},
         ArgsCase{"MessagesAsHtml", {"--messages", "--format=html", "a"},
-                 UsageError{"--messages comes as text, json or csv, not as html"}}),
+                 UsageError{"--messages comes as text, json or csv, not as html"}},
+        ArgsCase{"ByWeek", {"--by=week", "a"},
+                 UsageError{"invalid period 'week' for --by (year or month)"}},
+        ArgsCase{"SinceMonthThirteen", {"--since=1997-13", "a"},
+                 UsageError{"invalid date '1997-13' for --since (YYYY, YYYY-MM or YYYY-MM-DD)"}},
+        ArgsCase{"SinceTwoDigitYear", {"--since=97", "a"},
+                 UsageError{"invalid date '97' for --since (YYYY, YYYY-MM or YYYY-MM-DD)"}},
+        ArgsCase{"UntilNoSuchDay", {"--until", "1997-02-29", "a"},
+                 UsageError{"invalid date '1997-02-29' for --until (YYYY, YYYY-MM or YYYY-MM-DD)"}},
+        ArgsCase{"SinceAfterUntil", {"--since=1998", "--until=1997-12-31", "a"},
+                 UsageError{"--since 1998 comes after --until 1997-12-31"}},
+        ArgsCase{"TopZero", {"--top=0", "a"},
+                 UsageError{"invalid number of users '0' for --top (1 or more)"}},
+        ArgsCase{"TopNegative", {"--top=-1", "a"},
+                 UsageError{"invalid number of users '-1' for --top (1 or more)"}},
+        ArgsCase{"TopAsJson", {"--top=3", "--format=json", "a"},
+                 UsageError{"--top goes with the ranking of --format=text or html"}},
+        ArgsCase{"ShiftJisHtml", {"--sjis", "--format=html", "a"},
+                 UsageError{"--sjis goes with --format=text or csv only"}}),
     testing::CaseName{});
 
 TEST(ParseArgsHelpTest, DocumentsEveryOption) {
   for (const char* option : {"--encoding=NAME", "--format=FORMAT", "--messages", "-o, --output=FILE",
-                             "--merge", "-j, --jobs=N", "--sjis", "-v, --verbose", "-h, --help",
+                             "--merge", "-j, --jobs=N", "--by=PERIOD", "--since=DATE",
+                             "--until=DATE", "--top=N", "--sjis", "-v, --verbose", "-h, --help",
                              "--version", "Exit status"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }

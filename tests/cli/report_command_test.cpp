@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <memory>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "history/period.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -121,7 +125,10 @@ TEST(ReportCommandTest, ThreadsGiveTheOutputOfOne) {
   for (const std::vector<std::string>& mode :
        {std::vector<std::string>{}, {"--merge"}, {"--sjis"}, {"--merge", "--sjis"},
         {"--messages"}, {"--verbose"}, {"--format=json"}, {"--format=csv"}, {"--format=html"},
-        {"--merge", "--format=json"}, {"--merge", "--format=csv"}, {"--merge", "--format=html"}}) {
+        {"--merge", "--format=json"}, {"--merge", "--format=csv"}, {"--merge", "--format=html"},
+        {"--by=month"}, {"--by=year", "--sjis", "--since=1999"}, {"--by=month", "--format=csv"},
+        {"--merge", "--by=month"}, {"--merge", "--by=year", "--format=json", "--until=2000-06"},
+        {"--merge", "--by=month", "--format=html"}, {"--format=html"}}) {
     std::vector<std::string> args = mode;
     args.push_back("-j1");
     args.insert(args.end(), logs.begin(), logs.end());
@@ -210,6 +217,13 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   const std::string names = kWorked + " + " + kSample + " + " + kWorked;
   for (const char* format : {"--format=json", "--format=csv", "--format=html"}) {
     std::string out = RunCommand({"--merge", format, kWorked, kSample, kWorked}).Out;
+    if (std::string_view(format) == "--format=json") {
+      // JSON lists the logs in full besides.
+      const std::string logs = "\"logs\":[\"" + kWorked + "\",\"" + kSample + "\",\"" + kWorked + "\"],";
+      const std::size_t at = out.find(logs);
+      ASSERT_NE(at, std::string::npos);
+      out.erase(at, logs.size());
+    }
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
       out.replace(at, names.size(), both.path().string());
     }
@@ -233,6 +247,205 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   EXPECT_EQ(none.Status, kExitNoMessages);
   EXPECT_EQ(none.Out, "");
   EXPECT_EQ(none.Err, "Cannot find messages.\n");
+}
+
+// A forum's messages with random dates: real ones across the century turn,
+// and impossible ones (month 0 or 13, 30 February). Each message's own
+// bytes, so that a log can be made of any of them.
+struct ForumMessage {
+  std::string Bytes;
+  std::optional<RealDate> Date;
+};
+
+std::vector<ForumMessage> RandomForum(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const std::vector<std::string> ids = {"AAA00001", "BBB00002", "CCC00003", "DDD00004", "********"};
+  const std::vector<std::string> handles = {"みかん", "NEKO-san", "ゆきだるま", "=1+2", "たろう"};
+  std::vector<ForumMessage> messages;
+  for (int i = 0; i < 60; ++i) {
+    const int who = pick(0, static_cast<int>(ids.size()) - 1);
+    const bool odd = pick(0, 9) == 0;
+    const int years[] = {98, 99, 0, 1};
+    const testing::Date date{odd ? pick(0, 99) : years[pick(0, 3)], odd ? pick(0, 13) : pick(1, 12),
+                             odd ? pick(1, 31) : pick(1, 28), pick(0, 23), pick(0, 59)};
+    testing::LogBuilder log;
+    log.ShortHeader(i + 1, ids[static_cast<std::size_t>(who)], handles[static_cast<std::size_t>(pick(0, 4))],
+                    pick(0, 7) == 0 ? "発言者削除" : "Re: 話", date);
+    log.BodyOfChars(pick(0, 300)).Separator();
+    messages.push_back({log.Bytes(), RealDateOf(date.Year, date.Month, date.Day)});
+  }
+  return messages;
+}
+
+// Each period's report, of a log or of a merged archive, is byte for byte
+// the report of a log holding only that period's messages, in text,
+// Shift-JIS, JSON and CSV; with a date range, only the messages in it.
+TEST(ReportCommandTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    const std::vector<ForumMessage> forum = RandomForum(seed);
+    std::string all;
+    std::vector<std::string> partBytes(4);
+    for (std::size_t i = 0; i < forum.size(); ++i) {
+      all += forum[i].Bytes;
+      partBytes[i * partBytes.size() / forum.size()] += forum[i].Bytes;
+    }
+    const TempFile whole(all, "whole.log");
+    std::vector<std::unique_ptr<TempFile>> parts;
+    std::vector<std::string> partNames;
+    for (std::size_t p = 0; p < partBytes.size(); ++p) {
+      parts.push_back(std::make_unique<TempFile>(partBytes[p], "part" + std::to_string(p) + ".log"));
+      partNames.push_back(parts.back()->path().string());
+    }
+    const std::string archive = "4 logs: " + partNames.front() + " \xe2\x80\xa6 " + partNames.back();
+    std::string logsJson;
+    for (const std::string& name : partNames) logsJson += (logsJson.empty() ? "\"" : ",\"") + name + "\"";
+
+    struct Range {
+      std::vector<std::string> Args;
+      DateRange Dates;
+    };
+    for (const By by : {By::kYear, By::kMonth}) {
+      for (const Range& range : {Range{{}, {}}, Range{{"--since=1999-06", "--until=2000"},
+                                                      {RealDate{1999, 6, 1}, RealDate{2000, 12, 31}}}}) {
+        std::map<Period, std::string> periods;
+        for (const ForumMessage& m : forum) {
+          if (range.Dates.Contains(m.Date)) periods[Period::Of(m.Date, by)] += m.Bytes;
+        }
+        ASSERT_GE(periods.size(), 2U);
+        std::vector<std::string> args = range.Args;
+        args.push_back(by == By::kYear ? "--by=year" : "--by=month");
+        // What each format prints for the periods, from the logs of each.
+        std::string text, sjis, json, jsonMerged, csv, csvMerged;
+        for (const auto& [period, bytes] : periods) {
+          const TempFile log(bytes, "period.log");
+          const std::string path = log.path().string();
+          const std::string name = period.Name();
+          const std::string label = testing::Utf8(period.Label());
+          text += (text.empty() ? "==> " : "\n==> ") + label + " <==\n" + RunCommand({path}).Out;
+          sjis += (sjis.empty() ? "==> " : "\r\n==> ") + period.Label() + " <==\r\n" +
+                  RunCommand({"--sjis", path}).Out;
+          const std::string object = RunCommand({"--format=json", path}).Out;
+          const std::string logField = "{\"log\":\"" + path + "\"";
+          ASSERT_TRUE(object.starts_with(logField));
+          json += "{\"period\":\"" + name + "\",\"log\":\"" + whole.path().string() + "\"" +
+                  object.substr(logField.size());
+          jsonMerged += "{\"period\":\"" + name + "\",\"log\":\"" + archive + "\",\"logs\":[" + logsJson +
+                        "]" + object.substr(logField.size());
+          const std::string rows = RunCommand({"--format=csv", path}).Out;
+          for (std::size_t at = rows.find("\r\n") + 2; at < rows.size();) {
+            const std::size_t end = rows.find("\r\n", at) + 2;
+            const std::string rest = rows.substr(at + path.size(), end - at - path.size());
+            csv += whole.path().string() + "," + name + rest;
+            csvMerged += archive + "," + name + rest;
+            at = end;
+          }
+        }
+        const std::string header = "log,period,rank,user_id,handle,chars,posts,post_rank,average,average_rank\r\n";
+        const auto run = [&](std::vector<std::string> format, bool merge) {
+          std::vector<std::string> line = args;
+          line.insert(line.end(), format.begin(), format.end());
+          if (merge) {
+            line.push_back("--merge");
+            line.insert(line.end(), partNames.begin(), partNames.end());
+          } else {
+            line.push_back(whole.path().string());
+          }
+          return RunCommand(line).Out;
+        };
+        SCOPED_TRACE("seed " + std::to_string(seed) + " " + args.back() +
+                     (range.Args.empty() ? "" : " in a range"));
+        for (const bool merge : {false, true}) {
+          EXPECT_EQ(run({}, merge), text) << merge;
+          EXPECT_EQ(run({"--sjis"}, merge), sjis) << merge;
+          EXPECT_EQ(run({"--format=json"}, merge), merge ? jsonMerged : json);
+          EXPECT_EQ(run({"--format=csv"}, merge), header + (merge ? csvMerged : csv));
+        }
+      }
+    }
+  }
+}
+
+// A range that leaves no message is a log without messages; --verbose
+// counts what it left out. --top cuts the ranking lines, not the totals.
+TEST(ReportCommandTest, RangesAndTop) {
+  const Result none = RunCommand({"--since=2001", kWorked});
+  EXPECT_EQ(none.Status, kExitNoMessages);
+  EXPECT_EQ(none.Out, "");
+  EXPECT_EQ(none.Err, "Cannot find messages.\n");
+  const Result merged = RunCommand({"--merge", "--until=1996-12-31", kWorked, kSample});
+  EXPECT_EQ(merged.Status, kExitNoMessages);
+  EXPECT_EQ(merged.Err, "Cannot find messages.\n");
+
+  const std::string undated = testing::LogBuilder()
+                                  .ShortHeader(1, "AAA00001", "A", "t", {97, 2, 29, 1, 1})
+                                  .BodyOfChars(5)
+                                  .Separator()
+                                  .ShortHeader(2, "BBB00002", "B", "t", {97, 2, 28, 1, 1})
+                                  .BodyOfChars(5)
+                                  .Separator()
+                                  .ShortHeader(3, "CCC00003", "C", "t", {98, 1, 1, 1, 1})
+                                  .BodyOfChars(5)
+                                  .Separator()
+                                  .Bytes();
+  const TempFile log(undated, "undated.log");
+  const Result verbose = RunCommand({"-v", "--until=1997", log.path().string()});
+  EXPECT_EQ(verbose.Status, kExitReport);
+  EXPECT_THAT(verbose.Err, HasSubstr("undated.log: messages outside --since/--until: 2 (1 of them without a real date)\n"));
+  EXPECT_THAT(verbose.Out, HasSubstr("BBB00002"));
+  EXPECT_THAT(verbose.Out, ::testing::Not(HasSubstr("AAA00001")));
+  // All dates unreal: one unknown period.
+  const TempFile unreal(testing::LogBuilder().ShortHeader(1, "AAA00001", "A", "t", {97, 13, 1, 1, 1}).Separator().Bytes());
+  EXPECT_THAT(RunCommand({"--by=month", unreal.path().string()}).Out, ::testing::StartsWith("==> 不明 <==\n"));
+  EXPECT_THAT(RunCommand({"--by=year", "--format=json", unreal.path().string()}).Out,
+              ::testing::StartsWith("{\"period\":\"unknown\","));
+
+  // The first two ranking lines of the worked example, and all its totals.
+  const std::string full = WorkedReportUtf8();
+  const Result top = RunCommand({"--top=2", kWorked});
+  EXPECT_EQ(top.Status, kExitReport);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < full.size();) {
+    const std::size_t end = full.find('\n', at) + 1;
+    lines.push_back(full.substr(at, end - at));
+    at = end;
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // Title, rules and heading take four lines; the four users follow.
+    if (i < 4 + 2 || i >= 4 + 4) expected += lines[i];
+  }
+  EXPECT_EQ(top.Out, expected);
+  EXPECT_EQ(RunCommand({"--top=1000", kWorked}).Out, full);
+}
+
+// More than three logs merged are named by the first and the last; JSON
+// lists them all, and --verbose names each once.
+TEST(ReportCommandTest, AnArchiveIsNamedInShort) {
+  const std::vector<std::string> logs = {kWorked, kSample, kWorked, kSample};
+  const std::string name = "4 logs: " + kWorked + " \xe2\x80\xa6 " + kSample;
+  std::vector<std::string> args = {"--merge", "--format=csv"};
+  args.insert(args.end(), logs.begin(), logs.end());
+  const std::string csv = RunCommand(args).Out;
+  EXPECT_THAT(csv, HasSubstr("\r\n" + name + ",1,"));
+  EXPECT_THAT(csv, ::testing::Not(HasSubstr(" + ")));
+  args[1] = "--format=json";
+  EXPECT_THAT(RunCommand(args).Out, HasSubstr("{\"log\":\"" + name + "\",\"logs\":[\"" + kWorked + "\",\"" +
+                                              kSample + "\",\"" + kWorked + "\",\"" + kSample + "\"],"));
+  args[1] = "-v";
+  const std::string err = RunCommand(args).Err;
+  EXPECT_THAT(err, HasSubstr("zunkaro-report: merged: " + kSample + "\n"));
+}
+
+// CSV for Japanese Excel: code page 932 and CR LF, the log's own bytes in
+// the handles and the log's name converted.
+TEST(ReportCommandTest, ShiftJisCsv) {
+  const TempFile log(ReadFileBytes(kSample), "ログ.log");
+  const Result r = RunCommand({"--format=csv", "--sjis", log.path().string()});
+  EXPECT_EQ(r.Status, kExitReport);
+  const std::string utf8 = RunCommand({"--format=csv", log.path().string()}).Out;
+  EXPECT_EQ(r.Out, testing::Sjis(utf8));
+  EXPECT_THAT(r.Out, HasSubstr(testing::Sjis("ログ.log,1,KTA01234,たぬき,173,")));
 }
 
 TEST(ReportCommandTest, SjisMessagesAreShiftJisWithCrLf) {

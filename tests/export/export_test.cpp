@@ -233,35 +233,6 @@ TEST(HtmlExportTest, EveryLogTextIsEscaped) {
   EXPECT_EQ(EscapeHtml("a\x01<b>\x7f'"), "a\xEF\xBF\xBD&lt;b&gt;\xEF\xBF\xBD&#39;");
 }
 
-struct DateCase {
-  std::string Name;
-  int Year, Month, Day;
-  std::optional<int> Days;  // since 1970-01-01
-};
-
-class DayNumberTest : public ::testing::TestWithParam<DateCase> {};
-
-TEST_P(DayNumberTest, TwoDigitYearsAndDaysThatDoNotExist) {
-  EXPECT_EQ(DayNumber(GetParam().Year, GetParam().Month, GetParam().Day), GetParam().Days);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DayNumberTest,
-    ::testing::Values(DateCase{"FirstOf1970", 70, 1, 1, 0},
-                      DateCase{"LastOf1999", 99, 12, 31, 10956},
-                      DateCase{"FirstOf2000", 0, 1, 1, 10957},
-                      DateCase{"LeapDay2000", 0, 2, 29, 11016},
-                      DateCase{"LastOf2069", 69, 12, 31, 36524},
-                      DateCase{"LeapDay1996", 96, 2, 29, 9555},
-                      DateCase{"NoLeapDay1997", 97, 2, 29, std::nullopt},
-                      DateCase{"ThirtiethOfFebruary", 97, 2, 30, std::nullopt},
-                      DateCase{"MonthThirteen", 97, 13, 1, std::nullopt},
-                      DateCase{"MonthZero", 97, 0, 1, std::nullopt},
-                      DateCase{"DayZero", 97, 1, 0, std::nullopt},
-                      DateCase{"Negative", -9, -9, -9, std::nullopt},
-                      DateCase{"AllNines", 99, 99, 99, std::nullopt}),
-    testing::CaseName{});
-
 struct Utf8Case {
   std::string Name;
   std::string Bytes;

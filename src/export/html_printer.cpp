@@ -1,0 +1,41 @@
+#include "export/html_printer.hpp"
+
+#include <vector>
+
+#include "export/html_export.hpp"
+
+namespace zunkaro {
+namespace {
+
+class HtmlPrinter final : public Printer {
+ public:
+  explicit HtmlPrinter(const PrintOptions& options) noexcept : top_(options.Top) {}
+
+  void Print(const ResultSource& result, Printed& printed) const override {
+    printed.View = ViewOf(result, ViewParts{.Times = true, .Top = top_});
+  }
+
+  void Put(Printed&& printed, io::ByteSink& /*out*/) override {
+    if (printed.View) {
+      views_.push_back(std::move(*printed.View));
+    }
+  }
+
+  void End(io::ByteSink& out) override {
+    if (!views_.empty()) {
+      out.Write(HtmlPage(views_));
+    }
+  }
+
+ private:
+  std::int32_t top_;
+  std::vector<ResultView> views_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakeHtmlPrinter(const PrintOptions& options) {
+  return std::make_unique<HtmlPrinter>(options);
+}
+
+}  // namespace zunkaro

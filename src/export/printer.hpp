@@ -1,0 +1,76 @@
+// The output forms behind one interface, one printer each: the text report
+// (UTF-8, or Shift-JIS with CR LF), the message listing, JSON Lines, CSV and
+// the HTML page. A printer is handed the results of a run in order, each a
+// log, an archive or a period of either, and writes them to one sink.
+//
+// A result is printed in two steps, so that the work can be spread over
+// threads while the output keeps the order of one thread:
+// - Print renders one result into a Printed, on any thread, from the
+//   analysis or tally it refers to; it is const and may run for several
+//   results at once.
+// - Put writes a Printed to the sink, in the order of the results, with
+//   whatever depends on the results before it: a heading's empty line, the
+//   CSV header. End finishes the output (the HTML page is written whole).
+// Result does both at once, for callers that need no threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "export/result_view.hpp"
+#include "io/byte_sink.hpp"
+
+namespace zunkaro {
+
+enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml };
+
+// How the results are to be printed.
+struct PrintOptions {
+  OutputFormat Format = OutputFormat::kText;
+  bool Messages = false;  // one record per message instead of the ranking
+  bool ShiftJis = false;  // text and CSV: Shift-JIS (code page 932) with CR LF
+  // Text: each result headed by "==> LOG <==", its log's name; a period's by
+  // "==> 1997 <==", or "==> LOG: 1997 <==" with this set.
+  bool HeadLogs = false;
+  // The results are periods (--by): CSV has a "period" column after "log".
+  bool Periods = false;
+  // The ranking lines shown by the text report and the page's table: the
+  // first Top by characters; 0 for all. Totals stay those of every user.
+  std::int32_t Top = 0;
+
+  friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
+};
+
+// One result as printed, kept until its turn.
+struct Printed {
+  std::string Bytes;               // its own output
+  std::optional<ResultView> View;  // what the page keeps of it
+  std::string Heading;             // text: its heading line's bytes, without line end
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+
+  // Renders one result. The analysis or tally behind `result` is read only
+  // here; `printed` refers to nothing afterwards.
+  virtual void Print(const ResultSource& result, Printed& printed) const = 0;
+  // Writes a printed result, after those put before it.
+  virtual void Put(Printed&& printed, io::ByteSink& out) = 0;
+  // After the last result: what goes at the end, if any result was put.
+  virtual void End(io::ByteSink& out) = 0;
+
+  // Print and Put.
+  void Result(const ResultSource& result, io::ByteSink& out) {
+    Printed printed;
+    Print(result, printed);
+    Put(std::move(printed), out);
+  }
+};
+
+// The printer of `options`.
+[[nodiscard]] std::unique_ptr<Printer> MakePrinter(const PrintOptions& options);
+
+}  // namespace zunkaro

@@ -1,0 +1,122 @@
+#include "export/text_printer.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "encoding/shift_jis.hpp"
+#include "export/message_listing.hpp"
+#include "io/report_file.hpp"
+#include "tally/write_report.hpp"
+
+namespace zunkaro {
+namespace {
+
+// Lines of Shift-JIS into bytes: decoded to UTF-8 with LF, or as they are
+// with CR LF. Control bytes never reach the UTF-8 form (the decoder makes
+// them U+FFFD), so a log cannot send escape sequences to a terminal.
+class TextLines final : public LineList {
+ public:
+  TextLines(std::string& out, bool shiftJis) : out_(out), shiftJis_(shiftJis) {}
+
+  void Add(std::string_view sjis) override {
+    if (shiftJis_) {
+      out_ += sjis;
+      out_ += io::kReportLineEnd;
+      return;
+    }
+    decoder_.AppendUtf8(sjis, out_);
+    out_ += '\n';
+  }
+
+ private:
+  std::string& out_;
+  bool shiftJis_;
+  ShiftJisDecoder decoder_;
+};
+
+// What the text printers share: the headings, and the output's form.
+class TextPrinter : public Printer {
+ public:
+  explicit TextPrinter(const PrintOptions& options) : options_(options) {}
+
+  void Print(const ResultSource& result, Printed& printed) const final {
+    if (options_.HeadLogs || result.Of) {
+      printed.Heading = HeadingOf(result);
+    }
+    TextLines lines(printed.Bytes, options_.ShiftJis);
+    Write(result, lines);
+  }
+
+  void Put(Printed&& printed, io::ByteSink& out) final {
+    const std::string_view end = options_.ShiftJis ? io::kReportLineEnd : "\n";
+    if (!printed.Heading.empty()) {
+      if (anyPut_) out.Write(end);
+      out.Write(printed.Heading);
+      out.Write(end);
+    }
+    out.Write(printed.Bytes);
+    anyPut_ = true;
+  }
+
+  void End(io::ByteSink& /*out*/) final {}
+
+ protected:
+  [[nodiscard]] const PrintOptions& Options() const noexcept { return options_; }
+
+ private:
+  // The result's own lines, in Shift-JIS.
+  virtual void Write(const ResultSource& result, LineList& lines) const = 0;
+
+  // "==> LOG <==", "==> 1997 <==" or "==> LOG: 1997 <==". The log's name
+  // goes out as its bytes are; the period's label in the output's form.
+  [[nodiscard]] std::string HeadingOf(const ResultSource& result) const {
+    std::string text = "==> ";
+    if (options_.HeadLogs) {
+      text += result.Log;
+      if (result.Of) text += ": ";
+    }
+    if (result.Of) {
+      const std::string label = result.Of->Label();
+      text += options_.ShiftJis ? label : ShiftJisDecoder().ToUtf8(label);
+    }
+    text += " <==";
+    return text;
+  }
+
+  PrintOptions options_;
+  bool anyPut_ = false;
+};
+
+class TextReportPrinter final : public TextPrinter {
+ public:
+  using TextPrinter::TextPrinter;
+
+ private:
+  void Write(const ResultSource& result, LineList& lines) const override {
+    ReportSource report = result.Report;
+    report.Top = Options().Top;
+    WriteReport(report, lines);
+  }
+};
+
+class MessageListingPrinter final : public TextPrinter {
+ public:
+  using TextPrinter::TextPrinter;
+
+ private:
+  void Write(const ResultSource& result, LineList& lines) const override {
+    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true}), lines);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options) {
+  return std::make_unique<TextReportPrinter>(options);
+}
+
+std::unique_ptr<Printer> MakeMessageListingPrinter(const PrintOptions& options) {
+  return std::make_unique<MessageListingPrinter>(options);
+}
+
+}  // namespace zunkaro

@@ -1,0 +1,85 @@
+// The tally of a log or an archive as a history asks for it: the messages
+// of a date range only, as one result or one per period, and, for the page,
+// the rankings of each year and each month besides. All of it is counted in
+// one pass over the messages, so an archive that keeps no message can give
+// every period.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "history/period.hpp"
+#include "history/period_tallies.hpp"
+#include "tally/analysis_state.hpp"
+#include "tally/archive_tally.hpp"
+
+namespace zunkaro {
+
+// What to count.
+struct HistoryPlan {
+  By Split = By::kNone;        // one result, or one per period
+  DateRange Range;             // the messages counted; open: all
+  bool YearsAndMonths = false; // the rankings of each year and month too
+  PostTimes Times = PostTimes::kLeftOut;
+
+  // Counts nothing that a plain tally does not: one result of every message.
+  [[nodiscard]] bool IsPlain() const noexcept {
+    return Split == By::kNone && Range.IsOpen() && !YearsAndMonths;
+  }
+};
+
+class HistoryTally {
+ public:
+  explicit HistoryTally(const HistoryPlan& plan);
+
+  // Counts one message, the latest so far.
+  void Add(const MessageRecord& message) {
+    if (plain_) {
+      whole_.Add(message);
+      return;
+    }
+    AddDated(message);
+  }
+
+  // Counts the messages of `later`, made with the same plan, which all come
+  // after those counted so far.
+  void Append(const HistoryTally& later);
+
+  // Ranks every tally. Counting more afterwards is not allowed.
+  void Rank();
+
+  [[nodiscard]] const HistoryPlan& Plan() const noexcept { return plan_; }
+  // Every message in the range, without a split.
+  [[nodiscard]] const ArchiveTally& Whole() const noexcept { return whole_; }
+  // One tally per period, with a split.
+  [[nodiscard]] const PeriodTallies& Periods() const noexcept { return periods_; }
+  // Each year's and each month's, when the plan asks for them.
+  [[nodiscard]] const PeriodTallies& Years() const noexcept { return years_; }
+  [[nodiscard]] const PeriodTallies& Months() const noexcept { return months_; }
+
+  // Messages in the range, counted in the results.
+  [[nodiscard]] std::int64_t MessageCount() const noexcept {
+    return plain_ ? whole_.MessageCount() : inRange_;
+  }
+  // Messages outside the range, and of them those without a real date.
+  [[nodiscard]] std::int64_t OutsideRange() const noexcept { return outside_; }
+  [[nodiscard]] std::int64_t OutsideWithoutDate() const noexcept { return outsideUndated_; }
+
+ private:
+  void AddDated(const MessageRecord& message);
+
+  HistoryPlan plan_;
+  bool plain_;
+  ArchiveTally whole_;
+  PeriodTallies periods_;
+  PeriodTallies years_;
+  PeriodTallies months_;
+  std::int64_t inRange_ = 0;  // counted by AddDated; a plain tally counts in whole_
+  std::int64_t outside_ = 0;
+  std::int64_t outsideUndated_ = 0;
+};
+
+// The ranked history of a log's extracted messages, in log order.
+[[nodiscard]] HistoryTally TallyHistory(const AnalysisState& log, const HistoryPlan& plan);
+
+}  // namespace zunkaro

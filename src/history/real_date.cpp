@@ -1,0 +1,81 @@
+#include "history/real_date.hpp"
+
+#include <array>
+
+namespace zunkaro {
+namespace {
+
+constexpr int kMonths = 12;
+constexpr int kFebruary = 2;
+constexpr std::array<std::int8_t, kMonths> kMonthDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Howard Hinnant's days_from_civil and civil_from_days
+// (https://howardhinnant.github.io/date_algorithms.html): the proleptic
+// Gregorian calendar counted in eras of 400 years (146097 days), with the
+// year taken to start in March so that the leap day falls last. Exact for
+// every date of an int year; we use years 0 to 9999.
+constexpr int kDaysPerEra = 146097;
+constexpr int kYearsPerEra = 400;
+constexpr int kEpochShift = 719468;  // days from 0000-03-01 to 1970-01-01
+
+}  // namespace
+
+std::optional<int> FullYear(int twoDigitYear) noexcept {
+  if (twoDigitYear < 0 || twoDigitYear > kLastTwoDigitYear) return std::nullopt;
+  return twoDigitYear >= kCenturySplit ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+}
+
+int DaysInMonth(int year, int month) noexcept {
+  if (month == kFebruary && IsLeapYear(year)) return 29;
+  return kMonthDays[static_cast<std::size_t>(month - 1)];
+}
+
+std::optional<RealDate> CalendarDate(int year, int month, int day) noexcept {
+  if (month < 1 || month > kMonths || day < 1 || day > DaysInMonth(year, month)) {
+    return std::nullopt;
+  }
+  return RealDate{static_cast<std::int16_t>(year), static_cast<std::int8_t>(month),
+                  static_cast<std::int8_t>(day)};
+}
+
+std::optional<RealDate> RealDateOf(int twoDigitYear, int month, int day) noexcept {
+  const std::optional<int> year = FullYear(twoDigitYear);
+  if (!year) return std::nullopt;
+  return CalendarDate(*year, month, day);
+}
+
+std::optional<RealDate> RealDateOf(const MessageRecord& message) noexcept {
+  return RealDateOf(message.Year, message.Month, message.Day);
+}
+
+int DayNumber(RealDate date) noexcept {
+  const int month = date.Month;
+  const int year = date.Year - (month <= kFebruary ? 1 : 0);
+  const int era = (year >= 0 ? year : year - (kYearsPerEra - 1)) / kYearsPerEra;
+  const int yearOfEra = year - era * kYearsPerEra;                                  // 0..399
+  const int dayOfYear = (153 * (month + (month > kFebruary ? -3 : 9)) + 2) / 5 + date.Day - 1;  // 0..365
+  const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;  // 0..146096
+  return era * kDaysPerEra + dayOfEra - kEpochShift;
+}
+
+RealDate DateOfDay(int dayNumber) noexcept {
+  const int z = dayNumber + kEpochShift;
+  const int era = (z >= 0 ? z : z - (kDaysPerEra - 1)) / kDaysPerEra;
+  const int dayOfEra = z - era * kDaysPerEra;                                                  // 0..146096
+  const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // 0..399
+  const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);        // 0..365
+  const int shifted = (5 * dayOfYear + 2) / 153;                                               // 0..11, from March
+  const int day = dayOfYear - (153 * shifted + 2) / 5 + 1;
+  const int month = shifted < 10 ? shifted + 3 : shifted - 9;
+  const int year = yearOfEra + era * kYearsPerEra + (month <= kFebruary ? 1 : 0);
+  return RealDate{static_cast<std::int16_t>(year), static_cast<std::int8_t>(month),
+                  static_cast<std::int8_t>(day)};
+}
+
+std::optional<int> DayNumber(int twoDigitYear, int month, int day) noexcept {
+  const std::optional<RealDate> date = RealDateOf(twoDigitYear, month, day);
+  if (!date) return std::nullopt;
+  return DayNumber(*date);
+}
+
+}  // namespace zunkaro

@@ -1,0 +1,93 @@
+// Archives and compressed logs read through libarchive, as streams: ZIP,
+// LZH/LHA, tar and 7z, plain or compressed with gzip, bzip2, xz or zstd, and a
+// log compressed on its own. Nothing is ever written from an archive: a
+// member's name is only a name, and its bytes only a source to read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/byte_source.hpp"
+
+struct archive;
+
+namespace zunkaro {
+
+enum class ArchiveKind : std::uint8_t {
+  kNone,        // neither: a log, or anything else, read as it is
+  kArchive,     // members under names: ZIP, LZH, tar (compressed or not), 7z
+  kCompressed,  // one compressed stream: the log it holds
+};
+
+// How many first bytes RecogniseArchive is given when there are so many.
+inline constexpr std::size_t kRecogniseBytes = std::size_t{1} << 16;
+
+// What a file or member is, judged from its first bytes alone (never from a
+// name) by libarchive's own recognition, so that whatever is recognised is
+// what the reader then reads.
+[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
+
+// One member's header.
+struct ArchiveEntry {
+  std::size_t Index = 0;   // from 0, in the archive's own order
+  std::string Name;        // UTF-8: a name that is not is taken as code page 932
+  bool Regular = false;    // a file, not a folder, link or device
+  bool Encrypted = false;  // its data cannot be read without a password
+};
+
+class ArchiveReader {
+ public:
+  // Reads an archive, or the one log of a compressed stream, from `bytes`.
+  // `name` names it in errors. A FileSource that can seek lets the reader
+  // skip members and read formats (7z, a ZIP's directory) from the end.
+  ArchiveReader(std::unique_ptr<ByteSource> bytes, ArchiveKind kind, std::string name);
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // The next member's header, skipping what is left of the one before; false
+  // at the end. Throws LogError naming the archive when it is damaged or cut
+  // short, or when its bytes cannot be read.
+  [[nodiscard]] bool Next(ArchiveEntry& entry);
+
+  // Reads the current member's bytes; 0 at its end. Throws LogError naming
+  // `member` when they cannot be read to their end.
+  [[nodiscard]] std::size_t ReadData(char* into, std::size_t most, const std::string& member);
+
+  [[nodiscard]] const std::string& Name() const noexcept { return name_; }
+
+ private:
+  static long OnRead(struct archive* a, void* self, const void** buffer);
+  static std::int64_t OnSeek(struct archive* a, void* self, std::int64_t offset, int whence);
+  // The error of the last call, naming `who`, with `what` before libarchive's
+  // reason: an error of the bytes underneath if there was one.
+  [[noreturn]] void Fail(const std::string& who, std::string_view what);
+
+  std::unique_ptr<ByteSource> bytes_;
+  std::string name_;
+  struct archive* archive_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  std::exception_ptr underneath_;  // thrown by bytes_ inside a callback
+  std::size_t next_ = 0;           // the index of the next header
+};
+
+// A member's bytes as a source, named "ARCHIVE:MEMBER". It reads from the
+// reader's current member, so it is read before the reader moves on.
+class MemberSource final : public ByteSource {
+ public:
+  MemberSource(ArchiveReader& reader, std::string name)
+      : ByteSource(name), reader_(reader), name_(std::move(name)) {}
+  [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
+    return reader_.ReadData(into, most, name_);
+  }
+
+ private:
+  ArchiveReader& reader_;
+  std::string name_;
+};
+
+}  // namespace zunkaro

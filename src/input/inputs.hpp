@@ -1,0 +1,92 @@
+// What the user names, turned into the logs to read: command-line names,
+// folders read recursively, and archives with their members, as one ordered
+// stream of named byte sources. Both programs read their logs through it;
+// the reader and the analysis never learn where the bytes came from.
+//
+// The order never depends on the file system or on how an archive was
+// made: a folder's files, and an archive's members, are taken in the byte
+// order of their paths (UTF-8). A member's name is "ARCHIVE:MEMBER", and
+// "OUTER:INNER:MEMBER" when archives nest.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/log_input.hpp"
+#include "io/byte_source.hpp"
+#include "io/file_calls.hpp"
+
+namespace zunkaro {
+
+// The word that stands for standard input among the names.
+inline constexpr const char* kStandardInputWord = "-";
+
+// Archives inside archives are read down to this depth (a ZIP of yearly LZH
+// files is 2); one deeper is an error naming it.
+inline constexpr int kMostArchiveDepth = 4;
+
+// Which files of a folder, and which members of an archive, are read.
+struct InputRules {
+  // Shell patterns (fnmatch(3)) on a file's own name. When there are any, a
+  // file is read when its name matches one of them; otherwise a folder's
+  // file is read when it ends in ".log" or ".txt" (in any case) or is an
+  // archive, and an archive's every member is read. Names given by the user
+  // are always read.
+  std::vector<std::string> Include;
+};
+
+// One thing the inputs give, in order: a log to read, an input that cannot
+// be read, or, for --verbose, a file passed over.
+struct InputItem {
+  enum class Kind : std::uint8_t { kLog, kError, kSkipped };
+
+  Kind What = Kind::kLog;
+  // The name for headings and messages, as the user and the archives wrote
+  // it: its bytes may be anything, so escape it before it is shown.
+  std::string Name;
+  // kError and kSkipped: why, in a few words ("Permission denied").
+  std::string Reason;
+
+  // kLog: the file to open, standard input, or a stream (an archive's
+  // member, a compressed log) that must be read before the next item is
+  // asked for, unless Detach() has made it stand alone.
+  std::filesystem::path File;
+  bool StandardInput = false;
+  std::unique_ptr<ByteSource> Stream;
+  std::uint64_t Size = 0;  // bytes, as far as known (for progress)
+
+  // The log as the analysis opens it; a stream moves into it.
+  [[nodiscard]] LogInput TakeInput(std::optional<Encoding> forced);
+
+  // Reads a stream into memory when it holds at most `most` bytes, so that
+  // it can be read after the next item is asked for. True when the item
+  // stands alone now (a file always does); false when the stream is longer,
+  // and must still be read first (nothing of it is lost). Throws LogError
+  // when the stream cannot be read.
+  [[nodiscard]] bool Detach(std::size_t most);
+};
+
+class InputStream {
+ public:
+  // `names` in order; kStandardInputWord is standard input. Files are opened
+  // through `calls`.
+  explicit InputStream(std::vector<std::string> names, InputRules rules = {},
+                       const FileCalls& calls = SystemFileCalls());
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  // The next item, or none after the last. An input that cannot be read is
+  // an item of its own (kError), never an exception.
+  [[nodiscard]] std::optional<InputItem> Next();
+
+ private:
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
+
+}  // namespace zunkaro

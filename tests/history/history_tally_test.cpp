@@ -1,0 +1,133 @@
+#include "history/history_tally.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference/literal_analysis.hpp"
+#include "support/state_builder.hpp"
+#include "tally/write_report.hpp"
+
+namespace zunkaro {
+namespace {
+
+using testing::AddMessage;
+using testing::NewState;
+
+using Report = std::vector<std::string>;
+
+// The report of `messages` as one log, by the literal analysis.
+Report LiteralReport(const std::vector<MessageRecord>& messages) {
+  auto state = NewState();
+  for (const MessageRecord& m : messages) {
+    MessageRecord& added = AddMessage(*state, "", "", 0);
+    added = m;
+  }
+  reference::TallyUsers(*state);
+  reference::RankUsers(*state);
+  StringLines lines;
+  WriteReport(*state, lines);
+  return lines.lines();
+}
+
+Report ReportOf(const ArchiveTally& tally) {
+  StringLines lines;
+  tally.WriteReport(lines);
+  return lines.lines();
+}
+
+// Random messages with random date fields: real dates across the century
+// turn, and impossible ones (month 0 or 13, 30 February, negative fields).
+std::vector<MessageRecord> RandomMessages(std::mt19937& random) {
+  static const std::vector<std::string> kIds = {"AAA00001", "BBB00002", "CCC00003", "DDD00004",
+                                                "********", "ABC*****"};
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto state = NewState();
+  const int count = pick(1, 80);
+  for (int i = 0; i < count; ++i) {
+    const std::string& id = kIds[static_cast<std::size_t>(pick(0, static_cast<int>(kIds.size()) - 1))];
+    const MessageFlags flags = id == "********" ? mfSysopDeleted : pick(0, 5) == 0 ? mfPosterDeleted : mfNone;
+    MessageRecord& m = AddMessage(*state, id, std::string(1, static_cast<char>('a' + i % 26)), pick(0, 9), flags);
+    m.Number = i;
+    // Mostly 1998 to 2001; some anywhere a field can be.
+    const bool odd = pick(0, 7) == 0;
+    const int years[] = {98, 99, 0, 1};
+    m.Year = static_cast<std::int8_t>(odd ? pick(-9, 99) : years[pick(0, 3)]);
+    m.Month = static_cast<std::int8_t>(odd ? pick(-9, 13) : pick(1, 12));
+    m.Day = static_cast<std::int8_t>(odd ? pick(-9, 31) : pick(1, 30));
+  }
+  std::vector<MessageRecord> messages;
+  for (std::int32_t i = 0; i < state->MessageCount; ++i) {
+    messages.push_back(*state->Messages[static_cast<std::size_t>(i)]);
+  }
+  return messages;
+}
+
+// The history of `messages` cut into parts, each tallied on its own and
+// appended in order, as the logs of an archive are.
+HistoryTally ArchiveHistory(const std::vector<MessageRecord>& messages, const HistoryPlan& plan,
+                            std::mt19937& random) {
+  HistoryTally whole(plan);
+  HistoryTally part(plan);
+  for (const MessageRecord& m : messages) {
+    if (random() % 7 == 0) {
+      whole.Append(part);
+      part = HistoryTally(plan);
+    }
+    part.Add(m);
+  }
+  whole.Append(part);
+  whole.Rank();
+  return whole;
+}
+
+// Each period of a history, of one log or of an archive cut anywhere, has
+// the report of its messages as one log, in their order; the range keeps
+// only the messages with a real date inside it.
+TEST(HistoryTallyTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
+  std::mt19937 random(15);
+  const DateRange ranges[] = {{}, {RealDate{1999, 3, 1}, RealDate{2000, 2, 29}}, {std::nullopt, RealDate{1999, 12, 31}}};
+  for (int round = 0; round < 150; ++round) {
+    const std::vector<MessageRecord> messages = RandomMessages(random);
+    for (const By by : {By::kNone, By::kYear, By::kMonth}) {
+      for (const DateRange& range : ranges) {
+        const HistoryPlan plan{.Split = by, .Range = range, .YearsAndMonths = round % 2 == 0};
+        std::map<Period, std::vector<MessageRecord>> expected;
+        std::int64_t outside = 0;
+        std::int64_t undated = 0;
+        for (const MessageRecord& m : messages) {
+          const std::optional<RealDate> date = RealDateOf(m);
+          if (!range.Contains(date)) {
+            ++outside;
+            undated += date ? 0 : 1;
+            continue;
+          }
+          expected[by == By::kNone ? Period() : Period::Of(date, by)].push_back(m);
+        }
+        const HistoryTally history = ArchiveHistory(messages, plan, random);
+        SCOPED_TRACE("round " + std::to_string(round) + ", by " + std::to_string(static_cast<int>(by)));
+        EXPECT_EQ(history.OutsideRange(), range.IsOpen() ? 0 : outside);
+        EXPECT_EQ(history.OutsideWithoutDate(), range.IsOpen() ? 0 : undated);
+        if (by == By::kNone) {
+          ASSERT_EQ(ReportOf(history.Whole()), LiteralReport(expected[Period()]));
+          continue;
+        }
+        ASSERT_EQ(history.Periods().Periods().size(), expected.size());
+        auto want = expected.begin();
+        for (const PeriodTallies::Entry& period : history.Periods().Periods()) {
+          ASSERT_EQ(period.Of, want->first);
+          ASSERT_EQ(ReportOf(period.Tally), LiteralReport(want->second)) << period.Of.Name();
+          ++want;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zunkaro

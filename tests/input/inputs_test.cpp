@@ -1,0 +1,348 @@
+#include "input/inputs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "input/name_list.hpp"
+#include "input/shown_name.hpp"
+#include "io/log_error.hpp"
+#include "io/memory_source.hpp"
+#include "support/case_name.hpp"
+#include "support/log_builder.hpp"
+
+namespace zunkaro {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFile;
+
+// The archives of make_archives.py, made once for the suite.
+class Archives {
+ public:
+  static const std::filesystem::path& Dir() {
+    static const Archives archives;
+    return archives.dir_.dir();
+  }
+
+ private:
+  Archives() : dir_("", "made") {
+    const std::string command = std::string(ZUNKARO_PYTHON) + " " + ZUNKARO_MAKE_ARCHIVES + " " +
+                                ZUNKARO_SAMPLES + "/sample.log " + dir_.dir().string();
+    if (std::system(command.c_str()) != 0) {
+      throw std::runtime_error("cannot make the archives: " + command);
+    }
+  }
+  TempFile dir_;
+};
+
+// What the logs hold: which piece of the sample log, or the whole of it.
+[[nodiscard]] std::string Which(const std::string& bytes) {
+  static const std::map<std::string, std::string> known = [] {
+    std::map<std::string, std::string> m;
+    for (const char* piece : {"1", "2", "3"}) {
+      m[ReadFileBytes(Archives::Dir() / "pieces" / (std::string(piece) + ".log"))] = piece;
+    }
+    m[ReadFileBytes(std::filesystem::path(ZUNKARO_SAMPLES) / "sample.log")] = "sample";
+    return m;
+  }();
+  const auto it = known.find(bytes);
+  return it == known.end() ? std::to_string(bytes.size()) + " bytes" : it->second;
+}
+
+[[nodiscard]] std::string ReadAll(ByteSource& source) {
+  std::string bytes;
+  char piece[777];
+  while (const std::size_t got = source.Read(piece, sizeof piece)) {
+    bytes.append(piece, got);
+  }
+  return bytes;
+}
+
+// Each item as one line, names below the fixture folder: "NAME = PIECE" for
+// a log, "error NAME: REASON", "skipped NAME: REASON".
+[[nodiscard]] std::vector<std::string> Walk(const std::vector<std::string>& names,
+                                            const InputRules& rules = {},
+                                            std::size_t detachBelow = 0) {
+  const std::string dir = Archives::Dir().string() + "/";
+  std::vector<std::string> full;
+  for (const std::string& name : names) {
+    full.push_back(dir + name);
+  }
+  const auto local = [&dir](std::string text) {
+    for (std::size_t at; (at = text.find(dir)) != std::string::npos;) {
+      text.erase(at, dir.size());
+    }
+    return text;
+  };
+  InputStream inputs(full, rules);
+  std::vector<std::string> lines;
+  while (std::optional<InputItem> item = inputs.Next()) {
+    switch (item->What) {
+      case InputItem::Kind::kError:
+        lines.push_back(local("error " + item->Name + ": " + item->Reason));
+        break;
+      case InputItem::Kind::kSkipped:
+        lines.push_back(local("skipped " + item->Name + ": " + item->Reason));
+        break;
+      case InputItem::Kind::kLog:
+        try {
+          if (detachBelow != 0) {
+            (void)item->Detach(detachBelow);
+          }
+          LogInput input = item->TakeInput({});
+          std::string bytes;
+          if (input.Source) {
+            bytes = ReadAll(*input.Source());
+          } else {
+            bytes = ReadFileBytes(input.Path);
+          }
+          lines.push_back(local(item->Name + " = " + Which(bytes)));
+        } catch (const LogError& error) {
+          lines.push_back(local("error " + error.path().string() + ": " + error.reason()));
+        }
+        break;
+    }
+  }
+  return lines;
+}
+
+struct WalkCase {
+  const char* Name;
+  std::vector<std::string> Inputs;
+  std::vector<std::string> Include;
+  std::vector<std::string> Expected;
+  friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class InputWalkTest : public ::testing::TestWithParam<WalkCase> {};
+
+// Every form gives its logs in the byte order of their paths, whatever
+// order the archive or the file system holds them in; Shift-JIS names come
+// out as UTF-8.
+TEST_P(InputWalkTest, GivesTheLogsInPathOrder) {
+  const WalkCase& c = GetParam();
+  EXPECT_EQ(Walk(c.Inputs, {c.Include}), c.Expected);
+}
+
+// Read into memory ahead, every member is the same.
+TEST_P(InputWalkTest, GivesTheSameWhenMembersAreReadAhead) {
+  const WalkCase& c = GetParam();
+  EXPECT_EQ(Walk(c.Inputs, {c.Include}, 1000), c.Expected);
+}
+
+const std::vector<std::string> kByName = {"= 1", "= 2", "= 3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, InputWalkTest,
+    ::testing::Values(
+        WalkCase{"Folder",
+                 {"tree"},
+                 {},
+                 {"skipped tree/.git: hidden", "skipped tree/.hidden.log: hidden",
+                  "tree/1997/12月.log = 1", "tree/1997/b.txt = 2", "tree/1998/01.LOG = 3",
+                  "skipped tree/notes.doc: neither a log's name nor an archive"}},
+        WalkCase{"FolderWithInclude",
+                 {"tree/"},
+                 {"*.txt", "*.doc"},
+                 {"skipped tree/.git: hidden", "skipped tree/.hidden.log: hidden",
+                  "skipped tree/1997/12月.log: does not match --include", "tree/1997/b.txt = 2",
+                  "skipped tree/1998/01.LOG: does not match --include", "tree/notes.doc = 6 bytes"}},
+        WalkCase{"NamesInTheirOrder",
+                 {"pieces/3.log", "pieces/1.log"},
+                 {},
+                 {"pieces/3.log = 3", "pieces/1.log = 1"}},
+        WalkCase{"ShiftJisZip",
+                 {"sjis.zip"},
+                 {},
+                 {"sjis.zip:1997/12月.log = 1", "sjis.zip:1997/b.log = 2",
+                  "sjis.zip:1998/01月.log = 3"}},
+        WalkCase{"Utf8Zip",
+                 {"utf8.zip"},
+                 {},
+                 {"utf8.zip:1997/12月.log = 1", "utf8.zip:1997/b.log = 2",
+                  "utf8.zip:1998/01月.log = 3"}},
+        WalkCase{"LzhLevel0",
+                 {"level0.lzh"},
+                 {},
+                 {"level0.lzh:12月.log = 1", "level0.lzh:b.log = 2", "level0.lzh:c月.log = 3"}},
+        WalkCase{"LzhLevel2",
+                 {"level2.lzh"},
+                 {},
+                 {"level2.lzh:1997/12月.log = 1", "level2.lzh:1997/b.log = 2",
+                  "level2.lzh:1998/01月.log = 3"}},
+        WalkCase{"TarGz",
+                 {"forum.tar.gz"},
+                 {},
+                 {"forum.tar.gz:1997/12月.log = 1", "forum.tar.gz:1997/b.log = 2",
+                  "forum.tar.gz:1998/01月.log = 3"}},
+        WalkCase{"TarXz",
+                 {"forum.tar.xz"},
+                 {},
+                 {"forum.tar.xz:1997/12月.log = 1", "forum.tar.xz:1997/b.log = 2",
+                  "forum.tar.xz:1998/01月.log = 3"}},
+        WalkCase{"LzhInsideZip",
+                 {"years.zip"},
+                 {},
+                 {"years.zip:1997.lzh:12月.log = 1", "years.zip:1997.lzh:b.log = 2",
+                  "years.zip:1998.lzh:01月.log = 3"}},
+        WalkCase{"CompressedLogs",
+                 {"sample.log.gz", "sample.log.bz2", "sample.log.xz"},
+                 {},
+                 {"sample.log.gz = sample", "sample.log.bz2 = sample", "sample.log.xz = sample"}},
+        WalkCase{"MemberThatIsNoLog",
+                 {"junk.zip"},
+                 {},
+                 {"junk.zip:a.log = 1", "junk.zip:readme.doc = 17 bytes"}},
+        WalkCase{"Missing",
+                 {"missing.log", "pieces/1.log"},
+                 {},
+                 {"error missing.log: No such file or directory", "pieces/1.log = 1"}},
+        WalkCase{"EmptyFolderAndArchive",
+                 {"empty", "empty.zip"},
+                 {},
+                 {"error empty: no log or archive in this folder", "error empty.zip: empty archive"}},
+        WalkCase{"Encrypted",
+                 {"encrypted.zip"},
+                 {},
+                 {"encrypted.zip:a.log = 1",
+                  "error encrypted.zip:b.log: encrypted; it cannot be read without its password"}},
+        // Cut in the middle: what can be read is, the rest is named.
+        WalkCase{"CutShort",
+                 {"cut.zip"},
+                 {},
+                 {"error cut.zip:1997/12月.log: cannot be read to its end: ZIP decompression "
+                  "failed (-5)",
+                  "cut.zip:1998/01月.log = 3",
+                  "error cut.zip: damaged or cut short: Truncated input file (needed 490 bytes, "
+                  "only 358 available)"}},
+        WalkCase{"OldLzhMethod",
+                 {"lh1.lzh"},
+                 {},
+                 {"lh1.lzh:a.log = 1", "error lh1.lzh:old.log: cannot be read to its end: "
+                                       "Unsupported lzh compression method -lh1-"}},
+        WalkCase{"TooDeep",
+                 {"deep.zip"},
+                 {},
+                 {"error deep.zip:level3.zip:level2.zip:level1.zip:level0.zip: an archive nested "
+                  "deeper than 4 levels, not read"}}),
+    testing::CaseName{});
+
+// A read error in the middle of an archive names it and the reason, and
+// loses nothing else: the inputs after it are still given.
+int failReadAt = 0;
+int reads = 0;
+const FileCalls kFailingRead{
+    [](const char* path, int flags) { return SystemFileCalls().Open(path, flags); },
+    [](int fd, struct stat* st) { return SystemFileCalls().Stat(fd, st); },
+    [](int fd, void* buffer, std::size_t bytes) -> ssize_t {
+      if (++reads == failReadAt) {
+        errno = EIO;
+        return -1;
+      }
+      // Small reads, so that the error falls inside the archive.
+      return SystemFileCalls().Read(fd, buffer, std::min<std::size_t>(bytes, 64));
+    },
+    [](int fd) { return SystemFileCalls().Close(fd); },
+    [](int fd, off_t offset, int whence) { return SystemFileCalls().Seek(fd, offset, whence); },
+};
+
+TEST(InputFaultTest, ReadErrorInsideAnArchiveNamesItAndLosesNothingElse) {
+  const std::string dir = Archives::Dir().string() + "/";
+  for (const char* archive : {"forum.tar.gz", "sjis.zip", "level2.lzh"}) {
+    for (int at : {5, 30, 60}) {
+      reads = 0;
+      failReadAt = at;
+      InputStream inputs({dir + archive, dir + "pieces/2.log"}, {}, kFailingRead);
+      std::vector<std::string> errors;
+      std::vector<std::string> logs;
+      while (std::optional<InputItem> item = inputs.Next()) {
+        if (item->What == InputItem::Kind::kError) {
+          errors.push_back(item->Name + ": " + item->Reason);
+          continue;
+        }
+        try {
+          LogInput input = item->TakeInput({});
+          if (input.Source) {
+            (void)ReadAll(*input.Source());
+          }
+          logs.push_back(item->Name);
+        } catch (const LogError& error) {
+          errors.push_back(error.what());
+        }
+      }
+      SCOPED_TRACE(std::string(archive) + " read " + std::to_string(at));
+      ASSERT_FALSE(errors.empty());
+      for (const std::string& error : errors) {
+        EXPECT_TRUE(error.starts_with(dir + archive)) << error;
+      }
+      EXPECT_TRUE(std::ranges::any_of(
+          errors, [](const std::string& e) { return e.ends_with("Input/output error"); }));
+      ASSERT_FALSE(logs.empty());
+      EXPECT_EQ(logs.back(), dir + "pieces/2.log");
+    }
+  }
+}
+
+struct ShownCase {
+  const char* Name;
+  std::string Raw;
+  std::string Shown;
+  friend void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class ShownNameTest : public ::testing::TestWithParam<ShownCase> {};
+
+// As GNU ls --quoting-style=shell-escape shows names.
+TEST_P(ShownNameTest, EscapesWhatATerminalWouldObey) {
+  EXPECT_EQ(ShownName(GetParam().Raw), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ShownNameTest,
+    ::testing::Values(ShownCase{"Plain", "forum.zip:1997/03.log", "forum.zip:1997/03.log"},
+                      ShownCase{"Japanese", "ログ/12月.log", "ログ/12月.log"},
+                      ShownCase{"Space", "my log.txt", "'my log.txt'"},
+                      ShownCase{"Quote", "it's.log", R"('it'\''s.log')"},
+                      ShownCase{"Escape", "\x1b[31mred.log", R"($'\033''[31mred.log')"},
+                      ShownCase{"LineFeed", "a\nb", R"('a'$'\n''b')"},
+                      ShownCase{"InvalidUtf8", "\x82\xa0.log", R"($'\202\240''.log')"},
+                      ShownCase{"C1Control", "a\xc2\x9b" "b", R"('a'$'\302\233''b')"},
+                      ShownCase{"TildeFirst", "~x", "'~x'"},
+                      ShownCase{"Empty", "", "''"}),
+    testing::CaseName{});
+
+struct ListCase {
+  const char* Name;
+  std::string Bytes;
+  NameEnd End;
+  std::vector<std::string> Names;
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class NameListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(NameListTest, ReadsEveryName) {
+  MemorySource list("list", GetParam().Bytes);
+  EXPECT_EQ(ReadNameList(list, GetParam().End), GetParam().Names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NameListTest,
+    ::testing::Values(
+        ListCase{"Lines", "a.log\nb c.log\n\nd.log", NameEnd::kLine, {"a.log", "b c.log", "d.log"}},
+        ListCase{"Nul", std::string("a\nb.log\0c.log\0", 14), NameEnd::kNul, {"a\nb.log", "c.log"}},
+        ListCase{"Empty", "", NameEnd::kLine, {}}),
+    testing::CaseName{});
+
+}  // namespace
+}  // namespace zunkaro

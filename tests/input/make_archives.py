@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Writes the archives the input tests read, into the folder given.
+
+The three logs are the sample log cut at message headers, so that no piece
+but the last ends on a header line and the pieces merged give the report
+of the whole. Every archive holds them under names that sort otherwise than
+the archive's own order, with Shift-JIS names where the format allows.
+
+LZH is written by this script itself: stored (-lh0-) members need no
+compressor, and -lh5- members are written as blocks of one literal each
+(a block whose code table holds a single symbol spends no bits on it), the
+plainest stream that any -lh5- reader must take.
+"""
+import bz2
+import gzip
+import io
+import lzma
+import os
+import re
+import struct
+import sys
+import tarfile
+import time
+import zipfile
+
+HEADER = re.compile(rb"^(\d{3}/\d{3}   |\d{5}/\d{5} )")
+
+
+def pieces(sample):
+    lines = sample.splitlines(keepends=True)
+    starts = [i for i, line in enumerate(lines) if HEADER.match(line)]
+    cut1, cut2 = starts[len(starts) // 3], starts[2 * len(starts) // 3]
+    return [b"".join(lines[:cut1]), b"".join(lines[cut1:cut2]), b"".join(lines[cut2:])]
+
+
+def crc16(data, crc=0):
+    """CRC-16/ARC, as LHA headers and members use it."""
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return crc
+
+
+class Bits:
+    def __init__(self):
+        self.out = bytearray()
+        self.acc = 0
+        self.count = 0
+
+    def put(self, value, width):
+        for i in range(width - 1, -1, -1):
+            self.acc = (self.acc << 1) | ((value >> i) & 1)
+            self.count += 1
+            if self.count == 8:
+                self.out.append(self.acc)
+                self.acc = self.count = 0
+
+    def bytes(self):
+        if self.count:
+            return bytes(self.out) + bytes([self.acc << (8 - self.count)])
+        return bytes(self.out)
+
+
+def lh5(data):
+    """-lh5-: one block per byte, each block's tables naming one symbol."""
+    bits = Bits()
+    for byte in data:
+        bits.put(1, 16)     # codes in the block
+        bits.put(0, 5)      # no code lengths for the length table: ...
+        bits.put(0, 5)      # ... its one symbol
+        bits.put(0, 9)      # no code lengths for the literal table: ...
+        bits.put(byte, 9)   # ... its one symbol, this byte
+        bits.put(0, 4)      # no code lengths for the offset table: ...
+        bits.put(0, 4)      # ... its one symbol
+    return bits.bytes()
+
+
+def lzh_member(level, name, data, method=b"-lh0-", packed=None):
+    """One member, header level 0 or 2; `name` in bytes, "/" between folders."""
+    packed = data if packed is None else packed
+    crc = crc16(data)
+    if level == 0:
+        rest = (method + struct.pack("<IIIBBB", len(packed), len(data), 0x2A210000, 0x20, 0,
+                                     len(name)) + name + struct.pack("<H", crc))
+        return bytes([len(rest), sum(rest) & 0xFF]) + rest + packed
+    folder, _, leaf = name.rpartition(b"/")
+    extensions = [b"\x00\x00\x00", b"\x01" + leaf]
+    if folder:
+        extensions.append(b"\x02" + folder.replace(b"/", b"\xff") + b"\xff")
+    body = b"".join(ext + struct.pack("<H", len(extensions[i + 1]) + 2 if i + 1 < len(extensions) else 0)
+                    for i, ext in enumerate(extensions))
+    size = 26 + len(body)
+    if size % 256 == 0:
+        body += b"\x00"
+        size += 1
+    head = (struct.pack("<H", size) + method + struct.pack("<IIIBBHB", len(packed), len(data),
+                                                         int(time.mktime((1998, 2, 1, 0, 0, 0, 0, 0, -1))),
+                                                         0x20, 2, crc, ord("U"))
+            + struct.pack("<H", len(extensions[0]) + 2) + body)
+    header_crc = crc16(head)
+    head = head[:26] + b"\x00" + struct.pack("<H", header_crc) + head[29:]
+    return head + packed
+
+
+def lzh(level, members, method=b"-lh0-"):
+    out = b""
+    for name, data in members:
+        packed = lh5(data) if method == b"-lh5-" else data
+        out += lzh_member(level, name, data, method, packed)
+    return out + b"\x00"
+
+
+def sjis_zip(members, compression=zipfile.ZIP_DEFLATED):
+    """A ZIP whose names are Shift-JIS bytes without the UTF-8 flag, as the
+    Japanese Windows tools wrote them: zipfile writes such names only as
+    UTF-8, so each is written as a stand-in of its length, then replaced."""
+    buffer = io.BytesIO()
+    stand_ins = []
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
+        for i, (name, data) in enumerate(members):
+            stand_in = ("%0*d" % (len(name), i)).encode()
+            stand_ins.append((stand_in, name))
+            archive.writestr(stand_in.decode(), data)
+    out = buffer.getvalue()
+    for stand_in, name in stand_ins:
+        assert out.count(stand_in) == 2
+        out = out.replace(stand_in, name)
+    return out
+
+
+def utf8_zip(members):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in members:
+            archive.writestr(name, data)
+    return buffer.getvalue()
+
+
+def tar(members, mode):
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode=mode, format=tarfile.GNU_FORMAT,
+                      encoding="cp932") as archive:
+        for name, data in members:
+            info = tarfile.TarInfo(name)
+            info.size = len(data)
+            info.mtime = 886291200
+            archive.addfile(info, io.BytesIO(data))
+    return buffer.getvalue()
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    sample_path, out = sys.argv[1], sys.argv[2]
+    with open(sample_path, "rb") as f:
+        sample = f.read()
+    p1, p2, p3 = pieces(sample)
+    month = "月".encode("cp932")
+    for i, piece in enumerate([p1, p2, p3], 1):
+        write(f"{out}/pieces/{i}.log", piece)
+
+    # A folder: files in no particular order, with others passed over.
+    write(f"{out}/tree/1998/01.LOG", p3)
+    write(f"{out}/tree/1997/b.txt", p2)
+    write(f"{out}/tree/1997/12{chr(0x6708)}.log", p1)
+    write(f"{out}/tree/.hidden.log", b"hidden")
+    write(f"{out}/tree/.git/x.log", b"hidden")
+    write(f"{out}/tree/notes.doc", b"no log")
+    os.makedirs(f"{out}/empty", exist_ok=True)
+
+    # Archives whose members sort otherwise than they are stored.
+    named = [(b"1998/01" + month + b".log", p3), (b"1997/12" + month + b".log", p1),
+             (b"1997/b.log", p2)]
+    write(f"{out}/sjis.zip", sjis_zip(named))
+    write(f"{out}/utf8.zip", utf8_zip([(n.decode("cp932"), d) for n, d in named]))
+    flat = [(b"c" + month + b".log", p3), (b"12" + month + b".log", p1), (b"b.log", p2)]
+    write(f"{out}/level0.lzh", lzh(0, flat))
+    write(f"{out}/level2.lzh", lzh(2, named))
+    write(f"{out}/lh5.lzh", lzh(2, named, b"-lh5-"))
+    tar_named = [(n.decode("cp932"), d) for n, d in named]
+    write(f"{out}/forum.tar.gz", tar(tar_named, "w:gz"))
+    write(f"{out}/forum.tar.xz", tar(tar_named, "w:xz"))
+    # LZH files of each year inside a ZIP.
+    write(f"{out}/years.zip", sjis_zip([
+        (b"1998.lzh", lzh(0, [(b"01" + month + b".log", p3)])),
+        (b"1997.lzh", lzh(2, [(b"b.log", p2), (b"12" + month + b".log", p1)])),
+    ], zipfile.ZIP_STORED))
+    # A log compressed on its own.
+    write(f"{out}/sample.log.gz", gzip.compress(sample, mtime=0))
+    write(f"{out}/sample.log.bz2", bz2.compress(sample))
+    write(f"{out}/sample.log.xz", lzma.compress(sample))
+
+    # Archives that are wrong in one way each.
+    whole = sjis_zip(named)
+    write(f"{out}/cut.zip", whole[: len(whole) // 2])
+    encrypted = bytearray(utf8_zip([("a.log", p1), ("b.log", p2)]))
+    for at in [m.start() for m in re.finditer(rb"PK\x03\x04|PK\x01\x02", bytes(encrypted))]:
+        if encrypted[at + 30 if encrypted[at + 2] == 3 else at + 46:].startswith(b"b.log"):
+            flag = at + 6 if encrypted[at + 2] == 3 else at + 8
+            encrypted[flag] |= 1
+    write(f"{out}/encrypted.zip", bytes(encrypted))
+    write(f"{out}/lh1.lzh", lzh_member(0, b"a.log", p1) + lzh_member(0, b"old.log", p2, b"-lh1-", b"\x00" * 64)
+          + b"\x00")
+    write(f"{out}/empty.zip", utf8_zip([]))
+    nested = utf8_zip([("in.log", p1)])
+    for depth in range(4):
+        nested = utf8_zip([(f"level{depth}.zip", nested)])
+    write(f"{out}/deep.zip", nested)
+    write(f"{out}/junk.zip", utf8_zip([("readme.doc", b"no messages here\n"), ("a.log", p1)]))
+
+
+if __name__ == "__main__":
+    main()
