@@ -95,14 +95,15 @@ TEST(ReportCommandTest, UnreadableLogNamesFileAndReason) {
   const std::string missing = (file.dir() / "missing.log").string();
   struct Case {
     std::string Path;
+    std::string Shown;
     std::string Reason;
   };
-  for (const Case& c : {Case{missing, "No such file or directory"},
-                        Case{file.dir().string(), "Is a directory"},
-                        Case{"", "No such file or directory"}}) {
+  // (A folder is read as the logs in it.)
+  for (const Case& c : {Case{missing, missing, "No such file or directory"},
+                        Case{"", "''", "No such file or directory"}}) {
     const Result r = RunCommand({c.Path, kWorked});
     EXPECT_EQ(r.Status, kExitFailure) << c.Path;
-    EXPECT_EQ(r.Err, "zunkaro-report: " + c.Path + ": " + c.Reason + "\n");
+    EXPECT_EQ(r.Err, "zunkaro-report: " + c.Shown + ": " + c.Reason + "\n");
     // Nothing of the failed log; the good one still reports.
     EXPECT_EQ(r.Out, "==> " + kWorked + " <==\n" + WorkedReportUtf8());
   }

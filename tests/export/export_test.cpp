@@ -66,6 +66,7 @@ TEST(ResultViewTest, ArchiveCalendarIsThatOfItsLogsConcatenated) {
   const ResultView one = ViewOfLog(concatenated.path().string());
   EXPECT_EQ(merged.Calendar.ByHour(), one.Calendar.ByHour());
   EXPECT_EQ(merged.Calendar.ByDate(), one.Calendar.ByDate());
+  EXPECT_EQ(merged.Calendar.ByDateAndHour(), one.Calendar.ByDateAndHour());
   EXPECT_GT(merged.Calendar.ByHour().back(), 0);  // the hostile log's hours of -9 and 99
   EXPECT_THAT(HtmlPage({&merged, 1}), HasSubstr("<rect"));
 }
@@ -231,6 +232,120 @@ TEST(HtmlExportTest, EveryLogTextIsEscaped) {
   EXPECT_EQ(count("<tr data-order"), hostile.Users.size() + 4);
   EXPECT_EQ(ValidUtf8(page), page);
   EXPECT_EQ(EscapeHtml("a\x01<b>\x7f'"), "a\xEF\xBF\xBD&lt;b&gt;\xEF\xBF\xBD&#39;");
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The part of `page` from `start` to the first `end` after it.
+std::string_view Between(std::string_view page, std::string_view start, std::string_view end) {
+  const std::size_t from = page.find(start);
+  if (from == std::string_view::npos) return {};
+  return page.substr(from, page.find(end, from) - from);
+}
+
+// The number in the first attribute `name` of `text`.
+double Attribute(std::string_view text, std::string_view name) {
+  const std::string start = " " + std::string(name) + "=\"";
+  const std::size_t at = text.find(start);
+  if (at == std::string_view::npos) return -1;
+  return std::stod(std::string(text.substr(at + start.size(), 12)));
+}
+
+MessageRecord Post(int year, int month, int day, int hour) {
+  MessageRecord m;
+  m.Year = static_cast<std::int8_t>(year);
+  m.Month = static_cast<std::int8_t>(month);
+  m.Day = static_cast<std::int8_t>(day);
+  m.Hour = static_cast<std::int8_t>(hour);
+  return m;
+}
+
+TEST(HtmlExportTest, FirstHundredRowsAndTheRestBehindShowAll) {
+  ResultView view;
+  view.Log = "big.log";
+  for (int i = 0; i < 150; ++i) {
+    UserRow& user = view.Users.emplace_back();
+    user.Rank = i + 1;
+    user.UserId = "ABC" + std::to_string(10000 + i);
+    user.Chars = 150 - i;
+  }
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view shown = Between(page, "<table class=\"ranking\">", "</table>");
+  const std::string_view rest = Between(page, "<details class=\"rest\">", "</details>");
+  EXPECT_EQ(Count(shown, "<tr data-order"), 100U);
+  EXPECT_EQ(Count(rest, "<tr data-order"), 50U);
+  EXPECT_THAT(rest, HasSubstr("\xE6\xAE\x8B\xE3\x82\x8A 50 "));  // 残り 50
+  EXPECT_THAT(rest, HasSubstr("<td>ABC10100</td>"));
+  // Three ranks with three headings; the figures sort largest first.
+  for (const std::string_view heading :
+       {"\">\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>",                  // 文字数順位
+        "\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>",                  // 発言数順位
+        "\">\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D</th>",                              // 平均順位
+        "data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0"}) {  // 発言文字数
+    EXPECT_EQ(Count(shown, heading), 1U) << heading;
+  }
+  EXPECT_THAT(page, HasSubstr("<title>big.log - Zunkaro</title>"));
+}
+
+// The activity chart's grain follows the span, and its bars stay few.
+struct GrainCase {
+  std::string Name;
+  MessageRecord First, Last;
+  std::string Grain;  // in the caption
+};
+
+class ActivityGrainTest : public ::testing::TestWithParam<GrainCase> {};
+
+TEST_P(ActivityGrainTest, FitsTheSpanInAtMost120Bars) {
+  ResultView view;
+  view.Log = "span.log";
+  view.Calendar.Add(GetParam().First);
+  view.Calendar.Add(GetParam().Last);
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view chart = Between(page, "<svg class=\"chart wide\"", "</svg>");
+  EXPECT_THAT(chart, HasSubstr("(" + GetParam().Grain + ")"));
+  EXPECT_EQ(Count(chart, "<rect class=\"bar\""), 2U);
+  // The bars' slots are no narrower than 120 bars make them: 652 / 120.
+  EXPECT_GE(Attribute(chart.substr(chart.find("<rect class=\"bar\"")), "width"), 4.0);
+  // Every label starts inside the chart.
+  for (std::size_t x = chart.find("<text "); x != std::string_view::npos; x = chart.find("<text ", x + 1)) {
+    EXPECT_GE(Attribute(chart.substr(x), "x"), 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ActivityGrainTest,
+    ::testing::Values(GrainCase{"TwoDays", Post(97, 3, 15, 1), Post(97, 3, 16, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},          // 日ごと
+                      GrainCase{"ThreeMonths", Post(97, 1, 1, 1), Post(97, 4, 9, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},
+                      GrainCase{"TwoYears", Post(97, 1, 1, 1), Post(98, 12, 31, 2), "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8"},       // 週ごと
+                      GrainCase{"CenturyTurn", Post(96, 6, 1, 1), Post(5, 5, 31, 2), "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8"},      // 月ごと
+                      GrainCase{"FifteenYears", Post(90, 1, 1, 1), Post(4, 12, 31, 2),
+                                "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8"},                                  // 四半期ごと
+                      GrainCase{"WholeCentury", Post(70, 1, 1, 1), Post(69, 12, 31, 2), "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"}),  // 年ごと
+    testing::CaseName{});
+
+TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
+  ResultView view;
+  view.Log = "heat.log";
+  for (const MessageRecord& m : {Post(97, 3, 15, 21), Post(97, 3, 15, 21), Post(97, 3, 16, 0),
+                                 Post(97, 3, 16, 99), Post(97, 2, 30, 12)}) {
+    view.Calendar.Add(m);
+  }
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view heatmap = Between(page, "<svg class=\"chart\"", "</svg>");
+  // 15 March 1997 was a Saturday.
+  EXPECT_THAT(heatmap, HasSubstr("\xE5\x9C\x9F 21\xE6\x99\x82: 2\xE4\xBB\xB6"));  // 土 21時: 2件
+  EXPECT_THAT(heatmap, HasSubstr("\xE6\x97\xA5 0\xE6\x99\x82: 1\xE4\xBB\xB6"));   // 日 0時: 1件
+  EXPECT_EQ(Count(heatmap, "<rect class=\"heat\""), 2U);
+  EXPECT_EQ(Count(heatmap, "<rect class=\"empty\""), 7U * 24U - 2U);
+  // The hour 99 and the 30 February are told apart from the chart.
+  EXPECT_THAT(page, HasSubstr(": 2\xE4\xBB\xB6</p>"));
+  // The span runs over real dates only; the 30 February is a post without one.
+  EXPECT_THAT(page, HasSubstr("1997-03-15 \xE3\x80\x9C 1997-03-16 (2"));
 }
 
 struct Utf8Case {
