@@ -1,5 +1,7 @@
 // Every exporter over the analysis of any file: the JSON parses and, like
-// the CSV and the page, is valid UTF-8; the page holds no markup of the log's.
+// the CSV and the page, is valid UTF-8; the page holds no markup of the log's,
+// neither in the page of the whole log with its years and months (leaders,
+// rank movement) nor in the page of its years (--by=year), cut by --top.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "export/message_listing.hpp"
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
+#include "history/history_tally.hpp"
 
 namespace {
 
@@ -44,6 +47,54 @@ std::size_t Count(const std::string& text, std::string_view what) {
   return n;
 }
 
+// Every tag of `page` is one of ours: whatever the log held became text.
+void MustBeOurMarkup(const std::string& page) {
+  static constexpr std::string_view kOurs[] = {
+      "!DOCTYPE", "html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul",
+      "li", "a", "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup",
+      "col", "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
+      "rect", "text", "line", "polyline", "circle", "script"};
+  const std::size_t script = page.find("<script>");
+  for (std::size_t at = page.find('<'); at < script; at = page.find('<', at + 1)) {
+    std::size_t name = at + 1 + (page[at + 1] == '/' ? 1 : 0);
+    const std::size_t end = page.find_first_of(" >\n", name);
+    if (end == std::string::npos) std::abort();
+    bool ours = false;
+    for (const std::string_view tag : kOurs) ours = ours || std::string_view(page).substr(name, end - name) == tag;
+    if (!ours) std::abort();
+  }
+}
+
+// The pages of the log's history: the whole with its years and months, and
+// its years one by one, the tables cut to `top` rows.
+void HistoryPages(const zunkaro::Analysis& analysis, std::int32_t top) {
+  using zunkaro::HistoryPlan;
+  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
+      analysis, HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
+  zunkaro::ResultSource whole = zunkaro::SourceOf(analysis, "log\xff.log");
+  whole.History = &history;
+  const std::vector<zunkaro::ResultView> views{zunkaro::ViewOf(whole, {.Times = true, .Top = top})};
+  const std::string page = zunkaro::HtmlPage(views);
+  MustBeUtf8(page);
+  MustBeOurMarkup(page);
+
+  const zunkaro::HistoryTally years = zunkaro::TallyHistory(
+      analysis, HistoryPlan{.Split = zunkaro::By::kYear, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
+  std::vector<zunkaro::ResultView> periods;
+  std::size_t rows = 0;
+  for (const auto& period : years.Periods().Periods()) {
+    zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
+    source.Log = "log\xff.log";
+    source.Of = period.Of;
+    periods.push_back(zunkaro::ViewOf(source, {.Times = true, .Top = top}));
+    rows += std::min(periods.back().Users.size(), static_cast<std::size_t>(top));
+  }
+  const std::string byYear = zunkaro::HtmlPage(periods);
+  MustBeUtf8(byYear);
+  MustBeOurMarkup(byYear);
+  if (Count(byYear, "<tr data-order") != rows) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MustBeUtf8(page);
   // Our one script, and one body row per user: nothing of the log is markup.
   if (Count(page, "<script") != 1 || Count(page, "<tr data-order") != view.Users.size()) std::abort();
+  MustBeOurMarkup(page);
+  HistoryPages(*analysis, static_cast<std::int32_t>(1 + size % 5));
 
   zunkaro::StringLines listing;
   zunkaro::WriteMessageListing(view, listing);

@@ -41,6 +41,8 @@ h1 { font-size: 1.5em; margin: 0 0 .4em; }
 h2 { font-size: 1.3em; border-bottom: 2px solid #d0d7de; padding-bottom: .2em; }
 h3 { font-size: 1.05em; margin: 1.4em 0 .4em; }
 nav ol { padding-left: 1.5em; columns: 12em; }
+nav.periods ul { list-style: none; padding: 0; margin: 0; }
+nav.periods a { font-variant-numeric: tabular-nums; }
 section.result { margin-bottom: 3em; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
 th, td { padding: .2em .5em; border-bottom: 1px solid #d0d7de; text-align: left; }
@@ -163,6 +165,14 @@ constexpr std::string_view kActivityCaption = "\xE6\x99\x82\xE6\x9C\x9F\xE5\x88\
 constexpr std::string_view kHeatmapCaption = "\xE6\x9B\x9C\xE6\x97\xA5\xE3\x83\xBB\xE6\x99\x82\xE5\x88\xBB\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 曜日・時刻別の発言数
 constexpr std::string_view kHourUnit = "\xE6\x99\x82";  // 時
 constexpr std::string_view kHeatmapLeftOut = "\xE6\x97\xA5\xE4\xBB\x98\xE3\x81\x8B\xE6\x99\x82\xE5\x88\xBB\xE3\x81\x8C\xE4\xB8\x8D\xE6\x98\x8E\xE3\x81\xAA\xE7\x99\xBA\xE8\xA8\x80\xE3\x81\xAF\xE5\x90\xAB\xE3\x81\xBE\xE3\x81\xAA\xE3\x81\x84: ";  // 日付か時刻が不明な発言は含まない
+constexpr std::string_view kPeriodHeading = "\xE6\x99\x82\xE6\x9C\x9F";  // 時期
+constexpr std::string_view kCharsHeading = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0";  // 発言文字数
+constexpr std::string_view kPostsHeading = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 発言数
+constexpr std::string_view kYearLeaders = "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D";  // 年ごとの上位
+constexpr std::string_view kMonthLeaders = "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D";  // 月ごとの上位
+constexpr std::string_view kMovementCaption = "\xE9\xA0\x86\xE4\xBD\x8D\xE3\x81\xAE\xE7\xA7\xBB\xE3\x82\x8A\xE5\xA4\x89\xE3\x82\x8F\xE3\x82\x8A (\xE5\x85\xA8\xE6\x9C\x9F\xE9\x96\x93\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D" "10\xE4\xBA\xBA\xE3\x81\xAE\xE3\x80\x81\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D)";  // 順位の移り変わり (全期間の上位10人の、年ごとの発言文字数順位)
+constexpr std::string_view kRankUnit = "\xE4\xBD\x8D";  // 位
+constexpr std::string_view kLogsCaption = "\xE3\x83\xAD\xE3\x82\xB0\xE4\xB8\x80\xE8\xA6\xA7";  // ログ一覧
 constexpr std::string_view kIndexCaption = "\xE7\x9B\xAE\xE6\xAC\xA1";  // 目次
 constexpr std::array<std::string_view, 7> kWeekdays = {"\xE6\x97\xA5", "\xE6\x9C\x88", "\xE7\x81\xAB", "\xE6\xB0\xB4", "\xE6\x9C\xA8", "\xE9\x87\x91", "\xE5\x9C\x9F"};  // 日, 月, 火, 水, 木, 金, 土
 
@@ -454,7 +464,10 @@ void Ranking(Page& page, const ResultView& view) {
       page.Raw("</td></tr>\n");
     }
   };
-  const std::span<const UserRow> users = view.Users;
+  // --top: the first Top users by characters.
+  const std::size_t top = view.Top > 0 ? std::min(view.Users.size(), static_cast<std::size_t>(view.Top))
+                                       : view.Users.size();
+  const std::span<const UserRow> users = std::span<const UserRow>(view.Users).first(top);
   const std::size_t shown = std::min(users.size(), kRowsShown);
   page.Raw("<h3>").Raw(kRankingCaption).Raw("</h3>\n<div class=\"ranking\">\n");
   page.Raw("<div class=\"scroll\"><table class=\"ranking\">\n").Raw(kTableHead).Raw("<tbody>\n");
@@ -471,9 +484,9 @@ void Ranking(Page& page, const ResultView& view) {
   page.Raw("</div>\n");
 }
 
-void Figures(Page& page, const ResultView& view, const PostTimes& times) {
-  const Totals& total = view.Total;
-  page.Raw("<dl class=\"figures\">\n<dt>").Raw(kSpanLabel).Raw("</dt><dd>");
+// The span of real dates, and the posts without one.
+void SpanFigure(Page& page, const PostTimes& times) {
+  page.Raw("<dt>").Raw(kSpanLabel).Raw("</dt><dd>");
   if (times.ByDay.empty()) {
     page.Raw(kUnknown);
   } else {
@@ -485,7 +498,20 @@ void Figures(Page& page, const ResultView& view, const PostTimes& times) {
   if (times.Undated > 0) {
     page.Raw(", ").Raw(kUndated).Raw(" ").Number(times.Undated).Raw(" ").Raw(kPostsUnit);
   }
-  page.Raw("</dd>\n<dt>").Raw(kTotalsLabel).Raw("</dt><dd>").Number(total.Users);
+  page.Raw("</dd>\n");
+}
+
+void Span(Page& page, const PostTimes& times) {
+  page.Raw("<dl class=\"figures\">\n");
+  SpanFigure(page, times);
+  page.Raw("</dl>\n");
+}
+
+void Figures(Page& page, const ResultView& view, const PostTimes& times) {
+  const Totals& total = view.Total;
+  page.Raw("<dl class=\"figures\">\n");
+  SpanFigure(page, times);
+  page.Raw("<dt>").Raw(kTotalsLabel).Raw("</dt><dd>").Number(total.Users);
   page.Raw(" ").Raw(kPeople).Raw(", ").Number(total.Chars).Raw(" ").Raw(kCharsUnit).Raw(", ");
   page.Number(total.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Number(total.Average).Raw(" ");
   page.Raw(kCharsUnit).Raw("/").Raw(kPostsUnit).Raw("</dd>\n<dt>").Raw(kSysopDeleted);
@@ -676,25 +702,259 @@ void Heatmap(Page& page, const PostTimes& times) {
   }
 }
 
-void Section(Page& page, const ResultView& view, std::size_t index, bool headed) {
-  page.Raw("<section class=\"result\" id=\"r").Number(static_cast<std::int64_t>(index + 1)).Raw("\">\n");
+// ---------------------------------------------------------------------------
+// The forum's history: who led each period, and how the leaders' ranks moved.
+
+constexpr std::size_t kLeadersShown = 3;    // per period and figure
+constexpr std::size_t kMovers = 10;         // the leaders of the whole span
+constexpr int kTwoYears = 730;              // days; from here on the history goes by years
+constexpr std::array<std::string_view, kMovers> kLineColours = {
+    "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
+    "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};
+
+// What a poster is called on the page: the handle, or the User-ID when the
+// handle is blank.
+[[nodiscard]] std::string_view NameOf(const UserRow& user) noexcept {
+  return user.Handle.empty() ? std::string_view(user.UserId) : std::string_view(user.Handle);
+}
+
+// The first `count` users of `users` by posts: by their rank by posts, the
+// report's order among equals.
+[[nodiscard]] std::vector<const UserRow*> ByPosts(const std::vector<UserRow>& users, std::size_t count) {
+  std::vector<const UserRow*> order;
+  order.reserve(users.size());
+  for (const UserRow& user : users) order.push_back(&user);
+  const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(count, order.size()));
+  std::partial_sort(order.begin(), end, order.end(), [](const UserRow* a, const UserRow* b) {
+    return a->PostRank != b->PostRank ? a->PostRank < b->PostRank : a < b;
+  });
+  order.erase(end, order.end());
+  return order;
+}
+
+// The top three posters of each period by characters and by posts.
+void Leaders(Page& page, std::span<const ResultView> periods, std::string_view caption) {
+  page.Raw("<h3>").Raw(caption).Raw("</h3>\n<div class=\"scroll\"><table class=\"leaders\">\n<thead><tr><th scope=\"col\">");
+  page.Raw(kPeriodHeading).Raw("</th><th scope=\"col\">").Raw(kCharsHeading).Raw("</th><th scope=\"col\">");
+  page.Raw(kPostsHeading).Raw("</th></tr></thead>\n<tbody>\n");
+  const auto entry = [&page](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
+    page.Raw("<li value=\"").Number(rank).Raw("\" title=\"").Log(user.UserId).Raw("\">").Log(NameOf(user));
+    page.Raw(" <span class=\"figure\">").Number(figure).Raw(unit).Raw("</span></li>");
+  };
+  for (const ResultView& period : periods) {
+    page.Raw("<tr><th scope=\"row\">").Log(period.Of ? period.Of->Label() : std::string()).Raw("</th><td><ol>");
+    const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit);
+    }
+    page.Raw("</ol></td><td><ol>");
+    for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
+      entry(*user, user->PostRank, user->Posts, kPostsUnit);
+    }
+    page.Raw("</ol></td></tr>\n");
+  }
+  page.Raw("</tbody>\n</table></div>\n");
+}
+
+// A bump chart: the ten leaders of the whole span, and their rank by
+// characters in each year; a rank below ten on the lowest line, no mark in
+// a year without a post.
+void RankMovement(Page& page, const ResultView& whole, std::span<const ResultView> years) {
+  std::vector<const ResultView*> known;
+  for (const ResultView& year : years) {
+    if (year.Of && !year.Of->IsUnknown()) known.push_back(&year);
+  }
+  const std::size_t movers = std::min(whole.Users.size(), kMovers);
+  if (known.size() < 2 || movers == 0) return;
+
+  // ranks[k][j]: the rank of leader k in year j, 0 without a post.
+  std::vector<std::vector<std::int32_t>> ranks(movers, std::vector<std::int32_t>(known.size(), 0));
+  for (std::size_t j = 0; j < known.size(); ++j) {
+    for (const UserRow& user : known[j]->Users) {
+      for (std::size_t k = 0; k < movers; ++k) {
+        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = user.Rank;
+      }
+    }
+  }
+
+  constexpr int kLeft = 40;         // the ranks' labels
+  constexpr int kTop = 24;          // the years' labels
+  constexpr int kRow = 22;
+  constexpr int kNamesRoom = 150;   // right of the plot, for the leaders' names
+  constexpr auto kLowest = static_cast<std::int32_t>(kMovers) + 1;  // the line of ranks below ten
+  const double left = kLeft + 10;
+  const double right = kChartWidth - kNamesRoom;
+  const double step = (right - left) / static_cast<double>(known.size() - 1);
+  const auto x = [&](std::size_t j) { return left + static_cast<double>(j) * step; };
+  const auto y = [](std::int32_t rank) { return kTop + ((rank < kLowest ? rank : kLowest) - 1) * kRow + kRow / 2; };
+  ChartStart(page, kMovementCaption, kChartWidth, kTop + kLowest * kRow + 4, true);
+
+  for (std::int32_t rank = 1; rank <= kLowest; ++rank) {
+    page.Raw("<line class=\"grid\" x1=\"").Units(left).Raw("\" y1=\"").Number(y(rank)).Raw("\" x2=\"");
+    page.Units(right).Raw("\" y2=\"").Number(y(rank)).Raw("\"/><text x=\"").Number(kLeft - 4).Raw("\" y=\"");
+    page.Number(y(rank) + 4).Raw("\" text-anchor=\"end\">");
+    if (rank == kLowest) {
+      page.Number(kLowest).Raw("+");
+    } else {
+      page.Number(rank);
+    }
+    page.Raw("</text>\n");
+  }
+  // The years, every stride-th where they would crowd.
+  int stride = 1;
+  for (const int candidate : {1, 2, 5, 10, 20, 50}) {
+    stride = candidate;
+    if (step * candidate >= 4 * kDigitWidth + kLabelGap) break;
+  }
+  for (std::size_t j = 0; j < known.size(); ++j) {
+    const int year = known[j]->Of->FullYear();
+    if (year % stride != 0 && j != 0) continue;
+    page.Raw("<text x=\"").Units(x(j)).Raw("\" y=\"14\" text-anchor=\"middle\">").Number(year).Raw("</text>");
+  }
+  page.Raw("\n");
+
+  // The names at the right, at each leader's last rank, moved apart where
+  // they would overlap.
+  std::vector<std::pair<double, std::size_t>> names;
+  for (std::size_t k = movers; k-- > 0;) {
+    const std::int32_t last = ranks[k].back();
+    names.emplace_back(y(last == 0 ? kLowest : last), k);
+  }
+  std::ranges::stable_sort(names, {}, &std::pair<double, std::size_t>::first);
+  constexpr double kNameGap = 13;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    names[i].first = std::max(names[i].first, names[i - 1].first + kNameGap);
+  }
+  names.back().first = std::min<double>(names.back().first, y(kLowest));
+  for (std::size_t i = names.size() - 1; i-- > 0;) {
+    names[i].first = std::min(names[i].first, names[i + 1].first - kNameGap);
+  }
+
+  for (std::size_t k = movers; k-- > 0;) {  // the leader drawn last, on top
+    const UserRow& leader = whole.Users[k];
+    const std::string_view colour = kLineColours[k];
+    // A line through each run of years with a post.
+    for (std::size_t j = 0; j < known.size();) {
+      std::size_t end = j;
+      while (end < known.size() && ranks[k][end] != 0) ++end;
+      if (end - j >= 2) {
+        page.Raw("<polyline class=\"line\" stroke=\"").Raw(colour).Raw("\" points=\"");
+        for (std::size_t p = j; p < end; ++p) {
+          page.Units(x(p)).Raw(",").Number(y(ranks[k][p])).Raw(p + 1 < end ? " " : "");
+        }
+        page.Raw("\"/>\n");
+      }
+      j = std::max(end, j + 1);
+    }
+    for (std::size_t j = 0; j < known.size(); ++j) {
+      if (ranks[k][j] == 0) continue;
+      page.Raw("<circle cx=\"").Units(x(j)).Raw("\" cy=\"").Number(y(ranks[k][j])).Raw("\" r=\"4\" fill=\"");
+      page.Raw(colour).Raw("\"><title>").Log(NameOf(leader)).Raw(" ").Number(known[j]->Of->FullYear());
+      page.Raw(": ").Number(ranks[k][j]).Raw(kRankUnit).Raw("</title></circle>\n");
+    }
+  }
+  for (const auto& [at, k] : names) {
+    page.Raw("<text x=\"").Units(right + 10).Raw("\" y=\"").Units(at + 4).Raw("\" style=\"fill:").Raw(kLineColours[k]);
+    page.Raw("\">").Number(static_cast<std::int64_t>(k + 1)).Raw(". ").Log(NameOf(whole.Users[k])).Raw("</text>\n");
+  }
+  ChartEnd(page);
+}
+
+// A merged archive's logs, in a list that stays closed until asked for.
+void LogList(Page& page, const ResultView& view) {
+  if (view.Logs.empty()) return;
+  page.Raw("<details class=\"logs\"><summary>").Raw(kLogsCaption).Raw(" (");
+  page.Number(static_cast<std::int64_t>(view.Logs.size())).Raw(")</summary>\n<ol class=\"logs\">\n");
+  for (const std::string& log : view.Logs) page.Raw("<li>").Text(ValidUtf8(log)).Raw("</li>\n");
+  page.Raw("</ol></details>\n");
+}
+
+// Whether the span of `times` is long enough to be told by years.
+[[nodiscard]] bool ByYears(const PostTimes& times) noexcept {
+  return !times.ByDay.empty() && times.ByDay.rbegin()->first - times.ByDay.begin()->first >= kTwoYears;
+}
+
+// A whole log or archive: the overview, the history of its years (or
+// months), then its ranking.
+void WholeSection(Page& page, const ResultView& view, std::string_view id, bool headed) {
+  page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
   if (headed) page.Raw("<h2>").Text(ValidUtf8(view.Log)).Raw("</h2>\n");
   const PostTimes times = TimesOf(view.Calendar);
   Figures(page, view, times);
+  LogList(page, view);
   Activity(page, times);
+  const bool byYears = ByYears(times);
+  const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
+  if (periods.size() >= 2) Leaders(page, periods, byYears ? kYearLeaders : kMonthLeaders);
+  if (byYears) RankMovement(page, view, view.Years);
   Heatmap(page, times);
   TopPosters(page, view);
   Ranking(page, view);
   page.Raw("</section>\n");
 }
 
-void Index(Page& page, std::span<const ResultView> views) {
-  page.Raw("<nav><h2>").Raw(kIndexCaption).Raw("</h2>\n<ol>\n");
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    page.Raw("<li><a href=\"#r").Number(static_cast<std::int64_t>(i + 1)).Raw("\">");
-    page.Text(ValidUtf8(views[i].Log)).Raw("</a></li>\n");
+// The periods of a log or archive (--by): the overview of them all, their
+// leaders and an index, then a section per period with its figures and
+// ranking.
+void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string_view id, bool headed) {
+  page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
+  if (headed) page.Raw("<h2>").Text(ValidUtf8(periods.front().Log)).Raw("</h2>\n");
+  PostCalendar calendar;
+  for (const ResultView& period : periods) calendar.Append(period.Calendar);
+  const PostTimes times = TimesOf(calendar);
+  const bool months = std::ranges::any_of(periods, [](const ResultView& p) { return p.Of->MonthOfYear() != 0; });
+  Span(page, times);
+  LogList(page, periods.front());
+  Activity(page, times);
+  // The index, short enough to leave the overview in sight: the years on
+  // one line, or the months of each year on its own.
+  page.Raw("<nav class=\"periods\"><h3>").Raw(kIndexCaption).Raw("</h3>\n<ul>\n<li>");
+  int row = -1;  // the year of the line of months
+  for (const ResultView& period : periods) {
+    const Period& of = *period.Of;
+    const bool month = of.MonthOfYear() != 0;
+    if (&period != &periods.front()) {
+      page.Raw((month && of.FullYear() != row) || (months && of.IsUnknown()) ? "</li>\n<li>" : " ");
+    }
+    if (month && of.FullYear() != row) {
+      row = of.FullYear();
+      page.Number(row).Raw(": ");
+    }
+    page.Raw("<a href=\"#").Raw(id).Raw("-").Raw(of.Name()).Raw("\">");
+    if (month) {
+      page.TwoDigits(of.MonthOfYear());
+    } else {
+      page.Log(of.Label());
+    }
+    page.Raw("</a>");
   }
-  page.Raw("</ol></nav>\n");
+  page.Raw("</li>\n</ul></nav>\n");
+  if (periods.size() >= 2) Leaders(page, periods, months ? kMonthLeaders : kYearLeaders);
+  Heatmap(page, times);
+  // A period's heading ranks below its log's, when the logs are headed.
+  const std::string_view level = headed ? "h3" : "h2";
+  for (const ResultView& period : periods) {
+    page.Raw("<section class=\"period\" id=\"").Raw(id).Raw("-").Raw(period.Of->Name()).Raw("\">\n<");
+    page.Raw(level).Raw(">").Log(period.Of->Label()).Raw("</").Raw(level).Raw(">\n");
+    Figures(page, period, TimesOf(period.Calendar));
+    Ranking(page, period);
+    page.Raw("</section>\n");
+  }
+  page.Raw("</section>\n");
+}
+
+// The results of one log or archive each: a whole result, or the run of
+// its periods.
+[[nodiscard]] std::vector<std::span<const ResultView>> Groups(std::span<const ResultView> views) {
+  std::vector<std::span<const ResultView>> groups;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= views.size(); ++i) {
+    if (i == views.size() || !views[i].Of || !views[start].Of || views[i].Log != views[start].Log) {
+      groups.push_back(views.subspan(start, i - start));
+      start = i;
+    }
+  }
+  return groups;
 }
 
 }  // namespace
@@ -707,15 +967,30 @@ std::string EscapeHtml(std::string_view utf8) {
 
 std::string HtmlPage(std::span<const ResultView> views) {
   Page page;
+  const std::vector<std::span<const ResultView>> groups = Groups(views);
   // The page is named after its log or archive, or its logs in short.
   std::vector<std::string> logs;
-  for (const ResultView& view : views) logs.push_back(view.Log);
+  for (const std::span<const ResultView>& group : groups) logs.push_back(group.front().Log);
   const std::string name = ValidUtf8(logs.size() == 1 ? logs.front() : ArchiveName(logs));
   page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
   page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
-  if (views.size() > 1) Index(page, views);
-  for (std::size_t i = 0; i < views.size(); ++i) {
-    Section(page, views[i], i, views.size() > 1);
+  const bool several = groups.size() > 1;
+  if (several) {
+    page.Raw("<nav><h2>").Raw(kIndexCaption).Raw("</h2>\n<ol>\n");
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      page.Raw("<li><a href=\"#r").Number(static_cast<std::int64_t>(i + 1)).Raw("\">");
+      page.Text(ValidUtf8(logs[i])).Raw("</a></li>\n");
+    }
+    page.Raw("</ol></nav>\n");
+  }
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::string id("r");  // "r1", "r2", ...
+    id += std::to_string(i + 1);
+    if (groups[i].front().Of) {
+      PeriodsSection(page, groups[i], id, several);
+    } else {
+      WholeSection(page, groups[i].front(), id, several);
+    }
   }
   page.Raw(kPageEnd);
   return page.Take();

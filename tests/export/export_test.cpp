@@ -348,6 +348,104 @@ TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
   EXPECT_THAT(page, HasSubstr("1997-03-15 \xE3\x80\x9C 1997-03-16 (2"));
 }
 
+// A ranked user of a view, its figures made up.
+UserRow User(std::string id, std::string handle, std::int32_t rank, std::int32_t postRank) {
+  UserRow user;
+  user.Rank = rank;
+  user.UserId = std::move(id);
+  user.Handle = std::move(handle);
+  user.Chars = 1000 - rank;
+  user.Posts = 100 - postRank;
+  user.PostRank = postRank;
+  return user;
+}
+
+// A whole archive over 1995 to 1997 with its years ranked, a hostile handle
+// among the leaders.
+ResultView ThreeYears() {
+  ResultView whole;
+  whole.Log = "3 logs: a.log \xE2\x80\xA6 c.log";
+  whole.Logs = {"a.log", "<b>.log", "c.log"};
+  whole.Calendar.Add(Post(95, 1, 1, 21));
+  whole.Calendar.Add(Post(97, 12, 31, 22));
+  whole.Users = {User("AAA00001", "<img src=x>", 1, 2), User("BBB00002", "b\"'&", 2, 1),
+                 User("CCC00003", "", 3, 3)};
+  for (const int year : {1995, 1996, 1997}) {
+    ResultView& period = whole.Years.emplace_back();
+    period.Of = Period::Year(year);
+    period.Users = {User("BBB00002", "b\"'&", 1, 2), User("AAA00001", "<img src=x>", 2, 1)};
+  }
+  whole.Years.back().Users.push_back(User("CCC00003", "", 3, 3));
+  return whole;
+}
+
+TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
+  const ResultView whole = ThreeYears();
+  const std::string page = HtmlPage({&whole, 1});
+  const std::string_view leaders = Between(page, "<table class=\"leaders\">", "</table>");
+  EXPECT_EQ(Count(leaders, "<tr><th scope=\"row\">"), 3U);
+  // By characters BBB leads, by posts AAA; ranks as the year's ranking has them.
+  EXPECT_THAT(leaders, HasSubstr("<tr><th scope=\"row\">1995</th><td><ol><li value=\"1\" title=\"BBB00002\">"
+                                 "b&quot;&#39;&amp; <span class=\"figure\">999"));
+  EXPECT_THAT(leaders, HasSubstr("</ol></td><td><ol><li value=\"1\" title=\"AAA00001\">&lt;img src=x&gt; "));
+  // A blank handle shows the User-ID.
+  EXPECT_THAT(leaders, HasSubstr("title=\"CCC00003\">CCC00003 "));
+
+  // The bump chart. Three leaders: AAA and BBB in every year, CCC only in the last.
+  const std::string_view movement =
+      Between(page, "<figcaption>\xE9\xA0\x86\xE4\xBD\x8D\xE3\x81\xAE\xE7\xA7\xBB", "</svg>");  // 順位の移
+  ASSERT_THAT(movement, HasSubstr("<polyline"));
+  EXPECT_EQ(Count(movement, "<polyline"), 2U);
+  EXPECT_EQ(Count(movement, "<circle"), 7U);
+  EXPECT_THAT(movement, HasSubstr("&lt;img src=x&gt; 1996: 2\xE4\xBD\x8D</title>"));  // 2位
+  EXPECT_THAT(movement, HasSubstr(">1. &lt;img src=x&gt;</text>"));
+  EXPECT_THAT(page, Not(HasSubstr("<img")));
+
+  // The logs of the archive, in a closed list.
+  const std::string_view logs = Between(page, "<details class=\"logs\">", "</details>");
+  EXPECT_EQ(Count(logs, "<li>"), 3U);
+  EXPECT_THAT(logs, HasSubstr("<li>&lt;b&gt;.log</li>"));
+  EXPECT_THAT(page, HasSubstr("<title>3 logs: a.log \xE2\x80\xA6 c.log - Zunkaro</title>"));
+}
+
+TEST(HtmlExportTest, UnderTwoYearsTheLeadersGoByMonthWithoutRankMovement) {
+  ResultView whole = ThreeYears();
+  whole.Calendar = PostCalendar();
+  whole.Calendar.Add(Post(97, 1, 1, 21));
+  whole.Calendar.Add(Post(97, 2, 1, 21));
+  for (const int month : {1, 2}) {
+    ResultView& period = whole.Months.emplace_back();
+    period.Of = Period::Month(1997, month);
+    period.Users = {User("AAA00001", "a", 1, 1)};
+  }
+  const std::string page = HtmlPage({&whole, 1});
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">1997-02</th>"));
+  EXPECT_THAT(page, Not(HasSubstr("<tr><th scope=\"row\">1995</th>")));
+  EXPECT_THAT(page, Not(HasSubstr("<polyline")));
+}
+
+// --by: a section per period, an index to them, each table cut to --top.
+TEST(HtmlExportTest, PeriodsGetSectionsAnIndexAndTheirTopRows) {
+  std::vector<ResultView> periods;
+  for (const Period& of : {Period::Year(1996), Period::Year(1997), Period()}) {
+    ResultView& period = periods.emplace_back();
+    period.Log = "forum.log";
+    period.Of = of;
+    period.Top = 2;
+    period.Users = {User("AAA00001", "a", 1, 1), User("BBB00002", "b", 2, 2), User("CCC00003", "c", 3, 3)};
+    period.Calendar.Add(of.IsUnknown() ? Post(97, 2, 30, 1) : Post(of.FullYear() % 100, 3, 1, 1));
+  }
+  const std::string page = HtmlPage(periods);
+  EXPECT_THAT(page, HasSubstr("<title>forum.log - Zunkaro</title>"));
+  for (const std::string_view id : {"r1-1996", "r1-1997", "r1-unknown"}) {
+    EXPECT_THAT(page, HasSubstr("<a href=\"#" + std::string(id) + "\">"));  // in the index
+    EXPECT_THAT(page, HasSubstr("<section class=\"period\" id=\"" + std::string(id) + "\">"));
+  }
+  EXPECT_THAT(page, HasSubstr("<h2>\xE4\xB8\x8D\xE6\x98\x8E</h2>"));  // 不明
+  EXPECT_EQ(Count(page, "<tr data-order"), 6U);  // two of three in each period
+  EXPECT_EQ(Count(page, "<table class=\"leaders\">"), 1U);
+}
+
 struct Utf8Case {
   std::string Name;
   std::string Bytes;

@@ -24,8 +24,8 @@ import tempfile
 
 SKIP = 77
 # The elements our page is made of; anything else came from a log.
-OURS = {"html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "li", "a",
-        "h1", "h2", "h3", "section", "div", "details", "summary", "table", "colgroup", "col",
+OURS = {"html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul", "li", "a",
+        "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup", "col",
         "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
         "rect", "text", "line", "polyline", "circle", "script", "pre"}
 MARKS = {"rect", "line", "polyline", "circle", "path"}
@@ -58,6 +58,7 @@ class Page(html.parser.HTMLParser):
         self.rows = []       # per section: the body rows of its ranking tables
         self.charts = []     # per section: its charts
         self.marks = 0       # the shapes of all charts
+        self.in_ranking = False
         self.in_body = False
         self.in_svg = False
 
@@ -67,8 +68,10 @@ class Page(html.parser.HTMLParser):
         if tag == "section":
             self.rows.append(0)
             self.charts.append(0)
+        elif tag == "table":
+            self.in_ranking = attrs.get("class") == "ranking"
         elif tag == "tbody":
-            self.in_body = True
+            self.in_body = self.in_ranking
         elif tag == "tr" and self.in_body:
             self.rows[-1] += 1
         elif tag == "svg":
@@ -130,13 +133,9 @@ def check_logs(browser, program, scratch, logs):
     print(f"{len(logs)} logs: rows {parsed.rows}, charts {parsed.charts}, no element from a log")
 
 
-def check_archive(browser, program, make_archive, scratch):
-    archive = os.path.join(scratch, "archive")
-    subprocess.run([sys.executable, make_archive, "--logs", "3000", "--messages", "20000",
-                    "--hostile", archive, "1990", "2004"], check=True)
-    logs = sorted(os.path.join(archive, name) for name in os.listdir(archive))
+def check_archive(browser, program, logs, scratch, options):
     subprocess.run([program, "--merge", "--format=html", "-o", os.path.join(scratch, "report.html"),
-                    *logs], check=True)
+                    *options, *logs], check=True)
     parsed = parse(dump_dom(browser, scratch, os.path.join(scratch, "report.html")))
     if parsed.marks > 1500:
         fail(f"{parsed.marks} chart marks in the archive's page")
@@ -154,7 +153,7 @@ def check_archive(browser, program, make_archive, scratch):
         fail(f"the archive's heading runs to {measured['heading']} characters")
     if measured["overviewBottom"] > 800:
         fail(f"the overview is not in the first screen: {measured}")
-    print(f"an archive of {len(logs)} logs: {parsed.marks} chart marks, {measured}")
+    print(f"an archive of {len(logs)} logs {options}: {parsed.marks} chart marks, {measured}")
 
 
 def main():
@@ -165,7 +164,12 @@ def main():
     program, make_archive, logs = sys.argv[1], sys.argv[2], sys.argv[3:]
     with tempfile.TemporaryDirectory() as scratch:
         check_logs(browser, program, scratch, logs)
-        check_archive(browser, program, make_archive, scratch)
+        archive = os.path.join(scratch, "archive")
+        subprocess.run([sys.executable, make_archive, "--logs", "3000", "--messages", "20000",
+                        "--hostile", archive, "1990", "2004"], check=True)
+        logs = sorted(os.path.join(archive, name) for name in os.listdir(archive))
+        for options in ([], ["--by=month", "--top=20"]):
+            check_archive(browser, program, logs, scratch, options)
     return 0
 
 
