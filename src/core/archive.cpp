@@ -13,36 +13,60 @@ namespace {
 template <typename Tally>
 class TallySink final : public MessageSink {
  public:
-  explicit TallySink(Tally& tally) noexcept : tally_(tally) {}
-  void Take(const MessageRecord& message) override { tally_.Add(message); }
+  TallySink(Tally& tally, std::int64_t& posterDeleted) noexcept
+      : tally_(tally), posterDeleted_(posterDeleted) {}
+  void Take(const MessageRecord& message) override {
+    posterDeleted_ += (message.Flags & mfPosterDeleted) != 0 ? 1 : 0;
+    tally_.Add(message);
+  }
 
  private:
   Tally& tally_;
+  std::int64_t& posterDeleted_;
 };
 
-// The tally of one log, made of `made`; made afresh should the log be read
-// a second time (see ReadLog).
+// The tally of one log, made of `made`, and what the lines were when
+// `reading` is given: the command, which shows none, leaves the near-miss
+// checks out. Both are made afresh should the log be read a second time
+// (see ReadLog).
 template <typename Tally, typename... Made>
-Tally TallyLog(const LogInput& input, const Made&... made) {
+Tally TallyLog(const LogInput& input, InputNotes& found, ReadingNotes* reading,
+               std::int64_t& posterDeleted, const Made&... made) {
   std::optional<Tally> tally;
-  InputNotes notes;
-  ReadLog(input, notes, [&tally, &made...](OpenedLog& opened) {
+  ReadLog(input, found, [&](OpenedLog& opened) {
     tally.emplace(made...);
-    TallySink<Tally> sink(*tally);
+    posterDeleted = 0;
+    if (reading != nullptr) reading->Clear();
+    TallySink<Tally> sink(*tally, posterDeleted);
+    const TranscodingSource* transcoding = opened.Transcoding;
     LogReader reader(std::move(opened.Source));
-    (void)ExtractMessages(reader, sink);
+    (void)ExtractMessages(reader, sink, reading);
+    if (transcoding != nullptr) {
+      found.Substituted = transcoding->Substituted();
+    }
   });
   return std::move(*tally);
 }
 
+template <typename Tally, typename Made>
+Tally TallyLogQuietly(const LogInput& input, const Made& made) {
+  InputNotes found;
+  std::int64_t posterDeleted = 0;
+  return TallyLog<Tally>(input, found, nullptr, posterDeleted, made);
+}
+
 }  // namespace
 
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, ArchiveLogNotes& notes) {
+  return TallyLog<HistoryTally>(input, notes.Input, &notes.Reading, notes.PosterDeleted, plan);
+}
+
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
-  return TallyLog<ArchiveTally>(input, times);
+  return TallyLogQuietly<ArchiveTally>(input, times);
 }
 
 HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
-  return TallyLog<HistoryTally>(input, plan);
+  return TallyLogQuietly<HistoryTally>(input, plan);
 }
 
 ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {
