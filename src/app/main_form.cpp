@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -274,7 +275,14 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
-  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
+  const std::filesystem::path& file = SaveDialog1->FileName();
+  std::error_code error;
+  if (!OpenDialog1->FileName().empty() && std::filesystem::equivalent(file, OpenDialog1->FileName(), error)) {
+    // The report never replaces the log it was made from, by its name or
+    // through a link: the error box names the file, and nothing is written.
+    throw ui::Error(ui::FromPath(file).toStdString() + ": the open log; the report is not saved over it");
+  }
+  Memo1->Lines().SaveToFile(file);
 }
 
 void TForm1::KE1Click(QObject* /*Sender*/) {

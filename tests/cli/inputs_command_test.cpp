@@ -81,6 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"ShiftJisZip", {"sjis.zip"}},
                       FormCase{"LzhLevel0", {"level0.lzh"}},
                       FormCase{"LzhLevel2", {"level2.lzh"}},
+                      FormCase{"LzhLh5", {"lh5.lzh"}},
                       FormCase{"TarGz", {"forum.tar.gz"}},
                       FormCase{"TarXz", {"forum.tar.xz"}},
                       FormCase{"LzhInsideZip", {"years.zip"}},
