@@ -76,7 +76,7 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
     return;
   }
-  if (OpenDialog1->FileNames().size() > 1) {
+  if (OpenDialog1->FileNames().size() > 1 || !IsOneLog(OpenDialog1->FileName())) {
     // A copy: the dialog offers the first of them next time.
     const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
     OpenMerged(chosen);
@@ -94,7 +94,7 @@ void TForm1::OpenLog(const std::filesystem::path& log) {
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
-  if (logs.size() == 1) {
+  if (logs.size() == 1 && IsOneLog(logs.front())) {
     OpenLog(logs.front());
     return;
   }
@@ -127,10 +127,16 @@ void TForm1::OpenChosenLog() {
 }
 
 void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& log : logs) {
+    names.push_back(log.string());
+  }
   ReadingProgress progress;
   std::optional<MergedLogs> read;
-  ui::RunWithProgress(*this, progress, logs.size(),
-                      [&read, &logs, &progress] { read.emplace(MergeLogs(logs, progress)); });
+  // Folders and archives hold logs not counted before they are read.
+  constexpr std::size_t kLogsNotKnown = 0;
+  ui::RunWithProgress(*this, progress, kLogsNotKnown,
+                      [&read, &names, &progress] { read.emplace(MergeLogs(names, progress)); });
   if (read->Cancelled) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -160,6 +166,7 @@ void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
 void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report) {
   summary_ = std::move(summary);
   settings_.AddRecent(logs);
+  opened_ = logs;
   shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
   KE1->setEnabled(report);
   ShowStatus();
@@ -275,14 +282,8 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
-  const std::filesystem::path& file = SaveDialog1->FileName();
-  std::error_code error;
-  if (!OpenDialog1->FileName().empty() && std::filesystem::equivalent(file, OpenDialog1->FileName(), error)) {
-    // The report never replaces the log it was made from, by its name or
-    // through a link: the error box names the file, and nothing is written.
-    throw ui::Error(ui::FromPath(file).toStdString() + ": the open log; the report is not saved over it");
-  }
-  Memo1->Lines().SaveToFile(file);
+  RefuseOpenLog(SaveDialog1->FileName(), opened_);
+  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
 }
 
 void TForm1::KE1Click(QObject* /*Sender*/) {

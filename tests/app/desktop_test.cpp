@@ -26,6 +26,7 @@
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/made_archives.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -174,6 +175,42 @@ TEST_F(DesktopTest, DroppedFilesOpenAsTheOpenCommandWould) {
                QUrl::fromLocalFile(ui::FromPath(b_.path()))});
   Drop(two);
   EXPECT_EQ(ViewLines(), MergedReportOf(Two()));  // the web address is not a file: left out
+}
+
+TEST_F(DesktopTest, FoldersAndArchivesShowTheMergedReportOfTheirLogs) {
+  // The sample log cut in three, in a folder, a ZIP of LZH files and a
+  // tarball, and compressed whole: each gives the sample's report.
+  const std::vector<std::string> sample = ReportOf(kSample);
+  user.WillChoose(MadeArchives() / "years.zip");
+  form->KO1->trigger();
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - years.zip"));
+  EXPECT_TRUE(Status().endsWith(Q("ﾛｸﾞ 3")));
+
+  QMimeData folder;
+  folder.setUrls({QUrl::fromLocalFile(ui::FromPath(MadeArchives() / "tree"))});
+  Drop(folder);
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - tree"));
+
+  for (const char* name : {"forum.tar.gz", "sample.log.gz"}) {
+    OpenAll({MadeArchives() / name});
+    EXPECT_EQ(ViewLines(), sample) << name;
+  }
+  EXPECT_EQ(user.Readings, 4);
+  EXPECT_TRUE(user.Messages.empty());
+}
+
+TEST_F(DesktopTest, AFolderWithoutLogsIsNamedAndTheReportStays) {
+  Open(kWorkedExample);
+  const fs::path empty = a_.dir() / "empty";
+  fs::create_directory(empty);
+  Open(empty);
+  ASSERT_EQ(user.Messages.size(), 1U);
+  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(empty) + Q(": no log or archive in this folder."));
+  EXPECT_EQ(ViewLines(), ReportOf(kWorkedExample));
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(kWorkedExample));
 }
 
 TEST_F(DesktopTest, DropsOfTextOrWebAddressesAreIgnored) {
