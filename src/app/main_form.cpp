@@ -27,8 +27,6 @@ constexpr std::string_view kAboutLine =
     "\x82\xb5\x82\xdc\x82\xb7";
 
 // The status line, in Shift-JIS.
-// "文字ｺｰﾄﾞ %1"
-constexpr std::string_view kEncodingField = "\x95\xb6\x8e\x9a\xba\xb0\xc4\xde %1";
 // "発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)"
 constexpr std::string_view kMessagesField =
     "\x94\xad\x8c\xbe %1 (\x8fW\x8cv %2, \x94\xad\x8c\xbe\x8e\xd2\x8d\xed\x8f\x9c %3, "
@@ -44,7 +42,7 @@ constexpr std::string_view kNearMissHeading =
     "\x8c\xa9\x8fo\x82\xb5\x82\xc9\x8e\x97\x82\xc4\x82\xa2\x82\xe9\x82\xaa\x8c\xa9\x8fo\x82\xb5"
     "\x82\xc5\x82\xc8\x82\xa2\x8ds\x82\xc5\x82\xb7\x81" "B\x82\xbb\x82\xcc\x94\xad\x8c\xbe\x82\xcd"
     "\x8fW\x8cv\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
-constexpr auto kFieldGap = "   ";
+constexpr auto kFieldGap = "  ";
 
 // The error lines of the logs left out, as one message.
 [[nodiscard]] std::string Joined(const std::vector<std::string>& lines) {
@@ -186,7 +184,7 @@ void TForm1::ShowStatus() {
     encodings << QString::fromLatin1(EncodingName(encoding));
   }
   QStringList fields;
-  fields << ui::FromShiftJis(kEncodingField).arg(encodings.join(QStringLiteral(", ")));
+  fields << encodings.join(QStringLiteral(", "));
   fields << ui::FromShiftJis(kMessagesField)
                 .arg(found.Messages())
                 .arg(found.Counted)
@@ -197,6 +195,8 @@ void TForm1::ShowStatus() {
     fields << ui::FromShiftJis(kLogsField).arg(found.Logs);
   }
   StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
+  // Cut at a narrow window's edge: the whole line, one field a line, on hover.
+  StatusText1->setToolTip(fields.join(QLatin1Char('\n')));
   NearMiss1->setText(ui::FromShiftJis(kNearMissField).arg(found.NearMissCount));
   NearMiss1->setVisible(found.NearMissCount != 0);
 }

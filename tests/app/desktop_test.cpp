@@ -113,8 +113,7 @@ TEST_F(DesktopTest, SeveralLogsChosenTogetherShowOneMergedReport) {
   EXPECT_EQ(user.Readings, 1);  // read on the worker, with progress
   EXPECT_TRUE(user.Messages.empty());
   // 6 messages by 2 users over 2 logs, all in Shift-JIS.
-  EXPECT_EQ(Status(), Q("文字ｺｰﾄﾞ shift-jis   発言 6 (集計 6, 発言者削除 0, SYSOP削除 0)   "
-                        "ﾕｰｻﾞｰ 2   ﾛｸﾞ 2"));
+  EXPECT_EQ(Status(), Q("shift-jis  発言 6 (集計 6, 発言者削除 0, SYSOP削除 0)  ﾕｰｻﾞｰ 2  ﾛｸﾞ 2"));
 }
 
 TEST_F(DesktopTest, MergedLogsHaveNoMessageLimit) {
@@ -311,7 +310,7 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   const ReadingSummary& found = form->Summary();
   EXPECT_EQ(found.Messages(), form->MessageCount);
   EXPECT_GT(found.SysopDeleted, 0);
-  EXPECT_EQ(Status(), Q("文字ｺｰﾄﾞ shift-jis   発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)   ﾕｰｻﾞｰ %5")
+  EXPECT_EQ(Status(), Q("shift-jis  発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)  ﾕｰｻﾞｰ %5")
                           .arg(found.Messages())
                           .arg(found.Counted)
                           .arg(found.PosterDeleted)
