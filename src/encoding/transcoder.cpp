@@ -22,6 +22,13 @@ constexpr std::size_t kGetaBytes = 2;
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kByteMask = 0xFF;
 
+// What each first byte says of its UTF-8 character (Utf8LeadOf), looked up.
+constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+  std::array<Utf8Lead, 256> leads{};
+  for (std::size_t b = 0; b < leads.size(); ++b) leads[b] = Utf8LeadOf(static_cast<unsigned char>(b));
+  return leads;
+}();
+
 // The table of a two-byte set of ISO-2022-JP.
 [[nodiscard]] const std::uint16_t* TableOf(Set set) noexcept {
   switch (set) {
@@ -51,13 +58,13 @@ void Transcoder::Substitute() {
 }
 
 char* Transcoder::Put(std::uint16_t code, char* to) {
-  if (code == cp932::kNoForm) {
+  if (code == cp932::kNoForm) [[unlikely]] {
     // A character that code page 932 does not have.
     Substitute();
     std::memcpy(to, kGeta, kGetaBytes);
     return to + kGetaBytes;
   }
-  if (code == cp932::kDropped) {
+  if (code == cp932::kDropped) [[unlikely]] {
     // A character iconv writes nothing for.
     return to;
   }
@@ -141,6 +148,20 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
       at += run.Length;
       line_ += static_cast<std::int64_t>(run.LineFeeds);
       continue;
+    }
+    if (at + 2 < in.size()) {
+      // Three bytes whole in `in`, as most characters of a Japanese text
+      // are: read by the same ranges as Utf8At, without its loop.
+      const auto* p = reinterpret_cast<const unsigned char*>(in.data() + at);
+      const Utf8Lead& lead = kUtf8Leads[p[0]];
+      if (lead.Length == 3 && p[1] >= lead.Low && p[1] <= lead.High && p[2] >= kUtf8ContinuationFirst &&
+          p[2] <= kUtf8ContinuationLast) {
+        const char32_t code = (((lead.Code << kUtf8PayloadBits) | (p[1] & kUtf8PayloadMask)) << kUtf8PayloadBits) |
+                              (p[2] & kUtf8PayloadMask);
+        to = Put(cp932::FromUnicode(code), to);
+        at += 3;
+        continue;
+      }
     }
     const Sequence s = Utf8At(in.substr(at));
     if (s.Is == Shape::kValid) {
@@ -226,6 +247,14 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
     }
     const unsigned char b = data[at];
     const std::uint64_t here = offset_ + at;
+    if (b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+      // An escape sequence whole in `in`: matched at once.
+      if (const auto whole = iso2022jp::WholeEscapeAt(in.substr(at)); whole.Length != 0) {
+        if (whole.Match.Is == iso2022jp::Escape::kDesignation) isoSet_ = whole.Match.Chooses;
+        at += whole.Length;
+        continue;
+      }
+    }
     if (isoEscapeLength_ != 0) {
       // Inside an escape sequence.
       isoEscape_[isoEscapeLength_++] = static_cast<char>(b);
