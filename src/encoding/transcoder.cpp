@@ -141,7 +141,16 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   }
   while (at < in.size()) {
     if (static_cast<unsigned char>(in[at]) <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time.
+      // ASCII, as it is, eight bytes at a time: the output is never ahead
+      // of the input, so a word written at `to` stays within what Convert
+      // made room for.
+      if (at + sizeof(std::uint64_t) <= in.size()) {
+        const AsciiRun run = CopyAsciiOfWord(in.data() + at, to);
+        to += run.Length;
+        at += run.Length;
+        line_ += static_cast<std::int64_t>(run.LineFeeds);
+        continue;
+      }
       const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
       std::memcpy(to, in.data() + at, run.Length);
       to += run.Length;
@@ -185,7 +194,14 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
   while (at < in.size()) {
     const auto b = static_cast<unsigned char>(in[at]);
     if (b <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time.
+      // ASCII, as it is, eight bytes at a time (as for UTF-8).
+      if (at + sizeof(std::uint64_t) <= in.size()) {
+        const AsciiRun run = CopyAsciiOfWord(in.data() + at, to);
+        to += run.Length;
+        at += run.Length;
+        line_ += static_cast<std::int64_t>(run.LineFeeds);
+        continue;
+      }
       const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
       std::memcpy(to, in.data() + at, run.Length);
       to += run.Length;
