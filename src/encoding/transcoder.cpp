@@ -127,6 +127,22 @@ bool Transcoder::CutShort(std::size_t at, bool last, char*& to) {
   return true;
 }
 
+void Transcoder::CopyAscii(std::string_view in, std::size_t& at, char*& to) {
+  // ASCII, as it is, eight bytes at a time: the output is never ahead of
+  // the input, so a word written at `to` stays within what Convert made
+  // room for.
+  AsciiRun run;
+  if (at + sizeof(std::uint64_t) <= in.size()) {
+    run = CopyAsciiOfWord(in.data() + at, to);
+  } else {
+    run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
+    std::memcpy(to, in.data() + at, run.Length);
+  }
+  to += run.Length;
+  at += run.Length;
+  line_ += static_cast<std::int64_t>(run.LineFeeds);
+}
+
 std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   std::size_t at = 0;
   if (!started_) {
@@ -141,21 +157,7 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   }
   while (at < in.size()) {
     if (static_cast<unsigned char>(in[at]) <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time: the output is never ahead
-      // of the input, so a word written at `to` stays within what Convert
-      // made room for.
-      if (at + sizeof(std::uint64_t) <= in.size()) {
-        const AsciiRun run = CopyAsciiOfWord(in.data() + at, to);
-        to += run.Length;
-        at += run.Length;
-        line_ += static_cast<std::int64_t>(run.LineFeeds);
-        continue;
-      }
-      const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
-      std::memcpy(to, in.data() + at, run.Length);
-      to += run.Length;
-      at += run.Length;
-      line_ += static_cast<std::int64_t>(run.LineFeeds);
+      CopyAscii(in, at, to);
       continue;
     }
     if (at + 2 < in.size()) {
@@ -194,19 +196,7 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
   while (at < in.size()) {
     const auto b = static_cast<unsigned char>(in[at]);
     if (b <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time (as for UTF-8).
-      if (at + sizeof(std::uint64_t) <= in.size()) {
-        const AsciiRun run = CopyAsciiOfWord(in.data() + at, to);
-        to += run.Length;
-        at += run.Length;
-        line_ += static_cast<std::int64_t>(run.LineFeeds);
-        continue;
-      }
-      const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
-      std::memcpy(to, in.data() + at, run.Length);
-      to += run.Length;
-      at += run.Length;
-      line_ += static_cast<std::int64_t>(run.LineFeeds);
+      CopyAscii(in, at, to);
       continue;
     }
     const Sequence s = EucJpAt(in.substr(at));
