@@ -1,10 +1,14 @@
 // Every exporter over the analysis of any file: the JSON parses and, like
 // the CSV and the page, is valid UTF-8; the page holds no markup of the log's.
+// Then the same over the log's periods, by year or by month, with a --top:
+// the periods share out every message, and the report shows at most the
+// top lines.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +24,8 @@
 #include "export/message_listing.hpp"
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
+#include "history/history_tally.hpp"
+#include "tally/write_report.hpp"
 
 namespace {
 
@@ -69,5 +75,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zunkaro::StringLines listing;
   zunkaro::WriteMessageListing(view, listing);
   if (listing.lines().size() != view.Messages.size() + 1) std::abort();
+
+  // The periods, at a grain and with a --top taken from the log's first bytes.
+  const zunkaro::By by = size > 0 && (data[0] & 1) != 0 ? zunkaro::By::kMonth : zunkaro::By::kYear;
+  const std::int32_t top = size > 1 ? data[1] % 8 : 0;
+  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
+      *analysis, zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
+  std::size_t listed = 0;
+  std::vector<zunkaro::ResultView> pages;
+  for (const zunkaro::PeriodTallies::Entry& period : history.Periods().Periods()) {
+    zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
+    source.Log = "log\xff.log";
+    source.Of = period.Of;
+    source.Messages = analysis.get();
+    source.Only = zunkaro::MessageFilter{{}, by, period.Of};
+    const zunkaro::ResultView part =
+        zunkaro::ViewOf(source, zunkaro::ViewParts{.Messages = true, .Times = true, .Top = top});
+    if (part.Messages.empty() || static_cast<std::int64_t>(part.Messages.size()) != period.Tally.MessageCount()) {
+      std::abort();
+    }
+    listed += part.Messages.size();
+    MustBeJsonLines(zunkaro::JsonLine(part));
+    MustBeJsonLines(zunkaro::MessageJsonLines(part));
+    MustBeUtf8(zunkaro::CsvRows(part, {.Periods = true}));
+    zunkaro::ReportSource shownTop = source.Report;
+    shownTop.Top = top;
+    zunkaro::StringLines lines;
+    zunkaro::WriteReport(shownTop, lines);
+    const std::size_t shown =
+        top == 0 ? part.Users.size() : std::min(part.Users.size(), static_cast<std::size_t>(top));
+    if (lines.lines().size() != shown + 9 + (part.SysopDeleted != 0 ? 1 : 0)) std::abort();
+    pages.push_back(part);
+  }
+  if (listed != static_cast<std::size_t>(analysis->MessageCount)) std::abort();
+  zunkaro::ResultSource whole = zunkaro::SourceOf(*analysis, "log.log");
+  whole.History = &history;
+  pages.push_back(zunkaro::ViewOf(whole, zunkaro::ViewParts{.Times = true, .Top = top}));
+  MustBeUtf8(zunkaro::HtmlPage(pages));
   return 0;
 }
