@@ -439,7 +439,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       }
       if (outcome.Tally) {
         anyRead = true;
-        merged.Append(*outcome.Tally);
+        merged.Append(std::move(*outcome.Tally));
       }
       if (outcome.Results.empty()) {
         return true;
