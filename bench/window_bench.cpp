@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   app.CreateForm(zunkaro::Form1);
   zunkaro::TForm1& form = *zunkaro::Form1;
   app.SetFileDialogResponder([&log](const zunkaro::ui::FileDialogRequest&) {
-    return zunkaro::ui::FileDialogAnswer{true, log, 0};
+    return zunkaro::ui::FileDialogAnswer{true, log, 0, {}};
   });
   bool failed = false;
   app.SetMessageResponder([&failed](const zunkaro::ui::MessageRequest& message) {

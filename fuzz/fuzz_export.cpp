@@ -1,8 +1,9 @@
 // Every exporter over the analysis of any file: the JSON parses and, like
-// the CSV and the page, is valid UTF-8; the page holds no markup of the log's.
-// Then the same over the log's periods, by year or by month, with a --top:
-// the periods share out every message, and the report shows at most the
-// top lines.
+// the CSV and the page, is valid UTF-8; the page holds no markup of the log's,
+// neither in the page of the whole log with its years and months (leaders,
+// rank movement) nor in the page of its years (--by=year), cut by --top.
+// Then the log's periods, by year or by month, in the other formats: they
+// share out every message, and the report shows at most the --top lines.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -50,6 +51,54 @@ std::size_t Count(const std::string& text, std::string_view what) {
   return n;
 }
 
+// Every tag of `page` is one of ours: whatever the log held became text.
+void MustBeOurMarkup(const std::string& page) {
+  static constexpr std::string_view kOurs[] = {
+      "!DOCTYPE", "html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul",
+      "li", "a", "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup",
+      "col", "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
+      "rect", "text", "line", "polyline", "circle", "script"};
+  const std::size_t script = page.find("<script>");
+  for (std::size_t at = page.find('<'); at < script; at = page.find('<', at + 1)) {
+    std::size_t name = at + 1 + (page[at + 1] == '/' ? 1 : 0);
+    const std::size_t end = page.find_first_of(" >\n", name);
+    if (end == std::string::npos) std::abort();
+    bool ours = false;
+    for (const std::string_view tag : kOurs) ours = ours || std::string_view(page).substr(name, end - name) == tag;
+    if (!ours) std::abort();
+  }
+}
+
+// The pages of the log's history: the whole with its years and months, and
+// its years one by one, the tables cut to `top` rows.
+void HistoryPages(const zunkaro::Analysis& analysis, std::int32_t top) {
+  using zunkaro::HistoryPlan;
+  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
+      analysis, HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
+  zunkaro::ResultSource whole = zunkaro::SourceOf(analysis, "log\xff.log");
+  whole.History = &history;
+  const std::vector<zunkaro::ResultView> views{zunkaro::ViewOf(whole, {.Times = true, .Top = top})};
+  const std::string page = zunkaro::HtmlPage(views);
+  MustBeUtf8(page);
+  MustBeOurMarkup(page);
+
+  const zunkaro::HistoryTally years = zunkaro::TallyHistory(
+      analysis, HistoryPlan{.Split = zunkaro::By::kYear, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
+  std::vector<zunkaro::ResultView> periods;
+  std::size_t rows = 0;
+  for (const auto& period : years.Periods().Periods()) {
+    zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
+    source.Log = "log\xff.log";
+    source.Of = period.Of;
+    periods.push_back(zunkaro::ViewOf(source, {.Times = true, .Top = top}));
+    rows += std::min(periods.back().Users.size(), static_cast<std::size_t>(top));
+  }
+  const std::string byYear = zunkaro::HtmlPage(periods);
+  MustBeUtf8(byYear);
+  MustBeOurMarkup(byYear);
+  if (Count(byYear, "<tr data-order") != rows) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MustBeUtf8(page);
   // Our one script, and one body row per user: nothing of the log is markup.
   if (Count(page, "<script") != 1 || Count(page, "<tr data-order") != view.Users.size()) std::abort();
+  MustBeOurMarkup(page);
+  HistoryPages(*analysis, static_cast<std::int32_t>(1 + size % 5));
 
   zunkaro::StringLines listing;
   zunkaro::WriteMessageListing(view, listing);
@@ -80,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zunkaro::By by = size > 0 && (data[0] & 1) != 0 ? zunkaro::By::kMonth : zunkaro::By::kYear;
   const std::int32_t top = size > 1 ? data[1] % 8 : 0;
   const zunkaro::HistoryTally history = zunkaro::TallyHistory(
-      *analysis, zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
+      *analysis, zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kLeftOut});
   std::size_t listed = 0;
-  std::vector<zunkaro::ResultView> pages;
   for (const zunkaro::PeriodTallies::Entry& period : history.Periods().Periods()) {
     zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
     source.Log = "log\xff.log";
@@ -90,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     source.Messages = analysis.get();
     source.Only = zunkaro::MessageFilter{{}, by, period.Of};
     const zunkaro::ResultView part =
-        zunkaro::ViewOf(source, zunkaro::ViewParts{.Messages = true, .Times = true, .Top = top});
+        zunkaro::ViewOf(source, zunkaro::ViewParts{.Messages = true, .Top = top});
     if (part.Messages.empty() || static_cast<std::int64_t>(part.Messages.size()) != period.Tally.MessageCount()) {
       std::abort();
     }
@@ -105,12 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t shown =
         top == 0 ? part.Users.size() : std::min(part.Users.size(), static_cast<std::size_t>(top));
     if (lines.lines().size() != shown + 9 + (part.SysopDeleted != 0 ? 1 : 0)) std::abort();
-    pages.push_back(part);
   }
   if (listed != static_cast<std::size_t>(analysis->MessageCount)) std::abort();
-  zunkaro::ResultSource whole = zunkaro::SourceOf(*analysis, "log.log");
-  whole.History = &history;
-  pages.push_back(zunkaro::ViewOf(whole, zunkaro::ViewParts{.Times = true, .Top = top}));
-  MustBeUtf8(zunkaro::HtmlPage(pages));
   return 0;
 }

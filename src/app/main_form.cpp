@@ -1,9 +1,20 @@
 #include "app/main_form.hpp"
 
-#include <cstdlib>
-#include <string>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "app/export_file.hpp"
 #include "core/version.hpp"
+#include "ui/error.hpp"
+#include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {
@@ -15,14 +26,60 @@ constexpr std::string_view kAboutLine =
     "\xcc\xab\xb0\xd7\xd1\x82\xcc\xdb\xb8\xde\x82\xa9\x82\xe7\x94\xad\x8c\xbe\x82\xf0\x8fW\x8cv"
     "\x82\xb5\x82\xdc\x82\xb7";
 
+// The status line, in Shift-JIS.
+// "文字ｺｰﾄﾞ %1"
+constexpr std::string_view kEncodingField = "\x95\xb6\x8e\x9a\xba\xb0\xc4\xde %1";
+// "発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)"
+constexpr std::string_view kMessagesField =
+    "\x94\xad\x8c\xbe %1 (\x8fW\x8cv %2, \x94\xad\x8c\xbe\x8e\xd2\x8d\xed\x8f\x9c %3, "
+    "SYSOP\x8d\xed\x8f\x9c %4)";
+// "ﾕｰｻﾞｰ %1"
+constexpr std::string_view kUsersField = "\xd5\xb0\xbb\xde\xb0 %1";
+// "ﾛｸﾞ %1"
+constexpr std::string_view kLogsField = "\xdb\xb8\xde %1";
+// "見出しに似た行 %1"
+constexpr std::string_view kNearMissField = "\x8c\xa9\x8fo\x82\xb5\x82\xc9\x8e\x97\x82\xbd\x8ds %1";
+// "見出しに似ているが見出しでない行です。その発言は集計していません。"
+constexpr std::string_view kNearMissHeading =
+    "\x8c\xa9\x8fo\x82\xb5\x82\xc9\x8e\x97\x82\xc4\x82\xa2\x82\xe9\x82\xaa\x8c\xa9\x8fo\x82\xb5"
+    "\x82\xc5\x82\xc8\x82\xa2\x8ds\x82\xc5\x82\xb7\x81" "B\x82\xbb\x82\xcc\x94\xad\x8c\xbe\x82\xcd"
+    "\x8fW\x8cv\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
+constexpr auto kFieldGap = "   ";
+
+// The error lines of the logs left out, as one message.
+[[nodiscard]] std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string ShortNameOf(const std::vector<std::filesystem::path>& logs) {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& log : logs) {
+    names.push_back(log.filename().string());
+  }
+  return ArchiveName(names);
+}
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(ui::Application& owner) : ui::Form(owner) { CreateComponents(); }
+TForm1::TForm1(ui::Application& owner) : ui::Form(owner) {
+  CreateComponents();
+  SetOnDrop([this](const std::vector<std::filesystem::path>& files) { OpenLogs(files); });
+}
 
 void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
+    return;
+  }
+  if (OpenDialog1->FileNames().size() > 1) {
+    // A copy: the dialog offers the first of them next time.
+    const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
+    OpenMerged(chosen);
     return;
   }
   OpenChosenLog();
@@ -36,22 +93,203 @@ void TForm1::OpenLog(const std::filesystem::path& log) {
   OpenChosenLog();
 }
 
+void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
+  if (logs.size() == 1) {
+    OpenLog(logs.front());
+    return;
+  }
+  std::vector<std::filesystem::path> full;
+  for (const std::filesystem::path& log : logs) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(log, error);
+    full.push_back(error ? log : std::move(absolute));
+  }
+  if (!full.empty()) {
+    OpenMerged(full);
+  }
+}
+
 void TForm1::OpenChosenLog() {
-  const std::filesystem::path& log = OpenDialog1->FileName();
+  const std::filesystem::path log = OpenDialog1->FileName();
   SetCaption(ui::FromShiftJis(kCaptionPrefix) + ui::FromPath(log));
   Memo1->Lines().Clear();
+  shown_.clear();
+  merged_.reset();
+  summary_ = {};
+  ShowStatus();
 
-  if (Analyse(log, Memo1->Lines()) == Outcome::kNoMessages) {
+  const bool report = Analyse(log, Memo1->Lines()) == Outcome::kReport;
+  Opened({log}, SummaryOf(*this, log.string()), report);
+  if (!report) {
     // Nothing to rank: the view stays empty.
     Owner().ShowMessage(kNoMessagesText);
   }
+}
+
+void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
+  ReadingProgress progress;
+  std::optional<MergedLogs> read;
+  ui::RunWithProgress(*this, progress, logs.size(),
+                      [&read, &logs, &progress] { read.emplace(MergeLogs(logs, progress)); });
+  if (read->Cancelled) {
+    return;  // the report, the caption and the status stay those of before
+  }
+  if (read->Summary.Logs == 0) {
+    // Not one log could be read: nothing to show in place of the report.
+    throw ui::Error(Joined(read->Failed));
+  }
+  OpenDialog1->SetFileName(logs.front());
+  SetCaption(ui::FromShiftJis(kCaptionPrefix) + QString::fromUtf8(ShortNameOf(logs)));
+  Memo1->Lines().Clear();
+  merged_.reset();
+  const bool report = read->Tally.MessageCount() != 0;
+  if (report) {
+    read->Tally.Rank();
+    read->Tally.Whole().WriteReport(Memo1->Lines());
+    merged_.emplace(std::move(read->Tally));
+  }
+  Opened(logs, std::move(read->Summary), report);
+  if (!report) {
+    Owner().ShowMessage(kNoMessagesText);
+  }
+  if (!read->Failed.empty()) {
+    throw ui::Error(Joined(read->Failed));
+  }
+}
+
+void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report) {
+  summary_ = std::move(summary);
+  settings_.AddRecent(logs);
+  shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
+  KE1->setEnabled(report);
+  ShowStatus();
+  RebuildRecentMenu();
+  StoreSettings();
+}
+
+void TForm1::ShowStatus() {
+  const ReadingSummary& found = summary_;
+  if (found.Logs == 0) {
+    StatusText1->clear();
+    NearMiss1->hide();
+    return;
+  }
+  QStringList encodings;
+  for (const Encoding encoding : found.Encodings) {
+    encodings << QString::fromLatin1(EncodingName(encoding));
+  }
+  QStringList fields;
+  fields << ui::FromShiftJis(kEncodingField).arg(encodings.join(QStringLiteral(", ")));
+  fields << ui::FromShiftJis(kMessagesField)
+                .arg(found.Messages())
+                .arg(found.Counted)
+                .arg(found.PosterDeleted)
+                .arg(found.SysopDeleted);
+  fields << ui::FromShiftJis(kUsersField).arg(found.Users);
+  if (shown_.size() > 1 || found.Logs > 1) {
+    fields << ui::FromShiftJis(kLogsField).arg(found.Logs);
+  }
+  StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
+  NearMiss1->setText(ui::FromShiftJis(kNearMissField).arg(found.NearMissCount));
+  NearMiss1->setVisible(found.NearMissCount != 0);
+}
+
+void TForm1::ShowNearMisses() {
+  Owner().ShowListing(kNearMissHeading, NearMissListing(summary_, summary_.Logs > 1));
+}
+
+void TForm1::RebuildRecentMenu() {
+  QMenu* menu = KR1->MakeSubmenu();
+  // An item may be the one whose click is being handled: it goes later.
+  for (QAction* old : menu->actions()) {
+    menu->removeAction(old);
+    old->deleteLater();
+  }
+  int number = 0;
+  for (const RecentEntry& entry : settings_.Recent) {
+    const QString name = entry.size() == 1 ? ui::FromPath(entry.front())
+                                           : QString::fromUtf8(ShortNameOf(entry));
+    auto* item = new QAction(QStringLiteral("&%1 ").arg(++number) + name, menu);
+    connect(item, &QAction::triggered, this,
+            [this, entry] { Owner().Guard([this, &entry] { OpenLogs(entry); }); });
+    menu->addAction(item);
+  }
+  KR1->setEnabled(!settings_.Recent.empty());
+}
+
+void TForm1::UseSettings(const QString& file) {
+  settingsFile_ = file;
+  settings_ = LoadSettings(file);
+  if (const std::optional<QRect>& place = settings_.Geometry) {
+    SetBounds(place->x(), place->y(), place->width(), place->height());
+  }
+  Memo1->SetZoom(settings_.Zoom);
+  RebuildRecentMenu();
+}
+
+WindowSettings TForm1::CurrentSettings() const {
+  WindowSettings now = settings_;
+  now.Geometry = isVisible() ? frameGeometry() : Bounds();
+  now.Zoom = Memo1->Zoom();
+  return now;
+}
+
+void TForm1::StoreSettings() {
+  if (settingsFile_) {
+    SaveSettings(*settingsFile_, CurrentSettings());
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  StoreSettings();
+  ui::Form::closeEvent(event);
+}
+
+void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
+  const ExportTarget target = ChooseExport(file, row);
+  // The page shows each year's and month's leaders, as the command's does.
+  const bool page = target.Format == ExportFormat::kHtml;
+  if (merged_) {
+    const std::string name = ShortNameOf(shown_);
+    std::vector<std::string> logs;
+    for (const std::filesystem::path& log : shown_) {
+      logs.push_back(log.string());
+    }
+    ResultSource result = SourceOf(merged_->Whole());
+    result.Log = name;
+    result.Logs = logs;
+    result.History = page ? &*merged_ : nullptr;
+    WriteExport(result, target, shown_);
+    return;
+  }
+  const std::string name = shown_.front().string();
+  ResultSource result = SourceOf(*this, name);
+  std::optional<HistoryTally> history;
+  if (page) {
+    result.History = &history.emplace(TallyHistory(*this, WholeHistoryPlan()));
+  }
+  WriteExport(result, target, shown_);
 }
 
 void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
-  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
+  const std::filesystem::path& file = SaveDialog1->FileName();
+  std::error_code error;
+  if (!OpenDialog1->FileName().empty() && std::filesystem::equivalent(file, OpenDialog1->FileName(), error)) {
+    // The report never replaces the log it was made from, by its name or
+    // through a link: the error box names the file, and nothing is written.
+    throw ui::Error(ui::FromPath(file).toStdString() + ": the open log; the report is not saved over it");
+  }
+  Memo1->Lines().SaveToFile(file);
+}
+
+void TForm1::KE1Click(QObject* /*Sender*/) {
+  if (shown_.empty() || !ExportDialog1->Execute()) {
+    return;
+  }
+  ExportShown(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
 }
 
 void TForm1::KA1Click(QObject* /*Sender*/) {
@@ -62,6 +300,7 @@ void TForm1::KA1Click(QObject* /*Sender*/) {
 }
 
 void TForm1::KX1Click(QObject* /*Sender*/) {
+  StoreSettings();
   // At once, through the C runtime: no close event, no prompt.
   std::exit(EXIT_SUCCESS);
 }

@@ -1,17 +1,31 @@
-// The main window: the report view, the menu and the two file dialogs, the
-// analysis state of the current log, and the four commands of the menu.
+// The main window: the report view, the menu and the file dialogs, the
+// analysis state of the current log, the commands of the menu, and the
+// status line of what the reading found.
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
+#include "app/window_settings.hpp"
 #include "core/analysis.hpp"
+#include "core/merged_reading.hpp"
+#include "export/result_view.hpp"
+#include "history/history_tally.hpp"
 #include "ui/application.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/form.hpp"
 #include "ui/menu.hpp"
 #include "ui/text_view.hpp"
+
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QStatusBar;
+class QToolButton;
 
 namespace zunkaro {
 
@@ -24,7 +38,9 @@ class TForm1 : public ui::Form, public Analysis {
   ui::MainMenu* MainMenu1 = nullptr;
   ui::MenuItem* F1 = nullptr;
   ui::MenuItem* KO1 = nullptr;
+  ui::MenuItem* KR1 = nullptr;  // the recent logs
   ui::MenuItem* KS1 = nullptr;
+  ui::MenuItem* KE1 = nullptr;  // export
   ui::MenuItem* N1 = nullptr;
   ui::MenuItem* KX1 = nullptr;
   ui::MenuItem* H1 = nullptr;
@@ -32,25 +48,75 @@ class TForm1 : public ui::Form, public Analysis {
   ui::MenuItem* KC1 = nullptr;
   ui::OpenDialog* OpenDialog1 = nullptr;
   ui::SaveDialog* SaveDialog1 = nullptr;
+  ui::SaveDialog* ExportDialog1 = nullptr;
   ui::MenuItem* KK1 = nullptr;
   ui::MenuItem* N3 = nullptr;
   ui::TextView* Memo1 = nullptr;
+  // The zoom of the report view: keys only, no menu item.
+  QAction* ZoomIn1 = nullptr;
+  QAction* ZoomOut1 = nullptr;
+  QAction* ZoomReset1 = nullptr;
+  // The status line: what the reading found, and a button that lists the
+  // lines that look like headers but are none.
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusText1 = nullptr;
+  QToolButton* NearMiss1 = nullptr;
 
   // The commands; none of them looks at the sender.
   void KA1Click(QObject* Sender);  // the version message
-  void KO1Click(QObject* Sender);  // open a log and show its report
+  void KO1Click(QObject* Sender);  // open a log (or several) and show its report
   void KS1Click(QObject* Sender);  // save the report
+  void KE1Click(QObject* Sender);  // export the figures as HTML, CSV or JSON Lines
   [[noreturn]] void KX1Click(QObject* Sender);  // end the program at once, exit code 0
 
   // The open-log command on `log`, as if it had been chosen in the open
   // dialog (which offers it again next time): a log named on the command line.
   void OpenLog(const std::filesystem::path& log);
+  // The open command on `logs`, as if chosen in the open dialog: one log as
+  // OpenLog, several as one merged report. The recent logs, a drop and the
+  // command line come this way.
+  void OpenLogs(const std::vector<std::filesystem::path>& logs);
+
+  // Reads and writes the settings in `file` from now on: the window's
+  // place, the zoom and the recent logs are taken from it at once.
+  void UseSettings(const QString& file);
+  // The settings as they stand now.
+  [[nodiscard]] WindowSettings CurrentSettings() const;
+
+  // What the last reading found, as the status line shows it.
+  [[nodiscard]] const ReadingSummary& Summary() const noexcept { return summary_; }
+  // The logs of the report shown, in order; none when there is no report.
+  [[nodiscard]] const std::vector<std::filesystem::path>& OpenLogsShown() const noexcept {
+    return shown_;
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateComponents();
   // The open-log command once the dialog has a file: caption, view, report.
   void OpenChosenLog();
+  void OpenMerged(const std::vector<std::filesystem::path>& logs);
+  // The report is shown (or there was nothing to rank): status line, recent logs.
+  void Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report);
+  void ShowStatus();
+  void ShowNearMisses();
+  void RebuildRecentMenu();
+  void StoreSettings();
+  // The figures shown, as the printers take them, for `format`.
+  void ExportShown(const std::filesystem::path& file, std::size_t row) const;
+
+  std::vector<std::filesystem::path> shown_;  // the logs the report comes from
+  std::optional<HistoryTally> merged_;        // their ranked tally, when several
+  ReadingSummary summary_;
+  std::optional<QString> settingsFile_;       // none: --no-settings
+  WindowSettings settings_;
 };
+
+// The logs by their file names, as an archive is named: "a.log + b.log" for
+// up to three, "5 logs: a.log … e.log" beyond.
+[[nodiscard]] std::string ShortNameOf(const std::vector<std::filesystem::path>& logs);
 
 // The one main form, made at start-up.
 extern TForm1* Form1;

@@ -2,7 +2,14 @@
 // properties, and the handler of each menu item.
 #include "app/main_form.hpp"
 
+#include <QAction>
 #include <QColor>
+#include <QKeySequence>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "app/export_file.hpp"
 
 #include "ui/fonts.hpp"
 #include "ui/text.hpp"
@@ -25,6 +32,10 @@ constexpr std::string_view kOpenLog = "\xdb\xb8\xde\xcc\xa7\xb2\xd9\x82\xf0\x8aJ
 // "集計結果をﾌｧｲﾙに保存(&S)"
 constexpr std::string_view kSaveReport =
     "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xcc\xa7\xb2\xd9\x82\xc9\x95\xdb\x91\xb6(&S)";
+// "最近開いたﾛｸﾞ"
+constexpr std::string_view kRecentLogs = "\x8d\xc5\x8b\xdf\x8aJ\x82\xa2\x82\xbd\xdb\xb8\xde";
+// "エクスポート(&E)…"
+constexpr std::string_view kExport = "\x83G\x83N\x83X\x83|\x81[\x83g(&E)\x81" "c";
 constexpr std::string_view kSeparator = "-";
 // "終了(&X)"
 constexpr std::string_view kExit = "\x8fI\x97\xb9(&X)";
@@ -51,6 +62,9 @@ constexpr std::string_view kSaveFilter =
     "\xc3\xb7\xbd\xc4\xcc\xa7\xb2\xd9(*.txt)|*.txt|\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)|*.*";
 // A name typed without an extension under the "*.txt" row gets ".txt".
 constexpr std::string_view kSaveDefaultExt = "txt";
+// "集計結果をｴｸｽﾎﾟｰﾄ"
+constexpr std::string_view kExportTitle = "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xb4\xb8\xbd\xce\xdf\xb0\xc4";
+
 
 }  // namespace
 
@@ -63,15 +77,29 @@ void TForm1::CreateComponents() {
   F1 = new ui::MenuItem(this, kFileMenu);
   KO1 = new ui::MenuItem(this, kOpenLog);
   KO1->SetOnClick(*this, &TForm1::KO1Click);
+  KO1->setShortcut(QKeySequence::Open);
+  KR1 = new ui::MenuItem(this, kRecentLogs);
+  KR1->MakeSubmenu();
+  KR1->setEnabled(false);
   KS1 = new ui::MenuItem(this, kSaveReport);
   KS1->SetOnClick(*this, &TForm1::KS1Click);
+  KS1->setShortcut(QKeySequence::Save);
+  KE1 = new ui::MenuItem(this, kExport);
+  KE1->SetOnClick(*this, &TForm1::KE1Click);
+  KE1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  KE1->setEnabled(false);  // until a report is shown
   N1 = new ui::MenuItem(this, kSeparator);
   KX1 = new ui::MenuItem(this, kExit);
   KX1->SetOnClick(*this, &TForm1::KX1Click);
+  KX1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   F1->Add(KO1);
+  F1->Add(KR1);
   F1->Add(KS1);
+  F1->Add(KE1);
   F1->Add(N1);
   F1->Add(KX1);
+  // The keys work wherever the focus is in the window, the menu closed.
+  addActions({KO1, KS1, KE1, KX1});
 
   H1 = new ui::MenuItem(this, kHelpMenu);
   KC1 = new ui::MenuItem(this, kContents);
@@ -93,11 +121,17 @@ void TForm1::CreateComponents() {
   OpenDialog1 = new ui::OpenDialog(*this);
   OpenDialog1->SetTitle(kOpenTitle);
   OpenDialog1->SetFilter(kOpenFilter);
+  OpenDialog1->SetSeveral(true);
 
   SaveDialog1 = new ui::SaveDialog(*this);
   SaveDialog1->SetTitle(kSaveTitle);
   SaveDialog1->SetFilter(kSaveFilter);
   SaveDialog1->SetDefaultExt(kSaveDefaultExt);
+
+  // The format follows the row or the extension typed (ChooseExport).
+  ExportDialog1 = new ui::SaveDialog(*this);
+  ExportDialog1->SetTitle(kExportTitle);
+  ExportDialog1->SetFilter(kExportFilter);
 
   // Read-only, both scroll bars, no word wrap, its own font.
   Memo1 = new ui::TextView(this);
@@ -107,6 +141,31 @@ void TForm1::CreateComponents() {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   SetClient(Memo1);
   Memo1->setFocus();
+
+  ZoomIn1 = new QAction(this);
+  // Ctrl++ zooms in also where "+" is Shift with "=", as on a US keyboard.
+  ZoomIn1->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+  connect(ZoomIn1, &QAction::triggered, Memo1, [this] { Memo1->ZoomBy(1); });
+  ZoomOut1 = new QAction(this);
+  ZoomOut1->setShortcut(QKeySequence::ZoomOut);
+  connect(ZoomOut1, &QAction::triggered, Memo1, [this] { Memo1->ZoomBy(-1); });
+  ZoomReset1 = new QAction(this);
+  ZoomReset1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+  connect(ZoomReset1, &QAction::triggered, Memo1, [this] { Memo1->SetZoom(0); });
+  addActions({ZoomIn1, ZoomOut1, ZoomReset1});
+
+  // Below the view: what the reading found.
+  StatusBar1 = new QStatusBar(this);
+  StatusText1 = new QLabel(StatusBar1);
+  StatusText1->setTextFormat(Qt::PlainText);
+  NearMiss1 = new QToolButton(StatusBar1);
+  NearMiss1->setAutoRaise(true);
+  NearMiss1->hide();
+  connect(NearMiss1, &QToolButton::clicked, this,
+          [this] { Owner().Guard([this] { ShowNearMisses(); }); });
+  StatusBar1->addWidget(StatusText1, 1);
+  StatusBar1->addPermanentWidget(NearMiss1);
+  setStatusBar(StatusBar1);
 }
 
 }  // namespace zunkaro

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/main_form.hpp"
+#include "app/window_settings.hpp"
 
 namespace zunkaro {
 namespace {
@@ -20,8 +21,11 @@ void StartUp(ui::Application& app, const StartWindow& start) {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopName));
   QGuiApplication::setWindowIcon(QIcon::fromTheme(QString::fromLatin1(kDesktopName)));
   app.CreateForm(Form1);
-  if (start.Log) {
-    app.Queue([log = *start.Log] { Form1->OpenLog(log); });
+  if (!start.NoSettings) {
+    Form1->UseSettings(DefaultSettingsFile());
+  }
+  if (!start.Logs.empty()) {
+    app.Queue([logs = start.Logs] { Form1->OpenLogs(logs); });
   }
 }
 

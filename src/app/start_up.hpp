@@ -7,9 +7,10 @@
 
 namespace zunkaro {
 
-// Sets the application's title, makes the main form `Form1`, and, when the
-// command line names a log, runs the open-log command on it once the window
-// is shown, so that its message and error boxes come up over the window.
+// Sets the application's title, makes the main form `Form1` with its
+// settings (unless --no-settings), and, when the command line names logs,
+// opens them once the window is shown, so that its message and error boxes
+// come up over the window.
 void StartUp(ui::Application& app, const StartWindow& start);
 
 }  // namespace zunkaro

@@ -23,13 +23,16 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kHelp =
-    "Usage: zunkaro [LOG]\n"
+    "Usage: zunkaro [OPTION]... [LOG]...\n"
     "Show the ranking report of a forum log in a window: its posters ranked by\n"
-    "characters, by posts and by average characters per post. With LOG, the window\n"
-    "opens it at once, as its menu's open-log command would.\n"
+    "characters, by posts and by average characters per post. With one LOG, the\n"
+    "window opens it at once, as its menu's open-log command would; with several,\n"
+    "it shows one report of them all as one forum, as zunkaro-report --merge does.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "      --no-settings  neither read nor write the window's settings (its size\n"
+    "                     and place, the zoom, the recent logs)\n"
+    "  -h, --help         show this help and exit\n"
+    "      --version      show the version and exit\n"
     "\n"
     "The window ends with exit status 0. A wrong command line gives status 2.\n";
 
@@ -58,9 +61,11 @@ WindowArgs ParseWindowArgs(std::span<const char* const> args) {
 
   bool help = false;
   bool version = false;
+  bool noSettings = false;
   std::vector<std::string> logs;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
+  app.add_flag("--no-settings", noSettings);
   app.add_option("LOG", logs);
 
   // CLI11 wants the program's name first.
@@ -82,19 +87,17 @@ WindowArgs ParseWindowArgs(std::span<const char* const> args) {
       return WindowUsageError{Words({"unknown option '", extra, "'"})};
     }
   }
-  if (logs.empty()) {
-    return StartWindow{};
+  StartWindow start{{}, noSettings};
+  for (const std::string& log : logs) {
+    if (log.empty()) {
+      return WindowUsageError{"a log's name is empty"};
+    }
+    if (log == "-") {
+      return WindowUsageError{"the window cannot read standard input; name a log file"};
+    }
+    start.Logs.emplace_back(log);
   }
-  if (logs.size() > 1) {
-    return WindowUsageError{Words({"one log at a time: '", logs[1], "' is one too many"})};
-  }
-  if (logs.front().empty()) {
-    return WindowUsageError{"the log's name is empty"};
-  }
-  if (logs.front() == "-") {
-    return WindowUsageError{"the window cannot read standard input; name a log file"};
-  }
-  return StartWindow{std::filesystem::path(logs.front())};
+  return start;
 }
 
 std::optional<int> AnswerWithoutWindow(const WindowArgs& parsed, std::FILE* out, std::FILE* err) {

@@ -1,4 +1,4 @@
-// The command line of the window, `zunkaro [LOG]`: what it asks for, or why
+// The command line of the window, `zunkaro [--no-settings] [LOG]...`: what it asks for, or why
 // it cannot be done. It is read before Qt starts, so that --help and a wrong
 // command line need no display.
 #pragma once
@@ -10,12 +10,16 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zunkaro {
 
-// Start the window, and open `Log` in it at once when one is given.
+// Start the window, and open `Logs` in it at once when there are any: one
+// log as the open command opens it, several as one merged report.
+// `NoSettings`: the window neither reads nor writes its settings.
 struct StartWindow {
-  std::optional<std::filesystem::path> Log;
+  std::vector<std::filesystem::path> Logs;
+  bool NoSettings = false;
   friend bool operator==(const StartWindow&, const StartWindow&) = default;
 };
 struct ShowWindowHelp {
@@ -34,8 +38,7 @@ struct WindowUsageError {
 using WindowArgs = std::variant<StartWindow, ShowWindowHelp, ShowWindowVersion, WindowUsageError>;
 
 // Reads the arguments after the program's name the GNU way: "--" ends the
-// options, and help or the version wins over everything else. One log at
-// most: a file manager starts one window for each file.
+// options, and help or the version wins over everything else.
 [[nodiscard]] WindowArgs ParseWindowArgs(std::span<const char* const> args);
 
 // What --help prints, and the line --version prints (plain ASCII).

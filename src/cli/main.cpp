@@ -6,6 +6,7 @@
 #include <span>
 
 #include "cli/report_command.hpp"
+#include "io/removed_on_signal.hpp"
 
 int main(int argc, char** argv) {
   // A run over many logs makes and frees the same buffers once per log, on
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   constexpr int kTrimAbove = 64 << 20;
   (void)mallopt(M_MMAP_THRESHOLD, kMapAbove);
   (void)mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+  // Interrupted, the run removes the file it was writing for -o.
+  zunkaro::io::CatchEndingSignals();
   try {
     const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc - 1));
     return zunkaro::RunReportCommand(args, stdout, stderr);

@@ -14,6 +14,9 @@ constexpr std::string_view kHelp =
     "Usage: zunkaro-report [OPTION]... LOG...\n"
     "Print the ranking report of each forum log: its posters ranked by characters,\n"
     "by posts and by average characters per post. With LOG of -, read standard input.\n"
+    "A LOG may be a folder, read with its subfolders, or an archive (ZIP, LZH, tar,\n"
+    "7z, compressed or not, or a log compressed with gzip, bzip2, xz or zstd); their\n"
+    "files are taken in the byte order of their paths and named ARCHIVE:MEMBER.\n"
     "\n"
     "      --encoding=NAME  the logs' encoding: auto (the default: found from each\n"
     "                         log's bytes), shift-jis, utf-8, euc-jp or iso-2022-jp;\n"
@@ -36,7 +39,16 @@ constexpr std::string_view kHelp =
     "      --sjis           with --format=text: Shift-JIS with CR LF line ends,\n"
     "                         byte for byte the report file the Zunkaro window saves;\n"
     "                         with --format=csv: code page 932, for Japanese Excel\n"
-    "  -v, --verbose        tell on standard error what was found in each log\n"
+    "      --files-from=FILE\n"
+    "                       read the names of more logs from FILE, one per line\n"
+    "                         (- for standard input); they follow those given\n"
+    "  -0, --null           with --files-from: the names end in NUL bytes, as\n"
+    "                         find -print0 writes them\n"
+    "      --include=GLOB   read those files of a folder or an archive whose name\n"
+    "                         matches GLOB (may be repeated); by default a folder's\n"
+    "                         *.log and *.txt files and archives, and every member\n"
+    "  -v, --verbose        tell on standard error what was found in each log,\n"
+    "                         and which files of a folder or archive were passed over\n"
     "  -h, --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -115,6 +127,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_flag("--messages", options.Messages);
   app.add_flag("--merge", options.Merge);
   app.add_flag("-v,--verbose", options.Verbose);
+  app.add_flag("-0,--null", options.NullNames);
   // As GNU tools do, a value given twice is the last one.
   constexpr auto kLast = CLI::MultiOptionPolicy::TakeLast;
   app.add_option("--encoding", encoding)->multi_option_policy(kLast);
@@ -125,6 +138,8 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_option("--since", since)->multi_option_policy(kLast);
   app.add_option("--until", until)->multi_option_policy(kLast);
   app.add_option("--top", top)->multi_option_policy(kLast);
+  app.add_option("--files-from", options.FilesFrom);
+  app.add_option("--include", options.Include);
   app.add_option("LOG", options.Logs);
 
   // CLI11 wants the program's name first.
@@ -229,7 +244,16 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   if (options.Messages && options.Format == OutputFormat::kHtml) {
     return UsageError{"--messages comes as text, json or csv, not as html"};
   }
-  if (options.Logs.empty()) {
+  if (std::ranges::count(options.FilesFrom, "-") + std::ranges::count(options.Logs, "-") > 1) {
+    return UsageError{"standard input ('-') can be read only once"};
+  }
+  if (std::ranges::any_of(options.FilesFrom, &std::string::empty)) {
+    return UsageError{"the name of a --files-from list is empty"};
+  }
+  if (options.NullNames && options.FilesFrom.empty()) {
+    return UsageError{"--null goes with --files-from"};
+  }
+  if (options.Logs.empty() && options.FilesFrom.empty()) {
     return UsageError{"no log given"};
   }
   return options;

@@ -34,6 +34,9 @@ struct Options {
   By Split = By::kNone;                    // one result per year or month (--by)
   DateRange Range;                         // --since and --until; open: every message
   std::int32_t Top = 0;                    // ranking lines shown (--top); 0: all
+  std::vector<std::string> FilesFrom;      // lists of more logs (--files-from); "-": standard input
+  bool NullNames = false;                  // the lists' names end in NUL bytes (--null)
+  std::vector<std::string> Include;        // the files a folder or archive gives (--include)
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -32,9 +32,15 @@ void Progress::Draw() {
   const double megabytes =
       static_cast<double>(bytes_.load(std::memory_order_relaxed)) / kBytesPerMegabyte;
   char text[128];
+  // While folders and archives are still being gone through, the total is
+  // not known: the logs done are counted alone.
+  char total[32] = "";
+  if (totalKnown_) {
+    std::snprintf(total, sizeof total, "/%zu", total_);
+  }
   const int width =
-      std::snprintf(text, sizeof text, "zunkaro-report: %zu/%zu logs, %.1f MB, %.1f MB/s",
-                    done_.load(std::memory_order_relaxed), total_, megabytes,
+      std::snprintf(text, sizeof text, "zunkaro-report: %zu%s logs, %.1f MB, %.1f MB/s",
+                    done_.load(std::memory_order_relaxed), total, megabytes,
                     seconds > 0 ? megabytes / seconds : 0.0);
   if (width <= 0) {
     return;

@@ -1,4 +1,5 @@
-// The progress line of a long run on standard error: logs done of the total,
+// The progress line of a long run on standard error: logs (files and archive
+// members) done of the total,
 // megabytes read and the rate, redrawn in place and cleared at the end. It
 // appears only once the run has taken a while, so a short run shows nothing.
 #pragma once
@@ -23,6 +24,13 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
+  // The logs of the run are `total`, counting what folders and archives have
+  // given so far; `known` once they are all gone through.
+  void SetTotal(std::size_t total, bool known) noexcept {
+    total_ = total;
+    totalKnown_ = known;
+  }
+
   // Whether `err` is a terminal, where a progress line belongs.
   [[nodiscard]] static bool IsTerminal(std::FILE* err) noexcept;
 
@@ -44,6 +52,7 @@ class Progress {
   std::FILE* err_;
   bool shown_;
   std::size_t total_;
+  bool totalKnown_ = true;
   Clock::time_point start_;
   Clock::duration delay_;
   std::atomic<std::size_t> done_{0};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/ordered_jobs.hpp"
+#include "cli/output_guard.hpp"
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
 #include "core/analysis.hpp"
@@ -21,6 +22,9 @@
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
+#include "input/inputs.hpp"
+#include "input/name_list.hpp"
+#include "input/shown_name.hpp"
 #include "io/byte_sink.hpp"
 #include "io/file_replacement.hpp"
 #include "io/file_source.hpp"
@@ -119,12 +123,6 @@ struct LogOutcome {
   return line;
 }
 
-[[nodiscard]] std::uint64_t SizeOf(const std::string& log) noexcept {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(log), error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
-}
-
 [[nodiscard]] unsigned ThreadsFor(const Options& options) noexcept {
   if (options.Jobs != 0) {
     return options.Jobs;
@@ -133,24 +131,10 @@ struct LogOutcome {
   return processors == 0 ? 1 : processors;
 }
 
-// The word on the command line that stands for standard input.
-constexpr std::string_view kStandardInputWord = "-";
-
-// The log a word of the command line names.
-[[nodiscard]] LogInput InputOf(const std::string& word, const Options& options) {
-  LogInput input;
-  if (word == kStandardInputWord) {
-    input.StandardInput = true;
-  } else {
-    input.Path = word;
-  }
-  input.Forced = options.InputEncoding;
-  return input;
-}
-
-// The log's name in headings and messages.
-[[nodiscard]] std::string NameOf(const std::string& word) {
-  return word == kStandardInputWord ? std::string(kStandardInputName) : word;
+// A name as a terminal shows it: standard input as it is, any other with
+// what is not printable escaped.
+[[nodiscard]] std::string Shown(const std::string& name) {
+  return name == kStandardInputName ? name : ShownName(name);
 }
 
 // Line numbers as a list: "3, 17, 40".
@@ -245,7 +229,7 @@ constexpr std::string_view kStandardInputWord = "-";
   return PrintOptions{.Format = options.Format,
                       .Messages = options.Messages,
                       .ShiftJis = options.ShiftJis,
-                      .HeadLogs = options.Logs.size() > 1 && !options.Merge,
+                      .HeadLogs = false,
                       .Periods = options.Split != By::kNone,
                       .Top = options.Top};
 }
@@ -290,26 +274,31 @@ void EachResult(const HistoryTally& history, std::string_view name, std::span<co
   }
 }
 
-// Analyses one log and prints its results.
-void AnalyseLog(const std::string& word, const Options& options, const Printer& printer,
+// A log that cannot be read, in its turn.
+void Fail(const LogError& error, LogOutcome& outcome) {
+  outcome.Err += ErrorLine(Shown(error.path().string()) + ": " + error.reason());
+  outcome.Status = kExitFailure;
+}
+
+// Analyses one log and prints its results. With `several` logs, the one
+// message of the analysis names its log.
+void AnalyseLog(InputItem& item, const Options& options, bool several, const Printer& printer,
                 Analysis& analysis, LogOutcome& outcome) {
   NoLines none;
-  const bool several = options.Logs.size() > 1;
-  const std::string log = NameOf(word);
+  const std::string shown = Shown(item.Name);
+  // The text shows the name on a terminal; the other forms escape it their
+  // own way.
+  const std::string log = options.Format == OutputFormat::kText ? shown : item.Name;
   Outcome analysed{};
   try {
-    if (word.empty()) {
-      throw LogError(word, std::strerror(ENOENT));
-    }
-    analysed = analysis.Analyse(InputOf(word, options), none);
+    analysed = analysis.Analyse(item.TakeInput(options.InputEncoding), none);
   } catch (const LogError& error) {
-    outcome.Err = ErrorLine(error.what());
-    outcome.Status = kExitFailure;
+    Fail(error, outcome);
     return;
   }
-  outcome.Err = Diagnose(log, analysis, options.Verbose);
+  outcome.Err = Diagnose(shown, analysis, options.Verbose);
   const auto noMessages = [&] {
-    outcome.Err += several ? ErrorLine(log + ": " + std::string(kNoMessagesText))
+    outcome.Err += several ? ErrorLine(shown + ": " + std::string(kNoMessagesText))
                            : std::string(kNoMessagesText) + "\n";
     outcome.Status = kExitNoMessages;
   };
@@ -328,7 +317,7 @@ void AnalyseLog(const std::string& word, const Options& options, const Printer& 
   }
   const HistoryTally history = TallyHistory(analysis, plan);
   if (options.Verbose) {
-    DiagnoseRange(history, [&](const std::string& text) { outcome.Err += ErrorLine(log + ": " + text); });
+    DiagnoseRange(history, [&](const std::string& text) { outcome.Err += ErrorLine(shown + ": " + text); });
   }
   if (history.MessageCount() == 0) {
     noMessages();
@@ -345,18 +334,54 @@ void AnalyseLog(const std::string& word, const Options& options, const Printer& 
   EachResult(history, log, {}, &whole, print);
 }
 
-// The tally of one log of a merged run.
-void TallyLog(const std::string& word, const Options& options, LogOutcome& outcome) {
+// The tally of one log of a merged run; one that cannot be read is left out.
+void TallyLog(InputItem& item, const Options& options, LogOutcome& outcome) {
   try {
-    if (word.empty()) {
-      throw LogError(word, std::strerror(ENOENT));
-    }
-    outcome.Tally.emplace(TallyArchiveLog(InputOf(word, options), PlanFor(options)));
+    outcome.Tally.emplace(TallyArchiveLog(item.TakeInput(options.InputEncoding), PlanFor(options)));
   } catch (const LogError& error) {
-    outcome.Err = ErrorLine(error.what());
-    outcome.Status = kExitFailure;
+    Fail(error, outcome);
   }
 }
+
+// How much of an archive's member is read ahead into memory, so that the
+// next members can be read while it is analysed on another thread; a longer
+// member is analysed as it streams. Per member waiting, so memory stays
+// bounded by the threads, not by the archive.
+constexpr std::size_t kReadAhead = std::size_t{4} << 20;
+
+// The logs of the run, taken from the inputs a few at a time: as many as the
+// threads can work on while the rest wait.
+[[nodiscard]] std::vector<InputItem> NextBatch(InputStream& inputs, std::size_t most, bool& more) {
+  std::vector<InputItem> batch;
+  while (batch.size() < most) {
+    std::optional<InputItem> item = inputs.Next();
+    if (!item) {
+      more = false;
+      break;
+    }
+    bool alone = true;
+    try {
+      alone = item->Detach(kReadAhead);
+    } catch (const LogError& error) {
+      InputItem failed;
+      failed.What = InputItem::Kind::kError;
+      failed.Name = error.path().string();
+      failed.Reason = error.reason();
+      item = std::move(failed);
+    }
+    batch.push_back(std::move(*item));
+    if (!alone) {
+      // A long member streams from the archive: it is read before the next.
+      break;
+    }
+  }
+  return batch;
+}
+
+// Every name the run reads: those of the command line, then those of the
+// lists. Prints why and returns none when a list cannot be read.
+[[nodiscard]] std::optional<std::vector<std::string>> AllNames(const Options& options,
+                                                               std::FILE* err);
 
 void PrintError(std::FILE* err, std::string_view text) {
   std::fprintf(err, "%.*s: %.*s\n", static_cast<int>(kProgram.size()), kProgram.data(),
@@ -395,23 +420,79 @@ int RunReportCommand(std::span<const char* const> args, std::FILE* out, std::FIL
   return RunReport(std::get<Options>(parsed), out, err);
 }
 
+namespace {
+
+std::optional<std::vector<std::string>> AllNames(const Options& options, std::FILE* err) {
+  std::vector<std::string> names = options.Logs;
+  for (const std::string& list : options.FilesFrom) {
+    try {
+      std::unique_ptr<FileSource> source = list == kStandardInputWord
+                                               ? FileSource::StandardInput()
+                                               : std::make_unique<FileSource>(list);
+      for (std::string& name : ReadNameList(*source, options.NullNames ? NameEnd::kNul
+                                                                       : NameEnd::kLine)) {
+        // In a list, "-" is a file of that name.
+        names.push_back(name == kStandardInputWord ? "./-" : std::move(name));
+      }
+    } catch (const LogError& error) {
+      PrintError(err, Shown(error.path().string()) + ": " + error.reason());
+      return std::nullopt;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
 int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
-  const std::vector<std::string>& logs = options.Logs;
-  if (std::ranges::count(logs, kStandardInputWord) > 1) {
+  if (std::ranges::count(options.Logs, kStandardInputWord) > 1) {
     return RefuseUsage(err, "standard input ('-') can be read only once");
   }
   if (options.Merge && options.Messages) {
     return RefuseUsage(err, "--messages lists each log's messages; it does not go with --merge");
   }
+  std::vector<std::string> inputs = options.Logs;
+  inputs.insert(inputs.end(), options.FilesFrom.begin(), options.FilesFrom.end());
+  if (options.Output) {
+    // Before anything is read: the output must not replace an input.
+    if (const std::optional<std::string> why = OutputIsAnInput(*options.Output, inputs)) {
+      return RefuseUsage(err, *why);
+    }
+  }
+  const std::optional<std::vector<std::string>> names = AllNames(options, err);
+  if (!names) {
+    return kExitFailure;
+  }
+  if (options.Output && !options.FilesFrom.empty()) {
+    if (const std::optional<std::string> why = OutputIsAnInput(*options.Output, *names)) {
+      return RefuseUsage(err, *why);
+    }
+  }
   const unsigned threads = ThreadsFor(options);
-  Progress progress(err, Progress::IsTerminal(err), logs.size());
+  Progress progress(err, Progress::IsTerminal(err), names->size());
   int status = kExitReport;
   try {
     Destination destination(options.Output, out);
-    const std::unique_ptr<Printer> printer = MakePrinter(PrintOptionsFor(options));
+    InputStream stream(*names, InputRules{options.Include});
+    bool more = true;
+    const std::size_t batchSize = std::size_t{4} * threads;
+    std::vector<InputItem> batch = NextBatch(stream, batchSize, more);
+    std::size_t found = batch.size();
+    progress.SetTotal(found, !more);
+    // Each log is headed by its name when there are several, or when it is
+    // an archive's member or a folder's file.
+    const auto logs = std::ranges::count_if(
+        batch, [](const InputItem& item) { return item.What == InputItem::Kind::kLog; });
+    const bool several = !options.Merge && (names->size() > 1 || logs > 1 || more ||
+                                            (logs == 1 && batch.front().Name != names->front() &&
+                                             !batch.front().StandardInput));
+    PrintOptions printOptions = PrintOptionsFor(options);
+    printOptions.HeadLogs = several;
+    const std::unique_ptr<Printer> printer = MakePrinter(printOptions);
     bool anyOutput = false;  // some result was put out
     HistoryTally merged(PlanFor(options));
     bool anyRead = false;
+    std::vector<std::string> mergedLogs;  // the logs of a merge, as read
 
     // Each log is a job: read, analysed and printed (or tallied) on any
     // thread; its bytes are put out on this one, in the order of the logs.
@@ -419,18 +500,32 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       // One analysis per thread, kept from one log to the next.
       thread_local std::unique_ptr<Analysis> analysis;
       LogOutcome outcome;
+      InputItem& item = batch[i];
+      switch (item.What) {
+        case InputItem::Kind::kError:
+          outcome.Err = ErrorLine(Shown(item.Name) + ": " + item.Reason);
+          outcome.Status = kExitFailure;
+          return outcome;
+        case InputItem::Kind::kSkipped:
+          if (options.Verbose) {
+            outcome.Err = ErrorLine(Shown(item.Name) + ": passed over: " + item.Reason);
+          }
+          return outcome;
+        case InputItem::Kind::kLog:
+          break;
+      }
       if (options.Merge) {
-        TallyLog(logs[i], options, outcome);
+        TallyLog(item, options, outcome);
       } else {
         if (!analysis) {
           analysis = std::make_unique<Analysis>();
         }
-        AnalyseLog(logs[i], options, *printer, *analysis, outcome);
+        AnalyseLog(item, options, several, *printer, *analysis, outcome);
       }
-      progress.LogDone(SizeOf(logs[i]));
+      progress.LogDone(item.Size);
       return outcome;
     };
-    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t /*i*/,
+    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t i,
                                                                    LogOutcome& outcome) {
       status = std::max(status, outcome.Status);
       if (!outcome.Err.empty()) {
@@ -440,6 +535,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       if (outcome.Tally) {
         anyRead = true;
         merged.Append(std::move(*outcome.Tally));
+        mergedLogs.push_back(batch[i].Name);
       }
       if (outcome.Results.empty()) {
         return true;
@@ -453,20 +549,28 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       return true;
     };
     const std::function<void()> idle = [&progress] { progress.Draw(); };
-    RunInOrder<LogOutcome>(logs.size(), threads, work, take, idle);
+    for (;;) {
+      RunInOrder<LogOutcome>(batch.size(), threads, work, take, idle);
+      if (!more) {
+        break;
+      }
+      batch = NextBatch(stream, batchSize, more);
+      found += batch.size();
+      progress.SetTotal(found, !more);
+    }
     progress.Clear();
 
     if (options.Merge && anyRead) {
       merged.Rank();
-      std::vector<std::string> names;
-      names.reserve(logs.size());
-      for (const std::string& log : logs) {
-        names.push_back(NameOf(log));
+      // The archive is named by what the user named.
+      std::vector<std::string> named;
+      for (const std::string& name : *names) {
+        named.push_back(name == kStandardInputWord ? std::string(kStandardInputName) : name);
       }
       if (options.Verbose) {
         std::string text;
-        for (const std::string& name : names) {
-          text += ErrorLine("merged: " + name);
+        for (const std::string& log : mergedLogs) {
+          text += ErrorLine("merged: " + Shown(log));
         }
         DiagnoseRange(merged, [&text](const std::string& line) { text += ErrorLine(line); });
         std::fputs(text.c_str(), err);
@@ -476,8 +580,8 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         status = std::max(status, kExitNoMessages);
       } else {
-        const std::string name = ArchiveName(names);
-        EachResult(merged, name, names, nullptr, [&](const ResultSource& result) {
+        const std::string name = ArchiveName(named);
+        EachResult(merged, name, named, nullptr, [&](const ResultSource& result) {
           printer->Result(result, destination.Bytes());
         });
         anyOutput = true;

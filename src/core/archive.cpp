@@ -12,23 +12,48 @@ namespace {
 template <typename Tally>
 class TallySink final : public MessageSink {
  public:
-  explicit TallySink(Tally& tally) noexcept : tally_(tally) {}
-  void Take(const MessageRecord& message) override { tally_.Add(message); }
+  TallySink(Tally& tally, std::int64_t& posterDeleted) noexcept
+      : tally_(tally), posterDeleted_(posterDeleted) {}
+  void Take(const MessageRecord& message) override {
+    posterDeleted_ += (message.Flags & mfPosterDeleted) != 0 ? 1 : 0;
+    tally_.Add(message);
+  }
 
  private:
   Tally& tally_;
+  std::int64_t& posterDeleted_;
 };
+
+// Counts the log into `tally`, and notes what the lines were when `reading`
+// is given: the command, which shows none, leaves the near-miss checks out.
+template <typename Tally>
+void TallyInto(const LogInput& input, Tally& tally, InputNotes& found, ReadingNotes* reading,
+               std::int64_t& posterDeleted) {
+  posterDeleted = 0;
+  TallySink<Tally> sink(tally, posterDeleted);
+  OpenedLog opened = OpenLog(input, found);
+  const TranscodingSource* transcoding = opened.Transcoding;
+  LogReader reader(std::move(opened.Source));
+  (void)ExtractMessages(reader, sink, reading);
+  if (transcoding != nullptr) {
+    found.Substituted = transcoding->Substituted();
+  }
+}
 
 template <typename Tally>
 void TallyInto(const LogInput& input, Tally& tally) {
-  TallySink<Tally> sink(tally);
-  InputNotes notes;
-  OpenedLog opened = OpenLog(input, notes);
-  LogReader reader(std::move(opened.Source));
-  (void)ExtractMessages(reader, sink);
+  InputNotes found;
+  std::int64_t posterDeleted = 0;
+  TallyInto(input, tally, found, nullptr, posterDeleted);
 }
 
 }  // namespace
+
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, ArchiveLogNotes& notes) {
+  HistoryTally tally(plan);
+  TallyInto(input, tally, notes.Input, &notes.Reading, notes.PosterDeleted);
+  return tally;
+}
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
   ArchiveTally tally(times);

@@ -5,10 +5,12 @@
 // reported as one log is.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 
 #include "core/log_input.hpp"
 #include "history/history_tally.hpp"
+#include "log/extract_messages.hpp"
 #include "tally/archive_tally.hpp"
 
 namespace zunkaro {
@@ -20,6 +22,17 @@ namespace zunkaro {
                                            PostTimes times = PostTimes::kCounted);
 [[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path,
                                            PostTimes times = PostTimes::kCounted);
+
+// What the reading of one log of an archive found besides its tally.
+struct ArchiveLogNotes {
+  InputNotes Input;            // its encoding
+  ReadingNotes Reading;        // its lines; HeaderLines stays empty
+  std::int64_t PosterDeleted = 0;  // messages deleted by their posters
+};
+
+// The same as a history asks for it, taking `notes` of the reading.
+[[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan,
+                                           ArchiveLogNotes& notes);
 
 // The same as a history asks for it: a date range, periods, the page's
 // years and months, all counted in the one pass over the log.

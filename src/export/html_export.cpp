@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
@@ -14,70 +15,111 @@
 namespace zunkaro {
 namespace {
 
-// The page's frame. Fonts: Japanese text on macOS (Hiragino), Windows (Yu
-// Gothic, Meiryo, MS PGothic) and Linux (Noto CJK, IPA, VL, Takao).
-constexpr std::string_view kPageStart = R"(<!DOCTYPE html>
+// The page's frame, up to the text of its <title>. Fonts: Japanese text on
+// macOS (Hiragino), Windows (Yu Gothic, Meiryo, MS PGothic) and Linux (Noto
+// CJK, IPA, VL, Takao). Nothing may be wider than a phone's screen: long
+// names break anywhere, the charts shrink with the page, and the ranking
+// table scrolls inside its own box.
+constexpr std::string_view kHeadStart = R"(<!DOCTYPE html>
 <html lang="ja">
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <meta name="generator" content="zunkaro-report">
-<title>Zunkaro</title>
+<title>)";
+
+constexpr std::string_view kHeadEnd = R"(</title>
 <style>
 :root { color-scheme: light; }
-body { margin: 1.5em auto; max-width: 62em; padding: 0 1em; color: #1f2328; background: #fff;
+body { margin: 1em auto; max-width: 62em; padding: 0 1em; color: #1f2328; background: #fff;
   font-family: "Hiragino Kaku Gothic ProN", "Hiragino Sans", "Yu Gothic UI", "Yu Gothic",
     YuGothic, Meiryo, "MS PGothic", "Noto Sans CJK JP", "Noto Sans JP", "IPAexGothic",
     "IPAPGothic", "IPAGothic", "VL PGothic", "TakaoPGothic", sans-serif;
-  line-height: 1.5; }
-h1 { font-size: 1.5em; margin: 0 0 .5em; }
-h2 { font-size: 1.2em; border-bottom: 2px solid #d0d7de; padding-bottom: .2em; overflow-wrap: anywhere; }
-section.log { margin-bottom: 3em; }
+  line-height: 1.5; overflow-wrap: anywhere; }
+p.brand { margin: 0; color: #59636e; font-size: .9em; }
+h1 { font-size: 1.5em; margin: 0 0 .4em; }
+h2 { font-size: 1.3em; border-bottom: 2px solid #d0d7de; padding-bottom: .2em; }
+h3 { font-size: 1.05em; margin: 1.4em 0 .4em; }
+nav ol { padding-left: 1.5em; columns: 12em; }
+nav.periods ul { list-style: none; padding: 0; margin: 0; }
+nav.periods a { font-variant-numeric: tabular-nums; }
+section.result { margin-bottom: 3em; }
 table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
-table.ranking { width: 100%; }
-th, td { padding: .2em .6em; border-bottom: 1px solid #d0d7de; text-align: left; white-space: pre; }
+th, td { padding: .2em .5em; border-bottom: 1px solid #d0d7de; text-align: left; }
 td.n, th.n { text-align: right; }
-thead th { background: #f6f8fa; cursor: pointer; user-select: none; }
-thead th[aria-sort=ascending]::after { content: " \25B2"; }
-thead th[aria-sort=descending]::after { content: " \25BC"; }
+thead th { background: #f6f8fa; vertical-align: bottom; font-size: .9em; }
 tbody tr:nth-child(even) { background: #fafbfc; }
-dl.figures { display: grid; grid-template-columns: max-content auto; gap: .2em 1.5em; }
+.scroll { overflow-x: auto; max-width: 100%; }
+table.ranking { table-layout: fixed; width: 100%; min-width: 55em; }
+table.ranking td { white-space: pre; overflow: hidden; text-overflow: ellipsis; }
+table.ranking thead th { cursor: pointer; user-select: none; }
+table.ranking thead th[aria-sort=ascending]::after { content: " \25B2"; }
+table.ranking thead th[aria-sort=descending]::after { content: " \25BC"; }
+col.rank { width: 6.5em; } col.id { width: 7em; } col.handle { width: 10.5em; }
+col.chars { width: 7em; } col.posts { width: 5em; } col.average { width: 6em; }
+details.rest { margin-top: .5em; }
+summary { cursor: pointer; color: #0b57a4; }
+table.leaders { width: 100%; }
+table.leaders td { vertical-align: top; }
+table.leaders ol { margin: 0; padding-left: 1.4em; }
+dl.figures { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: .2em 1.5em; }
 dl.figures dt { font-weight: bold; }
 dl.figures dd { margin: 0; font-variant-numeric: tabular-nums; white-space: pre-wrap; }
-figure { margin: 1.5em 0; }
+figure { margin: 1.2em 0; }
 figcaption { font-weight: bold; margin-bottom: .3em; }
-svg { max-width: 100%; height: auto; font-size: 12px; }
+p.note { margin: .2em 0; color: #59636e; font-size: .9em; }
+svg { display: block; max-width: 100%; height: auto; font-size: 12px; }
+svg.wide { width: 100%; }
 svg text { fill: #1f2328; font-family: inherit; }
 svg .bar { fill: #4a7bd0; }
 svg .unknown { fill: #b0b7c0; }
 svg .axis { stroke: #8c959f; stroke-width: 1; }
+svg .grid { stroke: #e4e8ec; stroke-width: 1; }
+svg .heat { fill: #2f5fb3; }
+svg .empty { fill: #f2f4f6; }
+svg .line { fill: none; stroke-width: 2.5; }
+ol.logs { max-height: 20em; overflow-y: auto; }
 </style>
 </head>
 <body>
-<h1>Zunkaro</h1>
 )";
 
 // Sorts a ranking table by the column whose heading is clicked (or chosen
-// with Enter or Space); clicked again, the other way round.
+// with Enter or Space). The first click puts the leaders on top: the
+// largest figures, the best ranks, names in order; the next click turns it
+// round. The rows beyond those first shown stay in the "show all" table.
 constexpr std::string_view kPageEnd = R"(<script>
 "use strict";
-document.querySelectorAll("table.ranking").forEach(function (table) {
-  var headings = table.querySelectorAll("thead th");
-  headings.forEach(function (heading, column) {
+document.querySelectorAll("div.ranking").forEach(function (group) {
+  var tables = group.querySelectorAll("table.ranking");
+  var shown = tables[0].tBodies[0].rows.length;
+  var headings = group.querySelectorAll("thead th");
+  headings.forEach(function (heading) {
+    var column = heading.cellIndex;
     heading.tabIndex = 0;
     function sort() {
-      var body = table.tBodies[0];
-      var rows = Array.prototype.slice.call(body.rows);
+      var rows = [];
+      tables.forEach(function (table) {
+        rows.push.apply(rows, Array.prototype.slice.call(table.tBodies[0].rows));
+      });
       var numeric = heading.classList.contains("n");
-      var way = heading.getAttribute("aria-sort") === "ascending" ? -1 : 1;
+      var now = heading.getAttribute("aria-sort");
+      var way = now ? (now === "ascending" ? -1 : 1) : (heading.dataset.first === "descending" ? -1 : 1);
       rows.sort(function (a, b) {
         var x = a.cells[column].textContent, y = b.cells[column].textContent;
         var order = numeric ? Number(x) - Number(y) : x.localeCompare(y, "ja");
         return order * way || a.dataset.order - b.dataset.order;
       });
-      headings.forEach(function (other) { other.removeAttribute("aria-sort"); });
-      heading.setAttribute("aria-sort", way === 1 ? "ascending" : "descending");
-      rows.forEach(function (row) { body.appendChild(row); });
+      headings.forEach(function (other) {
+        if (other.cellIndex === column) {
+          other.setAttribute("aria-sort", way === 1 ? "ascending" : "descending");
+        } else {
+          other.removeAttribute("aria-sort");
+        }
+      });
+      rows.forEach(function (row, i) {
+        tables[i < shown || tables.length === 1 ? 0 : 1].tBodies[0].appendChild(row);
+      });
     }
     heading.addEventListener("click", sort);
     heading.addEventListener("keydown", function (event) {
@@ -90,45 +132,67 @@ document.querySelectorAll("table.ranking").forEach(function (table) {
 </html>
 )";
 
-// The ranking table's columns, as the report heads them:
-// 順位, User-ID, ハンドル, 発言文字数, 発言数, 順位, 平均文字数, 順位.
+// The ranking table's columns, and how the first click sorts each.
 constexpr std::string_view kTableHead =
-    "<thead><tr><th class=\"n\" scope=\"col\">\xE9\xA0\x86\xE4\xBD\x8D</th>"
-    "<th scope=\"col\">User-ID</th>"
-    "<th scope=\"col\">\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB</th>"
-    "<th class=\"n\" scope=\"col\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"
-    "<th class=\"n\" scope=\"col\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0</th>"
-    "<th class=\"n\" scope=\"col\">\xE9\xA0\x86\xE4\xBD\x8D</th>"
-    "<th class=\"n\" scope=\"col\">\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"
-    "<th class=\"n\" scope=\"col\">\xE9\xA0\x86\xE4\xBD\x8D</th></tr></thead>\n";
+    "<colgroup><col class=\"rank\"><col class=\"id\"><col class=\"handle\"><col class=\"chars\">"
+    "<col class=\"posts\"><col class=\"rank\"><col class=\"average\"><col class=\"rank\"></colgroup>\n"
+    "<thead><tr><th class=\"n\" scope=\"col\" data-first=\"ascending\" aria-sort=\"ascending\">\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>"  // 文字数順位
+    "<th scope=\"col\" data-first=\"ascending\">User-ID</th>"
+    "<th scope=\"col\" data-first=\"ascending\">\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB</th>"  // ハンドル
+    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"  // 発言文字数
+    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0</th>"  // 発言数
+    "<th class=\"n\" scope=\"col\" data-first=\"ascending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>"  // 発言数順位
+    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"  // 平均文字数
+    "<th class=\"n\" scope=\"col\" data-first=\"ascending\">\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D</th></tr></thead>\n";  // 平均順位
 
-constexpr std::string_view kSysopDeleted = "SYSOP\xE5\x89\x8A\xE9\x99\xA4";          // SYSOP削除
-constexpr std::string_view kTotalsLabel = "\xE5\x90\x88\xE8\xA8\x88";                 // 合計
-constexpr std::string_view kPeople = "\xE4\xBA\xBA";                                  // 人
-constexpr std::string_view kLongestLabel =
-    "\xE6\x9C\x80\xE9\xAB\x98\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE7\x99\xBA\xE8\xA8\x80";  // 最高文字数発言
-constexpr std::string_view kCharsUnit = "\xE6\x96\x87\xE5\xAD\x97";                   // 文字
-constexpr std::string_view kPostsUnit = "\xE4\xBB\xB6";                               // 件
-constexpr std::string_view kUnknown = "\xE4\xB8\x8D\xE6\x98\x8E";                     // 不明
-constexpr std::string_view kNone = "\xE3\x81\xAA\xE3\x81\x97";                        // なし
-constexpr std::string_view kTopCaption =
-    "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE3\x81\xAE\xE5\xA4\x9A\xE3\x81\x84"
-    "\xE9\xA0\x86";  // 発言文字数の多い順
-constexpr std::string_view kHourCaption =
-    "\xE6\x99\x82\xE5\x88\xBB\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 時刻別の発言数
-constexpr std::string_view kDayCaption =
-    "\xE6\x97\xA5\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 日別の発言数
+constexpr std::string_view kSysopDeleted = "SYSOP\xE5\x89\x8A\xE9\x99\xA4";  // SYSOP削除
+constexpr std::string_view kTotalsLabel = "\xE5\x90\x88\xE8\xA8\x88";  // 合計
+constexpr std::string_view kSpanLabel = "\xE6\x9C\x9F\xE9\x96\x93";  // 期間
+constexpr std::string_view kPeople = "\xE4\xBA\xBA";  // 人
+constexpr std::string_view kLongestLabel = "\xE6\x9C\x80\xE9\xAB\x98\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE7\x99\xBA\xE8\xA8\x80";  // 最高文字数発言
+constexpr std::string_view kCharsUnit = "\xE6\x96\x87\xE5\xAD\x97";  // 文字
+constexpr std::string_view kPostsUnit = "\xE4\xBB\xB6";  // 件
+constexpr std::string_view kDaysUnit = "\xE6\x97\xA5\xE9\x96\x93";  // 日間
+constexpr std::string_view kUnknown = "\xE4\xB8\x8D\xE6\x98\x8E";  // 不明
+constexpr std::string_view kUndated = "\xE6\x97\xA5\xE4\xBB\x98\xE4\xB8\x8D\xE6\x98\x8E";  // 日付不明
+constexpr std::string_view kNone = "\xE3\x81\xAA\xE3\x81\x97";  // なし
+constexpr std::string_view kSpanTo = " \xE3\x80\x9C ";  // 〜
+constexpr std::string_view kRankingCaption = "\xE9\xA0\x86\xE4\xBD\x8D\xE8\xA1\xA8";  // 順位表
+constexpr std::string_view kShowAllBefore = "\xE6\xAE\x8B\xE3\x82\x8A ";  // "残り "
+constexpr std::string_view kShowAllAfter = " \xE4\xBA\xBA\xE3\x82\x92\xE3\x81\x99\xE3\x81\xB9\xE3\x81\xA6\xE8\xA1\xA8\xE7\xA4\xBA";  // 人をすべて表示
+constexpr std::string_view kTopCaption = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE3\x81\xAE\xE5\xA4\x9A\xE3\x81\x84\xE9\xA0\x86";  // 発言文字数の多い順
+constexpr std::string_view kActivityCaption = "\xE6\x99\x82\xE6\x9C\x9F\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 時期別の発言数
+constexpr std::string_view kHeatmapCaption = "\xE6\x9B\x9C\xE6\x97\xA5\xE3\x83\xBB\xE6\x99\x82\xE5\x88\xBB\xE5\x88\xA5\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 曜日・時刻別の発言数
+constexpr std::string_view kHourUnit = "\xE6\x99\x82";  // 時
+constexpr std::string_view kHeatmapLeftOut = "\xE6\x97\xA5\xE4\xBB\x98\xE3\x81\x8B\xE6\x99\x82\xE5\x88\xBB\xE3\x81\x8C\xE4\xB8\x8D\xE6\x98\x8E\xE3\x81\xAA\xE7\x99\xBA\xE8\xA8\x80\xE3\x81\xAF\xE5\x90\xAB\xE3\x81\xBE\xE3\x81\xAA\xE3\x81\x84: ";  // 日付か時刻が不明な発言は含まない
+constexpr std::string_view kPeriodHeading = "\xE6\x99\x82\xE6\x9C\x9F";  // 時期
+constexpr std::string_view kCharsHeading = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0";  // 発言文字数
+constexpr std::string_view kPostsHeading = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 発言数
+constexpr std::string_view kYearLeaders = "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D";  // 年ごとの上位
+constexpr std::string_view kMonthLeaders = "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D";  // 月ごとの上位
+constexpr std::string_view kMovementCaption = "\xE9\xA0\x86\xE4\xBD\x8D\xE3\x81\xAE\xE7\xA7\xBB\xE3\x82\x8A\xE5\xA4\x89\xE3\x82\x8F\xE3\x82\x8A (\xE5\x85\xA8\xE6\x9C\x9F\xE9\x96\x93\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D" "10\xE4\xBA\xBA\xE3\x81\xAE\xE3\x80\x81\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D)";  // 順位の移り変わり (全期間の上位10人の、年ごとの発言文字数順位)
+constexpr std::string_view kRankUnit = "\xE4\xBD\x8D";  // 位
+constexpr std::string_view kLogsCaption = "\xE3\x83\xAD\xE3\x82\xB0\xE4\xB8\x80\xE8\xA6\xA7";  // ログ一覧
+constexpr std::string_view kIndexCaption = "\xE7\x9B\xAE\xE6\xAC\xA1";  // 目次
+constexpr std::array<std::string_view, 7> kWeekdays = {"\xE6\x97\xA5", "\xE6\x9C\x88", "\xE7\x81\xAB", "\xE6\xB0\xB4", "\xE6\x9C\xA8", "\xE9\x87\x91", "\xE5\x9C\x9F"};  // 日, 月, 火, 水, 木, 金, 土
 
 constexpr std::size_t kTopPosters = 10;
+constexpr std::size_t kRowsShown = 100;  // the ranking rows shown before "show all"
 
-// Chart geometry, in SVG user units.
+// Chart geometry, in SVG user units; at a page's full width one unit is
+// one pixel, and a narrower page scales the whole chart down.
 constexpr int kChartWidth = 720;
 constexpr int kLabelWidth = 190;  // the top posters' names
 constexpr int kBarHeight = 18;
 constexpr int kRowHeight = 24;
+constexpr int kPlotTop = 10;      // above the highest tick, for its label
 constexpr int kPlotHeight = 160;
-constexpr int kAxisRoom = 36;  // below the plot, for labels
-constexpr int kPlotMargin = 24;  // left and right of the bars
+constexpr int kAxisRoom = 24;     // below the plot, for the period labels
+constexpr int kScaleRoom = 56;    // left of the plot, for the scale's figures
+constexpr int kPlotRight = 12;    // right of the plot
+constexpr double kDigitWidth = 7.0;   // a digit or a Latin letter at 12 units
+constexpr double kWideWidth = 12.0;   // a full-width character at 12 units
+constexpr double kLabelGap = 10.0;
 
 void Escape(std::string& out, std::string_view utf8) {
   for (const char c : utf8) {
@@ -165,10 +229,10 @@ class Page {
   // Shift-JIS text from the log.
   Page& Log(std::string_view sjis) { return Text(decoder_.ToUtf8(sjis)); }
   Page& Number(std::int64_t value) { return Raw(std::to_string(value)); }
-  // A length in SVG units, to two decimals.
+  // A length in SVG units, to one decimal.
   Page& Units(double value) {
     std::array<char, 32> text{};
-    const int n = std::snprintf(text.data(), text.size(), "%.2f", value);
+    const int n = std::snprintf(text.data(), text.size(), "%.1f", value);
     return Raw(std::string_view(text.data(), static_cast<std::size_t>(std::max(n, 0))));
   }
   // "%05u" as the report prints a message's number.
@@ -190,23 +254,264 @@ class Page {
   ShiftJisDecoder decoder_;
 };
 
-void Ranking(Page& page, const ResultView& view) {
-  page.Raw("<table class=\"ranking\">\n").Raw(kTableHead).Raw("<tbody>\n");
-  int order = 0;
-  for (const UserRow& user : view.Users) {
-    page.Raw("<tr data-order=\"").Number(order++).Raw("\"><td class=\"n\">").Number(user.Rank);
-    page.Raw("</td><td>").Log(user.UserId).Raw("</td><td>").Log(user.Handle);
-    page.Raw("</td><td class=\"n\">").Number(user.Chars).Raw("</td><td class=\"n\">").Number(user.Posts);
-    page.Raw("</td><td class=\"n\">").Number(user.PostRank).Raw("</td><td class=\"n\">");
-    page.Number(user.Average).Raw("</td><td class=\"n\">").Number(user.AverageRank);
-    page.Raw("</td></tr>\n");
+// The width a label of ASCII and full-width characters takes at 12 units.
+[[nodiscard]] double LabelWidth(std::string_view utf8) noexcept {
+  double width = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      width += kDigitWidth;  // ASCII
+    } else if (byte >= 0xC0) {
+      width += kWideWidth;  // the first byte of a character beyond ASCII
+    }
   }
-  page.Raw("</tbody>\n</table>\n");
+  return width;
 }
 
-void Figures(Page& page, const ResultView& view) {
+// ---------------------------------------------------------------------------
+// When the posts were made, read once out of a result's calendar.
+
+// The weekday of a day number, Sunday 0 to Saturday 6: 1 January 1970,
+// day 0, was a Thursday.
+[[nodiscard]] int WeekdayOf(int day) noexcept {
+  constexpr int kWeek = 7;
+  constexpr int kThursday = 4;
+  return ((day % kWeek) + kWeek + kThursday) % kWeek;
+}
+
+// "1997-03-05", or without the day "1997-03".
+[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) {
+  std::array<char, 16> text{};
+  const int n = withDay ? std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.Year, date.Month, date.Day)
+                        : std::snprintf(text.data(), text.size(), "%04d-%02d", date.Year, date.Month);
+  return std::string(text.data(), static_cast<std::size_t>(std::max(n, 0)));
+}
+
+struct PostTimes {
+  std::map<int, std::int64_t> ByDay;  // posts on each real date, by day number
+  std::int64_t Undated = 0;           // posts without a real date
+  // Posts with a real date and hour, by weekday (Sunday first) and hour.
+  std::array<std::array<std::int64_t, PostCalendar::kHours>, 7> ByWeekdayHour{};
+  std::int64_t Untimed = 0;  // posts left out of ByWeekdayHour
+};
+
+[[nodiscard]] PostTimes TimesOf(const PostCalendar& calendar) {
+  PostTimes times;
+  for (const auto& [when, count] : calendar.ByDateAndHour()) {
+    const std::optional<int> day = DayNumber(when.Date.Year, when.Date.Month, when.Date.Day);
+    if (!day) {
+      times.Undated += count;
+      times.Untimed += count;
+      continue;
+    }
+    times.ByDay[*day] += count;
+    if (static_cast<std::size_t>(when.Hour) < PostCalendar::kHours) {
+      times.ByWeekdayHour[static_cast<std::size_t>(WeekdayOf(*day))][static_cast<std::size_t>(when.Hour)] += count;
+    } else {
+      times.Untimed += count;
+    }
+  }
+  return times;
+}
+
+// ---------------------------------------------------------------------------
+// The activity chart's periods: the finest grain that keeps the bars to
+// about 120, at most.
+
+enum class Grain : std::uint8_t { kDay, kWeek, kMonth, kQuarter, kYear };
+
+constexpr int kMostDays = 100;      // about three months
+constexpr int kMostWeeks = 106;     // about two years
+constexpr int kMostMonths = 120;    // ten years
+constexpr int kMostQuarters = 60;   // fifteen years
+
+struct Timeline {
+  Grain Unit = Grain::kDay;
+  int Origin = 0;  // the first period: a day number (days, weeks) or a count of months, quarters or years
+  std::size_t Bars = 0;
+
+  [[nodiscard]] static int MonthIndex(const RealDate& date) noexcept { return date.Year * 12 + date.Month - 1; }
+  // The period of `day` in this grain, counted from the year 0.
+  [[nodiscard]] static int PeriodOf(Grain unit, int day) noexcept {
+    const RealDate date = DateOfDay(day);
+    switch (unit) {
+      case Grain::kDay: return day;
+      case Grain::kWeek: return day - WeekdayOf(day);  // the Sunday it starts on
+      case Grain::kMonth: return MonthIndex(date);
+      case Grain::kQuarter: return MonthIndex(date) / 3;
+      case Grain::kYear: return date.Year;
+    }
+    return day;
+  }
+  [[nodiscard]] static std::size_t Count(Grain unit, int first, int last) noexcept {
+    const int span = PeriodOf(unit, last) - PeriodOf(unit, first);
+    return static_cast<std::size_t>((unit == Grain::kWeek ? span / 7 : span) + 1);
+  }
+
+  [[nodiscard]] static Timeline Of(int first, int last) noexcept {
+    Timeline line;
+    line.Unit = Count(Grain::kDay, first, last) <= kMostDays       ? Grain::kDay
+                : Count(Grain::kWeek, first, last) <= kMostWeeks   ? Grain::kWeek
+                : Count(Grain::kMonth, first, last) <= kMostMonths ? Grain::kMonth
+                : Count(Grain::kQuarter, first, last) <= kMostQuarters ? Grain::kQuarter
+                                                                        : Grain::kYear;
+    line.Origin = PeriodOf(line.Unit, first);
+    line.Bars = Count(line.Unit, first, last);
+    return line;
+  }
+
+  [[nodiscard]] std::size_t BarOf(int day) const noexcept {
+    const int span = PeriodOf(Unit, day) - Origin;
+    return static_cast<std::size_t>(Unit == Grain::kWeek ? span / 7 : span);
+  }
+  // The first day of bar `i`.
+  [[nodiscard]] RealDate StartOf(std::size_t i) const noexcept {
+    const int n = static_cast<int>(i);
+    const auto monthStart = [](int months) {
+      return RealDate{static_cast<std::int16_t>(months / 12), static_cast<std::int8_t>(months % 12 + 1), 1};
+    };
+    switch (Unit) {
+      case Grain::kDay: return DateOfDay(Origin + n);
+      case Grain::kWeek: return DateOfDay(Origin + 7 * n);
+      case Grain::kMonth: return monthStart(Origin + n);
+      case Grain::kQuarter: return monthStart(3 * (Origin + n));
+      case Grain::kYear: return monthStart(12 * (Origin + n));
+    }
+    return DateOfDay(Origin + n);
+  }
+  // What bar `i` covers, for its tooltip.
+  [[nodiscard]] std::string Name(std::size_t i) const {
+    const RealDate start = StartOf(i);
+    switch (Unit) {
+      case Grain::kDay: return DateText(start, true);
+      case Grain::kWeek: return DateText(start, true) + "\xE3\x80\x9C";  // 〜
+      case Grain::kMonth: return DateText(start, false);
+      case Grain::kQuarter:
+        return std::to_string(start.Year) + " Q" + std::to_string((start.Month - 1) / 3 + 1);
+      case Grain::kYear: return std::to_string(start.Year);
+    }
+    return {};
+  }
+  // Whether bar `i` holds the start of a larger period, which its label
+  // then names: a month for days and weeks, a year beyond. `key` counts
+  // those larger periods, so that every second, fifth, ... can be chosen.
+  [[nodiscard]] bool Labelled(std::size_t i, int& key, std::string& text) const {
+    const RealDate start = StartOf(i);
+    switch (Unit) {
+      case Grain::kDay:
+      case Grain::kWeek: {
+        // The month whose first day falls in the bar.
+        const RealDate last = Unit == Grain::kDay ? start : DateOfDay(DayNumber(start) + 6);
+        if (start.Day != 1 && last.Month == start.Month) return false;
+        const RealDate first = start.Day == 1 ? start : RealDate{last.Year, last.Month, 1};
+        key = MonthIndex(first);
+        text = DateText(first, false);
+        return true;
+      }
+      case Grain::kMonth:
+      case Grain::kQuarter:
+      case Grain::kYear:
+        if (start.Month != 1) return false;
+        key = start.Year;
+        text = std::to_string(key);
+        return true;
+    }
+    return false;
+  }
+  // The strides, in larger periods, between labels that read well.
+  [[nodiscard]] std::span<const int> Strides() const noexcept {
+    static constexpr std::array<int, 5> kMonths = {1, 2, 3, 6, 12};
+    static constexpr std::array<int, 7> kYears = {1, 2, 5, 10, 20, 50, 100};
+    if (Unit == Grain::kDay || Unit == Grain::kWeek) return kMonths;
+    return kYears;
+  }
+};
+
+// A scale for values up to `most`: a step of 1, 2 or 5 times a power of
+// ten giving four or five ticks, and the top of the axis, a whole number of
+// steps.
+struct Scale {
+  std::int64_t Step = 1;
+  std::int64_t Top = 1;
+  [[nodiscard]] static Scale For(std::int64_t most) noexcept {
+    constexpr std::int64_t kTicks = 4;
+    Scale scale;
+    std::int64_t power = 1;
+    while (scale.Step * kTicks < most) {
+      for (const std::int64_t m : {1, 2, 5}) {
+        scale.Step = m * power;
+        if (scale.Step * kTicks >= most) break;
+      }
+      if (scale.Step * kTicks < most) power *= 10;
+    }
+    scale.Top = std::max<std::int64_t>(1, (most + scale.Step - 1) / scale.Step) * scale.Step;
+    return scale;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Sections of the page.
+
+void Ranking(Page& page, const ResultView& view) {
+  const auto rows = [&page](std::span<const UserRow> users, std::size_t first) {
+    std::size_t order = first;
+    for (const UserRow& user : users) {
+      page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\"><td class=\"n\">");
+      page.Number(user.Rank).Raw("</td><td>").Log(user.UserId).Raw("</td><td>").Log(user.Handle);
+      page.Raw("</td><td class=\"n\">").Number(user.Chars).Raw("</td><td class=\"n\">").Number(user.Posts);
+      page.Raw("</td><td class=\"n\">").Number(user.PostRank).Raw("</td><td class=\"n\">");
+      page.Number(user.Average).Raw("</td><td class=\"n\">").Number(user.AverageRank);
+      page.Raw("</td></tr>\n");
+    }
+  };
+  // --top: the first Top users by characters.
+  const std::size_t top = view.Top > 0 ? std::min(view.Users.size(), static_cast<std::size_t>(view.Top))
+                                       : view.Users.size();
+  const std::span<const UserRow> users = std::span<const UserRow>(view.Users).first(top);
+  const std::size_t shown = std::min(users.size(), kRowsShown);
+  page.Raw("<h3>").Raw(kRankingCaption).Raw("</h3>\n<div class=\"ranking\">\n");
+  page.Raw("<div class=\"scroll\"><table class=\"ranking\">\n").Raw(kTableHead).Raw("<tbody>\n");
+  rows(users.first(shown), 0);
+  page.Raw("</tbody>\n</table></div>\n");
+  if (shown < users.size()) {
+    // The rest, for a reader who asks: a page of 3000 posters stays quick to read.
+    page.Raw("<details class=\"rest\"><summary>").Raw(kShowAllBefore).Number(static_cast<std::int64_t>(users.size() - shown));
+    page.Raw(kShowAllAfter).Raw("</summary>\n<div class=\"scroll\"><table class=\"ranking\">\n").Raw(kTableHead);
+    page.Raw("<tbody>\n");
+    rows(users.subspan(shown), shown);
+    page.Raw("</tbody>\n</table></div></details>\n");
+  }
+  page.Raw("</div>\n");
+}
+
+// The span of real dates, and the posts without one.
+void SpanFigure(Page& page, const PostTimes& times) {
+  page.Raw("<dt>").Raw(kSpanLabel).Raw("</dt><dd>");
+  if (times.ByDay.empty()) {
+    page.Raw(kUnknown);
+  } else {
+    const int first = times.ByDay.begin()->first;
+    const int last = times.ByDay.rbegin()->first;
+    page.Raw(DateText(DateOfDay(first), true)).Raw(kSpanTo).Raw(DateText(DateOfDay(last), true));
+    page.Raw(" (").Number(last - first + 1).Raw(kDaysUnit).Raw(")");
+  }
+  if (times.Undated > 0) {
+    page.Raw(", ").Raw(kUndated).Raw(" ").Number(times.Undated).Raw(" ").Raw(kPostsUnit);
+  }
+  page.Raw("</dd>\n");
+}
+
+void Span(Page& page, const PostTimes& times) {
+  page.Raw("<dl class=\"figures\">\n");
+  SpanFigure(page, times);
+  page.Raw("</dl>\n");
+}
+
+void Figures(Page& page, const ResultView& view, const PostTimes& times) {
   const Totals& total = view.Total;
-  page.Raw("<dl class=\"figures\">\n<dt>").Raw(kTotalsLabel).Raw("</dt><dd>").Number(total.Users);
+  page.Raw("<dl class=\"figures\">\n");
+  SpanFigure(page, times);
+  page.Raw("<dt>").Raw(kTotalsLabel).Raw("</dt><dd>").Number(total.Users);
   page.Raw(" ").Raw(kPeople).Raw(", ").Number(total.Chars).Raw(" ").Raw(kCharsUnit).Raw(", ");
   page.Number(total.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Number(total.Average).Raw(" ");
   page.Raw(kCharsUnit).Raw("/").Raw(kPostsUnit).Raw("</dd>\n<dt>").Raw(kSysopDeleted);
@@ -224,19 +529,23 @@ void Figures(Page& page, const ResultView& view) {
   page.Raw("</dd>\n</dl>\n");
 }
 
-void ChartStart(Page& page, std::string_view caption, int width, int height) {
+// A chart `width` units wide, drawn that wide, or with `wide` as wide as the
+// page; a narrower page shrinks it.
+void ChartStart(Page& page, std::string_view caption, int width, int height, bool wide = false) {
   page.Raw("<figure>\n<figcaption>").Raw(caption).Raw("</figcaption>\n");
-  page.Raw("<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ");
-  page.Number(width).Raw(" ").Number(height).Raw("\" width=\"").Number(width).Raw("\" height=\"");
-  page.Number(height).Raw("\"><title>").Raw(caption).Raw("</title>\n");
+  page.Raw("<svg class=\"").Raw(wide ? "chart wide" : "chart");
+  page.Raw("\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ");
+  page.Number(width).Raw(" ").Number(height).Raw("\"");
+  if (!wide) page.Raw(" width=\"").Number(width).Raw("\" height=\"").Number(height).Raw("\"");
+  page.Raw("><title>").Raw(caption).Raw("</title>\n");
 }
 
 void ChartEnd(Page& page) { page.Raw("</svg>\n</figure>\n"); }
 
 // A bar's length in units, for a value out of `most`.
-[[nodiscard]] int Scaled(std::int64_t value, std::int64_t most, int length) noexcept {
+[[nodiscard]] double Scaled(std::int64_t value, std::int64_t most, int length) noexcept {
   if (most <= 0 || value <= 0) return 0;
-  return std::max(1, static_cast<int>(static_cast<double>(value) / static_cast<double>(most) * length));
+  return std::max(1.0, static_cast<double>(value) / static_cast<double>(most) * length);
 }
 
 void TopPosters(Page& page, const ResultView& view) {
@@ -247,108 +556,405 @@ void TopPosters(Page& page, const ResultView& view) {
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
     const int y = static_cast<int>(i) * kRowHeight;
-    const int length = Scaled(user.Chars, most, barRoom);
+    const double length = Scaled(user.Chars, most, barRoom);
     page.Raw("<text x=\"").Number(kLabelWidth - 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
     page.Raw("\" text-anchor=\"end\">").Log(user.Handle.empty() ? user.UserId : user.Handle);
     page.Raw("</text><rect class=\"bar\" x=\"").Number(kLabelWidth).Raw("\" y=\"").Number(y);
-    page.Raw("\" width=\"").Number(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
+    page.Raw("\" width=\"").Units(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
     page.Log(user.UserId).Raw(" ").Log(user.Handle).Raw(": ").Number(user.Chars).Raw("</title></rect>");
-    page.Raw("<text x=\"").Number(kLabelWidth + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
+    page.Raw("<text x=\"").Units(kLabelWidth + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
     page.Raw("\">").Number(user.Chars).Raw("</text>\n");
   }
   ChartEnd(page);
 }
 
-// Vertical bars over `counts`, labelled below by `label(i)` every `labelEvery`
-// bars; the last bar is grey when `lastUnknown`.
-template <typename Label>
-void Columns(Page& page, std::string_view caption, const std::vector<std::int64_t>& counts,
-             Label label, std::size_t labelEvery, bool lastUnknown) {
-  // The chart keeps its width; a long span gets narrow slots, and a bar is
-  // never thinner than kThinnestBar so that a lone day still shows.
-  constexpr double kThinnestBar = 2.0;
-  const double slot = static_cast<double>(kChartWidth - 2 * kPlotMargin) /
-                      static_cast<double>(std::max<std::size_t>(1, counts.size()));
-  ChartStart(page, caption, kChartWidth, kPlotHeight + kAxisRoom);
-  page.Raw("<line class=\"axis\" x1=\"0\" y1=\"").Number(kPlotHeight).Raw("\" x2=\"");
-  page.Number(kChartWidth).Raw("\" y2=\"").Number(kPlotHeight).Raw("\"/>\n");
-  const std::int64_t most = counts.empty() ? 0 : *std::ranges::max_element(counts);
+// Posts over the whole span, one bar per day, week, month, quarter or year,
+// with a scale on the left, the starts of months or years named below, and
+// the posts without a real date in a grey bar of their own at the end.
+void Activity(Page& page, const PostTimes& times) {
+  if (times.ByDay.empty() && times.Undated == 0) return;
+  Timeline line;
+  std::vector<std::int64_t> counts;
+  if (!times.ByDay.empty()) {
+    line = Timeline::Of(times.ByDay.begin()->first, times.ByDay.rbegin()->first);
+    counts.assign(line.Bars, 0);
+    for (const auto& [day, count] : times.ByDay) counts[line.BarOf(day)] += count;
+  }
+  const std::int64_t most = std::max(times.Undated, counts.empty() ? 0 : *std::ranges::max_element(counts));
+  const Scale scale = Scale::For(most);
+  // The undated bar stands one slot apart from the others.
+  const std::size_t slots = counts.size() + (times.Undated > 0 ? (counts.empty() ? 1 : 2) : 0);
+  const double plotWidth = kChartWidth - kScaleRoom - kPlotRight;
+  const double slot = plotWidth / static_cast<double>(slots);
+  const double barWidth = std::max(1.0, slot * (slot > 6 ? 0.8 : 0.9));
+  const int bottom = kPlotTop + kPlotHeight;
+  const auto x = [slot](std::size_t i) { return kScaleRoom + static_cast<double>(i) * slot; };
+  const auto height = [&scale](std::int64_t count) { return Scaled(count, scale.Top, kPlotHeight); };
+
+  static constexpr std::array<std::string_view, 5> kGrains = {"\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8", "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8", "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8", "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8", "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"};  // 日ごと, 週ごと, 月ごと, 四半期ごと, 年ごと
+  std::string caption(kActivityCaption);
+  if (!counts.empty()) caption.append(" (").append(kGrains[static_cast<std::size_t>(line.Unit)]).append(")");
+  ChartStart(page, caption, kChartWidth, bottom + kAxisRoom, true);
+
+  // The scale: a line and a figure at every step.
+  for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
+    const double y = bottom - height(tick);
+    page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
+    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
+    page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
+    page.Number(tick).Raw("</text>\n");
+  }
+
   for (std::size_t i = 0; i < counts.size(); ++i) {
-    const double x = kPlotMargin + static_cast<double>(i) * slot;
-    const bool unknown = lastUnknown && i + 1 == counts.size();
-    if (counts[i] > 0) {
-      const int height = Scaled(counts[i], most, kPlotHeight - 16);
-      page.Raw("<rect class=\"").Raw(unknown ? "unknown" : "bar").Raw("\" x=\"").Units(x + slot / 8);
-      page.Raw("\" y=\"").Number(kPlotHeight - height).Raw("\" width=\"");
-      page.Units(std::max(kThinnestBar, slot * 3 / 4)).Raw("\" height=\"").Number(height);
-      page.Raw("\"><title>").Raw(label(i)).Raw(": ").Number(counts[i]).Raw("</title></rect>\n");
+    if (counts[i] == 0) continue;
+    page.Raw("<rect class=\"bar\" x=\"").Units(x(i) + (slot - barWidth) / 2).Raw("\" y=\"");
+    page.Units(bottom - height(counts[i])).Raw("\" width=\"").Units(barWidth).Raw("\" height=\"");
+    page.Units(height(counts[i])).Raw("\"><title>").Raw(line.Name(i)).Raw(": ").Number(counts[i]);
+    page.Raw(kPostsUnit).Raw("</title></rect>\n");
+  }
+
+  // The labels: the starts of the larger periods, every `stride`-th of
+  // them, the smallest stride at which no two labels meet.
+  struct Label {
+    std::size_t Bar;
+    int Key;
+    std::string Text;
+  };
+  std::vector<Label> labels;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    Label label{i, 0, {}};
+    if (line.Labelled(i, label.Key, label.Text)) labels.push_back(std::move(label));
+  }
+  if (labels.empty() && !counts.empty()) {
+    // A span inside one month: its first day.
+    labels.push_back(Label{0, 0, DateText(line.StartOf(0), true)});
+  }
+  int stride = 1;
+  for (const int candidate : line.Strides()) {
+    stride = candidate;
+    double end = -kLabelGap;
+    bool fits = true;
+    for (const Label& label : labels) {
+      if (label.Key % stride != 0) continue;
+      if (x(label.Bar) < end + kLabelGap) fits = false;
+      end = x(label.Bar) + LabelWidth(label.Text);
     }
-    if (unknown || i % labelEvery == 0) {
-      page.Raw("<text x=\"").Units(x + slot / 2).Raw("\" y=\"").Number(kPlotHeight + 16);
-      page.Raw("\" text-anchor=\"middle\">").Raw(label(i)).Raw("</text>\n");
-    }
+    if (fits) break;
+  }
+  for (const Label& label : labels) {
+    if (label.Key % stride != 0) continue;
+    // Anchored at the period's start, or where it would run past the
+    // chart's right edge, at that edge.
+    const bool atEdge = x(label.Bar) + LabelWidth(label.Text) > kChartWidth;
+    page.Raw("<line class=\"axis\" x1=\"").Units(x(label.Bar)).Raw("\" y1=\"").Number(bottom);
+    page.Raw("\" x2=\"").Units(x(label.Bar)).Raw("\" y2=\"").Number(bottom + 5).Raw("\"/>");
+    page.Raw("<text x=\"").Units(atEdge ? kChartWidth : x(label.Bar)).Raw("\" y=\"").Number(bottom + 18);
+    page.Raw(atEdge ? "\" text-anchor=\"end\">" : "\">").Raw(label.Text).Raw("</text>\n");
+  }
+
+  if (times.Undated > 0) {
+    const std::size_t i = slots - 1;
+    page.Raw("<rect class=\"unknown\" x=\"").Units(x(i) + (slot - barWidth) / 2).Raw("\" y=\"");
+    page.Units(bottom - height(times.Undated)).Raw("\" width=\"").Units(barWidth).Raw("\" height=\"");
+    page.Units(height(times.Undated)).Raw("\"><title>").Raw(kUnknown).Raw(": ").Number(times.Undated);
+    page.Raw(kPostsUnit).Raw("</title></rect>\n<text x=\"").Units(std::min(x(i) + slot / 2, kChartWidth - 13.0));
+    page.Raw("\" y=\"").Number(bottom + 18).Raw("\" text-anchor=\"middle\">").Raw(kUnknown).Raw("</text>\n");
   }
   ChartEnd(page);
 }
 
-void PostsByHour(Page& page, const ResultView& view) {
-  // 24 hours, then the unknown bucket for an hour that is none.
-  const auto& byHour = view.Calendar.ByHour();
-  std::vector<std::int64_t> counts(byHour.begin(), byHour.end());
-  const bool anyUnknown = counts.back() > 0;
-  if (!anyUnknown) counts.pop_back();
-  Columns(
-      page, kHourCaption, counts,
-      [](std::size_t i) { return i == PostCalendar::kHours ? std::string(kUnknown) : std::to_string(i); }, 3,
-      anyUnknown);
-}
-
-[[nodiscard]] std::string DateText(int dayNumber) {
-  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{dayNumber}}};
-  std::array<char, 16> text{};
-  const int n = std::snprintf(text.data(), text.size(), "%04d-%02u-%02u", static_cast<int>(date.year()),
-                              static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return std::string(text.data(), static_cast<std::size_t>(std::max(n, 0)));
-}
-
-void PostsPerDay(Page& page, const ResultView& view) {
-  std::map<int, std::int64_t> days;
-  std::int64_t unknown = 0;
-  for (const auto& [date, count] : view.Calendar.ByDate()) {
-    const std::optional<int> day = DayNumber(date.Year, date.Month, date.Day);
-    if (day) {
-      days[*day] += count;
-    } else {
-      unknown += count;
+// Posts by weekday (rows, Sunday first) and hour (columns): the darker a
+// cell, the more posts.
+void Heatmap(Page& page, const PostTimes& times) {
+  constexpr int kCell = 24;
+  constexpr int kCellHeight = 20;
+  constexpr int kLeft = 28;
+  constexpr int kTop = 18;
+  std::int64_t most = 0;
+  for (const auto& row : times.ByWeekdayHour) most = std::max(most, *std::ranges::max_element(row));
+  if (most == 0) return;
+  const int width = kLeft + static_cast<int>(PostCalendar::kHours) * kCell + 4;
+  ChartStart(page, kHeatmapCaption, width, kTop + 7 * kCellHeight + 4);
+  for (std::size_t hour = 0; hour < PostCalendar::kHours; hour += 3) {
+    page.Raw("<text x=\"").Number(kLeft + static_cast<int>(hour) * kCell + kCell / 2).Raw("\" y=\"12\" ");
+    page.Raw("text-anchor=\"middle\">").Number(static_cast<std::int64_t>(hour)).Raw("</text>");
+  }
+  page.Raw("\n");
+  for (std::size_t weekday = 0; weekday < kWeekdays.size(); ++weekday) {
+    const int y = kTop + static_cast<int>(weekday) * kCellHeight;
+    page.Raw("<text x=\"").Number(kLeft - 6).Raw("\" y=\"").Number(y + kCellHeight - 5);
+    page.Raw("\" text-anchor=\"end\">").Raw(kWeekdays[weekday]).Raw("</text>\n");
+    for (std::size_t hour = 0; hour < PostCalendar::kHours; ++hour) {
+      const std::int64_t count = times.ByWeekdayHour[weekday][hour];
+      page.Raw("<rect class=\"").Raw(count == 0 ? "empty" : "heat").Raw("\" x=\"");
+      page.Number(kLeft + static_cast<int>(hour) * kCell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
+      page.Number(kCell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
+      if (count > 0) {
+        page.Raw("\" fill-opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
+      }
+      page.Raw("\"><title>").Raw(kWeekdays[weekday]).Raw(" ").Number(static_cast<std::int64_t>(hour));
+      page.Raw(kHourUnit).Raw(": ").Number(count).Raw(kPostsUnit).Raw("</title></rect>\n");
     }
   }
-  // Every day from the first to the last, empty ones included; at most 100
-  // years of two-digit dates, so at most 36525 slots.
-  std::vector<std::int64_t> counts;
-  const int first = days.empty() ? 0 : days.begin()->first;
-  if (!days.empty()) {
-    counts.assign(static_cast<std::size_t>(days.rbegin()->first - first + 1), 0);
-    for (const auto& [day, count] : days) counts[static_cast<std::size_t>(day - first)] = count;
+  ChartEnd(page);
+  if (times.Untimed > 0) {
+    page.Raw("<p class=\"note\">").Raw(kHeatmapLeftOut).Number(times.Untimed).Raw(kPostsUnit).Raw("</p>\n");
   }
-  const std::size_t known = counts.size();
-  if (unknown > 0) counts.push_back(unknown);
-  const std::size_t labelEvery = std::max<std::size_t>(1, (known + 5) / 6);
-  Columns(
-      page, kDayCaption, counts,
-      [first, known](std::size_t i) {
-        return i == known ? std::string(kUnknown) : DateText(first + static_cast<int>(i));
-      },
-      labelEvery, unknown > 0);
 }
 
-void Section(Page& page, const ResultView& view) {
-  page.Raw("<section class=\"log\">\n<h2>").Text(ValidUtf8(view.Log)).Raw("</h2>\n");
-  Ranking(page, view);
-  Figures(page, view);
+// ---------------------------------------------------------------------------
+// The forum's history: who led each period, and how the leaders' ranks moved.
+
+constexpr std::size_t kLeadersShown = 3;    // per period and figure
+constexpr std::size_t kMovers = 10;         // the leaders of the whole span
+constexpr int kTwoYears = 730;              // days; from here on the history goes by years
+constexpr std::array<std::string_view, kMovers> kLineColours = {
+    "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
+    "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};
+
+// What a poster is called on the page: the handle, or the User-ID when the
+// handle is blank.
+[[nodiscard]] std::string_view NameOf(const UserRow& user) noexcept {
+  return user.Handle.empty() ? std::string_view(user.UserId) : std::string_view(user.Handle);
+}
+
+// The first `count` users of `users` by posts: by their rank by posts, the
+// report's order among equals.
+[[nodiscard]] std::vector<const UserRow*> ByPosts(const std::vector<UserRow>& users, std::size_t count) {
+  std::vector<const UserRow*> order;
+  order.reserve(users.size());
+  for (const UserRow& user : users) order.push_back(&user);
+  const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(count, order.size()));
+  std::partial_sort(order.begin(), end, order.end(), [](const UserRow* a, const UserRow* b) {
+    return a->PostRank != b->PostRank ? a->PostRank < b->PostRank : a < b;
+  });
+  order.erase(end, order.end());
+  return order;
+}
+
+// The top three posters of each period by characters and by posts.
+void Leaders(Page& page, std::span<const ResultView> periods, std::string_view caption) {
+  page.Raw("<h3>").Raw(caption).Raw("</h3>\n<div class=\"scroll\"><table class=\"leaders\">\n<thead><tr><th scope=\"col\">");
+  page.Raw(kPeriodHeading).Raw("</th><th scope=\"col\">").Raw(kCharsHeading).Raw("</th><th scope=\"col\">");
+  page.Raw(kPostsHeading).Raw("</th></tr></thead>\n<tbody>\n");
+  const auto entry = [&page](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
+    page.Raw("<li value=\"").Number(rank).Raw("\" title=\"").Log(user.UserId).Raw("\">").Log(NameOf(user));
+    page.Raw(" <span class=\"figure\">").Number(figure).Raw(unit).Raw("</span></li>");
+  };
+  for (const ResultView& period : periods) {
+    page.Raw("<tr><th scope=\"row\">").Log(period.Of ? period.Of->Label() : std::string()).Raw("</th><td><ol>");
+    const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit);
+    }
+    page.Raw("</ol></td><td><ol>");
+    for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
+      entry(*user, user->PostRank, user->Posts, kPostsUnit);
+    }
+    page.Raw("</ol></td></tr>\n");
+  }
+  page.Raw("</tbody>\n</table></div>\n");
+}
+
+// A bump chart: the ten leaders of the whole span, and their rank by
+// characters in each year; a rank below ten on the lowest line, no mark in
+// a year without a post.
+void RankMovement(Page& page, const ResultView& whole, std::span<const ResultView> years) {
+  std::vector<const ResultView*> known;
+  for (const ResultView& year : years) {
+    if (year.Of && !year.Of->IsUnknown()) known.push_back(&year);
+  }
+  const std::size_t movers = std::min(whole.Users.size(), kMovers);
+  if (known.size() < 2 || movers == 0) return;
+
+  // ranks[k][j]: the rank of leader k in year j, 0 without a post.
+  std::vector<std::vector<std::int32_t>> ranks(movers, std::vector<std::int32_t>(known.size(), 0));
+  for (std::size_t j = 0; j < known.size(); ++j) {
+    for (const UserRow& user : known[j]->Users) {
+      for (std::size_t k = 0; k < movers; ++k) {
+        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = user.Rank;
+      }
+    }
+  }
+
+  constexpr int kLeft = 40;         // the ranks' labels
+  constexpr int kTop = 24;          // the years' labels
+  constexpr int kRow = 22;
+  constexpr int kNamesRoom = 150;   // right of the plot, for the leaders' names
+  constexpr auto kLowest = static_cast<std::int32_t>(kMovers) + 1;  // the line of ranks below ten
+  const double left = kLeft + 10;
+  const double right = kChartWidth - kNamesRoom;
+  const double step = (right - left) / static_cast<double>(known.size() - 1);
+  const auto x = [&](std::size_t j) { return left + static_cast<double>(j) * step; };
+  const auto y = [](std::int32_t rank) { return kTop + ((rank < kLowest ? rank : kLowest) - 1) * kRow + kRow / 2; };
+  ChartStart(page, kMovementCaption, kChartWidth, kTop + kLowest * kRow + 4, true);
+
+  for (std::int32_t rank = 1; rank <= kLowest; ++rank) {
+    page.Raw("<line class=\"grid\" x1=\"").Units(left).Raw("\" y1=\"").Number(y(rank)).Raw("\" x2=\"");
+    page.Units(right).Raw("\" y2=\"").Number(y(rank)).Raw("\"/><text x=\"").Number(kLeft - 4).Raw("\" y=\"");
+    page.Number(y(rank) + 4).Raw("\" text-anchor=\"end\">");
+    if (rank == kLowest) {
+      page.Number(kLowest).Raw("+");
+    } else {
+      page.Number(rank);
+    }
+    page.Raw("</text>\n");
+  }
+  // The years, every stride-th where they would crowd.
+  int stride = 1;
+  for (const int candidate : {1, 2, 5, 10, 20, 50}) {
+    stride = candidate;
+    if (step * candidate >= 4 * kDigitWidth + kLabelGap) break;
+  }
+  for (std::size_t j = 0; j < known.size(); ++j) {
+    const int year = known[j]->Of->FullYear();
+    if (year % stride != 0 && j != 0) continue;
+    page.Raw("<text x=\"").Units(x(j)).Raw("\" y=\"14\" text-anchor=\"middle\">").Number(year).Raw("</text>");
+  }
+  page.Raw("\n");
+
+  // The names at the right, at each leader's last rank, moved apart where
+  // they would overlap.
+  std::vector<std::pair<double, std::size_t>> names;
+  for (std::size_t k = movers; k-- > 0;) {
+    const std::int32_t last = ranks[k].back();
+    names.emplace_back(y(last == 0 ? kLowest : last), k);
+  }
+  std::ranges::stable_sort(names, {}, &std::pair<double, std::size_t>::first);
+  constexpr double kNameGap = 13;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    names[i].first = std::max(names[i].first, names[i - 1].first + kNameGap);
+  }
+  names.back().first = std::min<double>(names.back().first, y(kLowest));
+  for (std::size_t i = names.size() - 1; i-- > 0;) {
+    names[i].first = std::min(names[i].first, names[i + 1].first - kNameGap);
+  }
+
+  for (std::size_t k = movers; k-- > 0;) {  // the leader drawn last, on top
+    const UserRow& leader = whole.Users[k];
+    const std::string_view colour = kLineColours[k];
+    // A line through each run of years with a post.
+    for (std::size_t j = 0; j < known.size();) {
+      std::size_t end = j;
+      while (end < known.size() && ranks[k][end] != 0) ++end;
+      if (end - j >= 2) {
+        page.Raw("<polyline class=\"line\" stroke=\"").Raw(colour).Raw("\" points=\"");
+        for (std::size_t p = j; p < end; ++p) {
+          page.Units(x(p)).Raw(",").Number(y(ranks[k][p])).Raw(p + 1 < end ? " " : "");
+        }
+        page.Raw("\"/>\n");
+      }
+      j = std::max(end, j + 1);
+    }
+    for (std::size_t j = 0; j < known.size(); ++j) {
+      if (ranks[k][j] == 0) continue;
+      page.Raw("<circle cx=\"").Units(x(j)).Raw("\" cy=\"").Number(y(ranks[k][j])).Raw("\" r=\"4\" fill=\"");
+      page.Raw(colour).Raw("\"><title>").Log(NameOf(leader)).Raw(" ").Number(known[j]->Of->FullYear());
+      page.Raw(": ").Number(ranks[k][j]).Raw(kRankUnit).Raw("</title></circle>\n");
+    }
+  }
+  for (const auto& [at, k] : names) {
+    page.Raw("<text x=\"").Units(right + 10).Raw("\" y=\"").Units(at + 4).Raw("\" style=\"fill:").Raw(kLineColours[k]);
+    page.Raw("\">").Number(static_cast<std::int64_t>(k + 1)).Raw(". ").Log(NameOf(whole.Users[k])).Raw("</text>\n");
+  }
+  ChartEnd(page);
+}
+
+// A merged archive's logs, in a list that stays closed until asked for.
+void LogList(Page& page, const ResultView& view) {
+  if (view.Logs.empty()) return;
+  page.Raw("<details class=\"logs\"><summary>").Raw(kLogsCaption).Raw(" (");
+  page.Number(static_cast<std::int64_t>(view.Logs.size())).Raw(")</summary>\n<ol class=\"logs\">\n");
+  for (const std::string& log : view.Logs) page.Raw("<li>").Text(ValidUtf8(log)).Raw("</li>\n");
+  page.Raw("</ol></details>\n");
+}
+
+// Whether the span of `times` is long enough to be told by years.
+[[nodiscard]] bool ByYears(const PostTimes& times) noexcept {
+  return !times.ByDay.empty() && times.ByDay.rbegin()->first - times.ByDay.begin()->first >= kTwoYears;
+}
+
+// A whole log or archive: the overview, the history of its years (or
+// months), then its ranking.
+void WholeSection(Page& page, const ResultView& view, std::string_view id, bool headed) {
+  page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
+  if (headed) page.Raw("<h2>").Text(ValidUtf8(view.Log)).Raw("</h2>\n");
+  const PostTimes times = TimesOf(view.Calendar);
+  Figures(page, view, times);
+  LogList(page, view);
+  Activity(page, times);
+  const bool byYears = ByYears(times);
+  const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
+  if (periods.size() >= 2) Leaders(page, periods, byYears ? kYearLeaders : kMonthLeaders);
+  if (byYears) RankMovement(page, view, view.Years);
+  Heatmap(page, times);
   TopPosters(page, view);
-  PostsByHour(page, view);
-  PostsPerDay(page, view);
+  Ranking(page, view);
   page.Raw("</section>\n");
+}
+
+// The periods of a log or archive (--by): the overview of them all, their
+// leaders and an index, then a section per period with its figures and
+// ranking.
+void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string_view id, bool headed) {
+  page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
+  if (headed) page.Raw("<h2>").Text(ValidUtf8(periods.front().Log)).Raw("</h2>\n");
+  PostCalendar calendar;
+  for (const ResultView& period : periods) calendar.Append(period.Calendar);
+  const PostTimes times = TimesOf(calendar);
+  const bool months = std::ranges::any_of(periods, [](const ResultView& p) { return p.Of->MonthOfYear() != 0; });
+  Span(page, times);
+  LogList(page, periods.front());
+  Activity(page, times);
+  // The index, short enough to leave the overview in sight: the years on
+  // one line, or the months of each year on its own.
+  page.Raw("<nav class=\"periods\"><h3>").Raw(kIndexCaption).Raw("</h3>\n<ul>\n<li>");
+  int row = -1;  // the year of the line of months
+  for (const ResultView& period : periods) {
+    const Period& of = *period.Of;
+    const bool month = of.MonthOfYear() != 0;
+    if (&period != &periods.front()) {
+      page.Raw((month && of.FullYear() != row) || (months && of.IsUnknown()) ? "</li>\n<li>" : " ");
+    }
+    if (month && of.FullYear() != row) {
+      row = of.FullYear();
+      page.Number(row).Raw(": ");
+    }
+    page.Raw("<a href=\"#").Raw(id).Raw("-").Raw(of.Name()).Raw("\">");
+    if (month) {
+      page.TwoDigits(of.MonthOfYear());
+    } else {
+      page.Log(of.Label());
+    }
+    page.Raw("</a>");
+  }
+  page.Raw("</li>\n</ul></nav>\n");
+  if (periods.size() >= 2) Leaders(page, periods, months ? kMonthLeaders : kYearLeaders);
+  Heatmap(page, times);
+  // A period's heading ranks below its log's, when the logs are headed.
+  const std::string_view level = headed ? "h3" : "h2";
+  for (const ResultView& period : periods) {
+    page.Raw("<section class=\"period\" id=\"").Raw(id).Raw("-").Raw(period.Of->Name()).Raw("\">\n<");
+    page.Raw(level).Raw(">").Log(period.Of->Label()).Raw("</").Raw(level).Raw(">\n");
+    Figures(page, period, TimesOf(period.Calendar));
+    Ranking(page, period);
+    page.Raw("</section>\n");
+  }
+  page.Raw("</section>\n");
+}
+
+// The results of one log or archive each: a whole result, or the run of
+// its periods.
+[[nodiscard]] std::vector<std::span<const ResultView>> Groups(std::span<const ResultView> views) {
+  std::vector<std::span<const ResultView>> groups;
+  std::size_t start = 0;
+  for (std::size_t i = 1; i <= views.size(); ++i) {
+    if (i == views.size() || !views[i].Of || !views[start].Of || views[i].Log != views[start].Log) {
+      groups.push_back(views.subspan(start, i - start));
+      start = i;
+    }
+  }
+  return groups;
 }
 
 }  // namespace
@@ -361,9 +967,30 @@ std::string EscapeHtml(std::string_view utf8) {
 
 std::string HtmlPage(std::span<const ResultView> views) {
   Page page;
-  page.Raw(kPageStart);
-  for (const ResultView& view : views) {
-    Section(page, view);
+  const std::vector<std::span<const ResultView>> groups = Groups(views);
+  // The page is named after its log or archive, or its logs in short.
+  std::vector<std::string> logs;
+  for (const std::span<const ResultView>& group : groups) logs.push_back(group.front().Log);
+  const std::string name = ValidUtf8(logs.size() == 1 ? logs.front() : ArchiveName(logs));
+  page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
+  page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
+  const bool several = groups.size() > 1;
+  if (several) {
+    page.Raw("<nav><h2>").Raw(kIndexCaption).Raw("</h2>\n<ol>\n");
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+      page.Raw("<li><a href=\"#r").Number(static_cast<std::int64_t>(i + 1)).Raw("\">");
+      page.Text(ValidUtf8(logs[i])).Raw("</a></li>\n");
+    }
+    page.Raw("</ol></nav>\n");
+  }
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::string id("r");  // "r1", "r2", ...
+    id += std::to_string(i + 1);
+    if (groups[i].front().Of) {
+      PeriodsSection(page, groups[i], id, several);
+    } else {
+      WholeSection(page, groups[i].front(), id, several);
+    }
   }
   page.Raw(kPageEnd);
   return page.Take();

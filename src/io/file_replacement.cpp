@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "io/output_error.hpp"
+#include "io/removed_on_signal.hpp"
 
 namespace zunkaro::io {
 namespace {
@@ -71,6 +72,8 @@ FileReplacement::FileReplacement(std::filesystem::path target)
   if (fd_ < 0) {
     FailCreate(errno);
   }
+  // An interrupted run leaves no half-written file behind.
+  RemoveOnSignal(temporary_);
   if (exists) {
     // The new file takes the old one's permissions (best effort).
     (void)fchmod(fd_, old.st_mode & 07777);
@@ -83,6 +86,7 @@ FileReplacement::~FileReplacement() {
   }
   if (!temporary_.empty()) {
     (void)unlink(temporary_.c_str());
+    KeepOnSignal();
   }
 }
 
@@ -134,6 +138,7 @@ void FileReplacement::Commit() {
   if (rename(temporary_.c_str(), replaced_.c_str()) != 0) {
     FailCreate(errno);
   }
+  KeepOnSignal();
   temporary_.clear();
   // The rename itself reaches the disk with the directory (best effort).
   const std::filesystem::path directory = replaced_.parent_path().empty() ? "." : replaced_.parent_path();

@@ -99,13 +99,15 @@ void ReadDate(std::string_view line, MessageRecord& record) noexcept {
 // The notes of a reading, or none; the extraction's loop stays the same.
 class NoteTaker {
  public:
-  explicit NoteTaker(ReadingNotes* notes) noexcept : notes_(notes) {
+  // `headerLines`: whether each message's header line is kept.
+  NoteTaker(ReadingNotes* notes, bool headerLines) noexcept
+      : notes_(notes), headerLines_(headerLines) {
     if (notes_ != nullptr) {
       notes_->Clear();
     }
   }
   void Header(std::int64_t line) {
-    if (notes_ != nullptr) {
+    if (notes_ != nullptr && headerLines_) {
       notes_->HeaderLines.push_back(line);
     }
   }
@@ -133,6 +135,7 @@ class NoteTaker {
 
  private:
   ReadingNotes* notes_;
+  bool headerLines_;
   std::int64_t lastNearMiss_ = 0;
 };
 
@@ -141,6 +144,7 @@ namespace {
 // Where the records go: the slots of a table, up to its end.
 class TableStore {
  public:
+  static constexpr bool kKeepsHeaderLines = true;
   explicit TableStore(MessageTable& messages) : messages_(messages) { messages_.Clear(); }
   [[nodiscard]] MessageRecord& Next(const LogReader& reader) {
     if (next_ == kTableSlots) {
@@ -162,6 +166,7 @@ class TableStore {
 // next one begins or the log ends, as no line can add to it after that.
 class SinkStore {
  public:
+  static constexpr bool kKeepsHeaderLines = false;  // memory follows the users, not the messages
   explicit SinkStore(MessageSink& sink) noexcept : sink_(sink) {}
   [[nodiscard]] MessageRecord& Next(const LogReader&) {
     Finish();
@@ -189,7 +194,7 @@ class SinkStore {
 
 template <typename Store>
 static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
-  NoteTaker note(notes);
+  NoteTaker note(notes, Store::kKeepsHeaderLines);
   Line line;
   MessageRecord* open = nullptr;   // the open message, if any
   while (reader.ReadLine(line)) {
@@ -242,9 +247,9 @@ std::int32_t ExtractMessages(LogReader& reader, MessageTable& messages, ReadingN
   return static_cast<std::int32_t>(store.Count());
 }
 
-std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink) {
+std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes) {
   SinkStore store(sink);
-  Extract(reader, store, nullptr);
+  Extract(reader, store, notes);
   return store.Count();
 }
 

@@ -60,6 +60,8 @@ class MessageSink {
 
 // Reads the log message by message into `sink`, with no limit on how many
 // there are, and returns how many there were. Throws LogError as above.
-std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink);
+// `notes`, when given, is filled anew but for HeaderLines, which stays empty:
+// no line is kept per message.
+std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes = nullptr);
 
 }  // namespace zunkaro

@@ -7,22 +7,28 @@ namespace {
 
 constexpr unsigned kByteBits = 8;
 constexpr std::uint32_t kByteMask = 0xFF;
-// Set in every key, so that no date has the key of an empty place.
-constexpr std::uint32_t kTaken = std::uint32_t{1} << (3 * kByteBits);
+// A key: the hour (0 to 24, five bits) above the year, month and day bytes.
+constexpr unsigned kHourShift = 3 * kByteBits;
+constexpr std::uint32_t kHourMask = 0x1F;
+// Set in every key, so that no hour has the key of an empty place.
+constexpr std::uint32_t kTaken = std::uint32_t{1} << (kHourShift + 5);
 constexpr std::uint32_t kHashMultiplier = 0x9E3779B1U;  // Fibonacci hashing, as in the User-ID index
 
 }  // namespace
 
-std::uint32_t PostCalendar::KeyOf(const WrittenDate& date) noexcept {
+std::uint32_t PostCalendar::KeyOf(const WrittenHour& hour) noexcept {
   const auto byte = [](std::int8_t field) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(field)); };
-  return kTaken | byte(date.Year) << (2 * kByteBits) | byte(date.Month) << kByteBits | byte(date.Day);
+  const WrittenDate& date = hour.Date;
+  return kTaken | byte(hour.Hour) << kHourShift | byte(date.Year) << (2 * kByteBits) |
+         byte(date.Month) << kByteBits | byte(date.Day);
 }
 
-PostCalendar::WrittenDate PostCalendar::DateOf(std::uint32_t key) noexcept {
+PostCalendar::WrittenHour PostCalendar::HourOf(std::uint32_t key) noexcept {
   const auto field = [key](unsigned shift) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>((key >> shift) & kByteMask));
   };
-  return {field(2 * kByteBits), field(kByteBits), field(0)};
+  return {{field(2 * kByteBits), field(kByteBits), field(0)},
+          static_cast<std::int8_t>((key >> kHourShift) & kHourMask)};
 }
 
 void PostCalendar::Count(std::uint32_t key, std::int64_t count) {
@@ -56,8 +62,9 @@ void PostCalendar::Add(const MessageRecord& message) {
     return;
   }
   const bool knownHour = message.Hour >= 0 && static_cast<std::size_t>(message.Hour) < kHours;
-  ++hours_[knownHour ? static_cast<std::size_t>(message.Hour) : kHours];
-  Count(KeyOf({message.Year, message.Month, message.Day}), 1);
+  const std::size_t hour = knownHour ? static_cast<std::size_t>(message.Hour) : kHours;
+  ++hours_[hour];
+  Count(KeyOf({{message.Year, message.Month, message.Day}, static_cast<std::int8_t>(hour)}), 1);
 }
 
 void PostCalendar::Append(const PostCalendar& later) {
@@ -75,10 +82,20 @@ std::map<PostCalendar::WrittenDate, std::int64_t> PostCalendar::ByDate() const {
   std::map<WrittenDate, std::int64_t> byDate;
   for (const DateCount& d : dates_) {
     if (d.Key != 0) {
-      byDate.emplace(DateOf(d.Key), d.Count);
+      byDate[HourOf(d.Key).Date] += d.Count;
     }
   }
   return byDate;
+}
+
+std::map<PostCalendar::WrittenHour, std::int64_t> PostCalendar::ByDateAndHour() const {
+  std::map<WrittenHour, std::int64_t> byHour;
+  for (const DateCount& d : dates_) {
+    if (d.Key != 0) {
+      byHour.emplace(HourOf(d.Key), d.Count);
+    }
+  }
+  return byHour;
 }
 
 }  // namespace zunkaro

@@ -1,5 +1,5 @@
-// When the posts were made: how many in each hour of the day and on each
-// date, as the date lines give them, for the charts of a report. A post is a
+// When the posts were made: how many in each hour of the day and in each
+// hour of each date, as the date lines give them, for the charts of a report. A post is a
 // message counted in the posts total (ordinary, or deleted by the SYSOP).
 // Dates are kept as written, two-digit fields and all, so counting one costs
 // a few instructions; what a date means is settled when it is read out.
@@ -27,6 +27,13 @@ class PostCalendar {
     std::int8_t Day;
     friend auto operator<=>(const WrittenDate&, const WrittenDate&) = default;
   };
+  // An hour of a date as written: `Hour` is 0 to 23, or kHours for an hour
+  // that is none of them.
+  struct WrittenHour {
+    WrittenDate Date;
+    std::int8_t Hour;
+    friend auto operator<=>(const WrittenHour&, const WrittenHour&) = default;
+  };
 
   // Counts `message` when it is a post.
   void Add(const MessageRecord& message);
@@ -37,20 +44,22 @@ class PostCalendar {
   [[nodiscard]] const std::array<std::int64_t, kHours + 1>& ByHour() const noexcept { return hours_; }
   // Posts on each date as written, in the order of the dates.
   [[nodiscard]] std::map<WrittenDate, std::int64_t> ByDate() const;
+  // Posts in each hour of each date, in time order.
+  [[nodiscard]] std::map<WrittenHour, std::int64_t> ByDateAndHour() const;
 
  private:
-  // The dates counted, in a table by open addressing (linear probing) on
-  // the date's three bytes: a post and the merging of two calendars cost a
+  // The hours counted, in a table by open addressing (linear probing) on
+  // the date's three bytes and the hour: a post and the merging of two calendars cost a
   // probe or two each, whatever the order of the dates, and the order is
   // made only when the dates are read out.
   struct DateCount {
-    std::uint32_t Key = 0;  // the date's bytes and a mark, or 0 where empty
+    std::uint32_t Key = 0;  // the date's bytes, the hour and a mark, or 0 where empty
     std::int64_t Count = 0;
   };
   static constexpr std::size_t kFirstRoom = 64;
-  [[nodiscard]] static std::uint32_t KeyOf(const WrittenDate& date) noexcept;
-  [[nodiscard]] static WrittenDate DateOf(std::uint32_t key) noexcept;
-  // Adds `count` posts on the date of `key`.
+  [[nodiscard]] static std::uint32_t KeyOf(const WrittenHour& hour) noexcept;
+  [[nodiscard]] static WrittenHour HourOf(std::uint32_t key) noexcept;
+  // Adds `count` posts in the hour of `key`.
   void Count(std::uint32_t key, std::int64_t count);
 
   std::array<std::int64_t, kHours + 1> hours_{};

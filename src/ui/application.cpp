@@ -1,6 +1,11 @@
 #include "ui/application.hpp"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
@@ -16,6 +21,29 @@ namespace {
 
 // Qt's own Japanese texts, as Debian ships them (qt6-translations-l10n).
 constexpr auto kQtJapanese = "qtbase_ja";
+
+// A message with a list below it that scrolls, and one OK button.
+void ShowListingBox(const QString& title, const QString& text, const QString& details,
+                    QWidget* parent) {
+  QDialog box(parent);
+  box.setWindowTitle(title);
+  auto* layout = new QVBoxLayout(&box);
+  auto* label = new QLabel(text, &box);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  auto* list = new QPlainTextEdit(details, &box);
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  layout->addWidget(label);
+  layout->addWidget(list);
+  layout->addWidget(buttons);
+  constexpr int kWidth = 560;
+  constexpr int kHeight = 360;
+  box.resize(kWidth, kHeight);
+  box.exec();
+}
 
 }  // namespace
 
@@ -92,14 +120,28 @@ void Application::ShowMessage(std::string_view sjisText) {
   ShowMessageBox(MessageKind::kPlain, text);
 }
 
-void Application::ShowMessageBox(MessageKind kind, const QString& text) {
+void Application::ShowListing(std::string_view sjisText, const std::vector<std::string>& lines) {
+  QString details;
+  for (const std::string& line : lines) {
+    details += QString::fromUtf8(line) + QLatin1Char('\n');
+  }
+  ShowMessageBox(MessageKind::kPlain, FromShiftJis(sjisText), details);
+}
+
+void Application::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {
+  // Over the main form, centred on it, once it is on the screen.
+  QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
   if (messageResponder_) {
-    messageResponder_(MessageRequest{kind, title_, text});
+    messageResponder_(MessageRequest{kind, title_, text, parent, details});
     return;
   }
-  // No parent: centred on the screen, and modal to the whole application.
+  if (!details.isEmpty()) {
+    ShowListingBox(title_, text, details, parent);
+    return;
+  }
+  // Modal to the whole application.
   QMessageBox box(kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::NoIcon, title_,
-                  text, QMessageBox::Ok);
+                  text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -61,20 +61,28 @@ class Application {
   // The error box: the title as caption, a stop icon, the message and ".".
   void ShowException(const std::exception& error);
   // The plain message box: the title as caption, no icon, one OK button,
-  // centred on the screen. Waits until the user dismisses it.
+  // centred over the main form once it is shown (on the screen before).
+  // Waits until the user dismisses it.
   void ShowMessage(std::string_view sjisText);
+  // The same with a list below the text (one item a line, UTF-8), in a box
+  // that scrolls, however long it is.
+  void ShowListing(std::string_view sjisText, const std::vector<std::string>& lines);
 
   // Modal windows answered in the user's place; an empty responder shows the
   // real window again.
   void SetFileDialogResponder(FileDialogResponder responder) { fileDialogResponder_ = std::move(responder); }
   void SetMessageResponder(MessageResponder responder) { messageResponder_ = std::move(responder); }
+  void SetProgressResponder(ProgressResponder responder) { progressResponder_ = std::move(responder); }
+  [[nodiscard]] const ProgressResponder& CurrentProgressResponder() const noexcept {
+    return progressResponder_;
+  }
   [[nodiscard]] const FileDialogResponder& CurrentFileDialogResponder() const noexcept {
     return fileDialogResponder_;
   }
 
  private:
   void Adopt(std::unique_ptr<Form> form);
-  void ShowMessageBox(MessageKind kind, const QString& text);
+  void ShowMessageBox(MessageKind kind, const QString& text, const QString& details = {});
 
   // QApplication keeps references to these for its whole life.
   int argc_ = 1;
@@ -85,6 +93,7 @@ class Application {
   QString title_;
   FileDialogResponder fileDialogResponder_;
   MessageResponder messageResponder_;
+  ProgressResponder progressResponder_;
   // Destroyed before qt_: a widget never outlives QApplication.
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;

@@ -62,7 +62,7 @@ void FileDialog::SetFilter(std::string_view sjisFilter) {
 void FileDialog::SetDefaultExt(std::string_view extension) { defaultExt_ = extension; }
 
 FileDialogRequest FileDialog::Request() const {
-  return FileDialogRequest{kind_, title_, filters_, filterIndex_, fileName_};
+  return FileDialogRequest{kind_, several_, title_, filters_, filterIndex_, fileName_};
 }
 
 bool FileDialog::Execute() {
@@ -74,6 +74,10 @@ bool FileDialog::Execute() {
   }
   const std::size_t row = answer.FilterIndex < filters_.size() ? answer.FilterIndex : 0;
   fileName_ = WithDefaultExt(answer.FileName, row);
+  fileNames_ = {fileName_};
+  if (several_) {
+    fileNames_.insert(fileNames_.end(), answer.More.begin(), answer.More.end());
+  }
   filterIndex_ = row;
   return true;
 }
@@ -100,7 +104,8 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& request, QWidget* paren
   dialog.setAcceptMode(request.Kind == FileDialogKind::kSave ? QFileDialog::AcceptSave
                                                              : QFileDialog::AcceptOpen);
   // The chosen file need not exist, also when opening: reading it tells.
-  dialog.setFileMode(QFileDialog::AnyFile);
+  // Several files can only be chosen among those that are there.
+  dialog.setFileMode(request.Several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
   const QStringList filters = QtFilters(request.Filters);
   dialog.setNameFilters(filters);
   if (request.FilterIndex < static_cast<std::size_t>(filters.size())) {
@@ -126,7 +131,11 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& request, QWidget* paren
       break;
     }
   }
-  return FileDialogAnswer{true, ToPath(files.front()), row};
+  FileDialogAnswer answer{true, ToPath(files.front()), row, {}};
+  for (qsizetype i = 1; i < files.size(); ++i) {
+    answer.More.push_back(ToPath(files[i]));
+  }
+  return answer;
 }
 
 }  // namespace zunkaro::ui

@@ -30,14 +30,21 @@ class FileDialog : public QObject {
   // An extension ("txt") that a name typed without one gets while the row
   // for that extension ("*.txt") is selected.
   void SetDefaultExt(std::string_view extension);
+  // An open dialog that may choose several files at once.
+  void SetSeveral(bool several) { several_ = several; }
 
   // Shows the dialog and waits. True when the user chose a file; false,
   // changing nothing, when the user cancelled.
   [[nodiscard]] bool Execute();
 
   [[nodiscard]] const std::filesystem::path& FileName() const noexcept { return fileName_; }
+  // Every file chosen, FileName first.
+  [[nodiscard]] const std::vector<std::filesystem::path>& FileNames() const noexcept { return fileNames_; }
   // Takes `fileName` as if the user had chosen it: the next showing offers it.
-  void SetFileName(std::filesystem::path fileName) { fileName_ = std::move(fileName); }
+  void SetFileName(std::filesystem::path fileName) {
+    fileName_ = std::move(fileName);
+    fileNames_ = {fileName_};
+  }
   [[nodiscard]] std::size_t FilterIndex() const noexcept { return filterIndex_; }
   [[nodiscard]] const std::vector<FilterRow>& Filters() const noexcept { return filters_; }
 
@@ -52,7 +59,9 @@ class FileDialog : public QObject {
   std::vector<FilterRow> filters_;
   std::string defaultExt_;
   std::filesystem::path fileName_;
+  std::vector<std::filesystem::path> fileNames_;
   std::size_t filterIndex_ = 0;
+  bool several_ = false;
 };
 
 class OpenDialog final : public FileDialog {

@@ -1,13 +1,21 @@
 #include "ui/form.hpp"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
 #include <QScreen>
+#include <QTimer>
 #include <QShowEvent>
 #include <QWindow>
 
 #include <algorithm>
 
+#include "ui/application.hpp"
 #include "ui/menu.hpp"
+#include "ui/text.hpp"
 
 namespace zunkaro::ui {
 namespace {
@@ -60,6 +68,50 @@ void Form::showEvent(QShowEvent* event) {
   if (!fitted_) {
     FitOuterSize();
   }
+}
+
+std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data) {
+  std::vector<std::filesystem::path> files;
+  if (data == nullptr || !data->hasUrls()) {
+    return files;
+  }
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+      files.push_back(ToPath(url.toLocalFile()));
+    }
+  }
+  return files;
+}
+
+void Form::SetOnDrop(DropHandler handler) {
+  onDrop_ = std::move(handler);
+  setAcceptDrops(static_cast<bool>(onDrop_));
+}
+
+void Form::dragEnterEvent(QDragEnterEvent* event) {
+  if (onDrop_ && !DroppedFiles(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void Form::dragMoveEvent(QDragMoveEvent* event) {
+  if (onDrop_ && !DroppedFiles(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void Form::dropEvent(QDropEvent* event) {
+  std::vector<std::filesystem::path> files = DroppedFiles(event->mimeData());
+  if (!onDrop_ || files.empty()) {
+    return;  // text, or nothing that is a file: ignored
+  }
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that the source is not kept waiting on
+  // a message box or a long reading.
+  // What the handler throws is shown in the error box, as for a command.
+  QTimer::singleShot(0, this, [this, files = std::move(files)] {
+    owner_.Guard([this, &files] { onDrop_(files); });
+  });
 }
 
 void Form::FitOuterSize() {

@@ -6,6 +6,12 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class QMimeData;
+
 namespace zunkaro::ui {
 
 class Application;
@@ -37,8 +43,16 @@ class Form : public QMainWindow {
 
   void Show();
 
+  // What is done with the files and folders dropped on the form. Without a
+  // handler the form takes no drops.
+  using DropHandler = std::function<void(std::vector<std::filesystem::path>)>;
+  void SetOnDrop(DropHandler handler);
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FitOuterSize();
@@ -47,7 +61,12 @@ class Form : public QMainWindow {
   QRect bounds_;
   QRect placed_;  // bounds_ as it fits on the screen
   bool fitted_ = false;
+  DropHandler onDrop_;
 };
+
+// The local files and folders that dragged data names, in its order: text,
+// and URLs that are not local files, are none.
+[[nodiscard]] std::vector<std::filesystem::path> DroppedFiles(const QMimeData* data);
 
 // Where a window designed at `designed` (outer geometry) goes within the free
 // area `available` of its screen: where it was designed when it fits; else

@@ -17,13 +17,15 @@ MenuItem::MenuItem(QWidget* owner, std::string_view sjisCaption) : QAction(owner
 
 MenuItem::~MenuItem() = default;
 
-void MenuItem::Add(MenuItem* item) {
+QMenu* MenuItem::MakeSubmenu() {
   if (submenu_ == nullptr) {
     submenu_ = new QMenu(text(), owner_);
     setMenu(submenu_);
   }
-  submenu_->addAction(item);
+  return submenu_;
 }
+
+void MenuItem::Add(MenuItem* item) { MakeSubmenu()->addAction(item); }
 
 MainMenu::MainMenu(QWidget* owner) : QMenuBar(owner) {}
 

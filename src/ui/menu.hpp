@@ -27,6 +27,9 @@ class MenuItem : public QAction {
   void Add(MenuItem* item);
   // The submenu, or null while no item has been added.
   [[nodiscard]] QMenu* Submenu() const noexcept { return submenu_; }
+  // The submenu, made empty when there is none yet: for items the program
+  // makes as it runs.
+  QMenu* MakeSubmenu();
 
   // Binds the click to a handler of the form. Whatever the handler throws
   // is shown in the error box, and the program runs on.

@@ -12,6 +12,12 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
+namespace zunkaro {
+class ReadingProgress;
+}  // namespace zunkaro
+
 namespace zunkaro::ui {
 
 enum class FileDialogKind : std::uint8_t { kOpen, kSave };
@@ -26,6 +32,7 @@ struct FilterRow {
 
 struct FileDialogRequest {
   FileDialogKind Kind = FileDialogKind::kOpen;
+  bool Several = false;              // an open dialog that may choose several files
   QString Title;
   std::vector<FilterRow> Filters;
   std::size_t FilterIndex = 0;       // the row selected when the dialog opens
@@ -36,6 +43,7 @@ struct FileDialogAnswer {
   bool Accepted = false;             // false: the user cancelled
   std::filesystem::path FileName;    // the path chosen, as the dialog gives it
   std::size_t FilterIndex = 0;       // the row in use when it was chosen
+  std::vector<std::filesystem::path> More;  // with Several: the files chosen after FileName
 };
 
 enum class MessageKind : std::uint8_t {
@@ -47,9 +55,13 @@ struct MessageRequest {
   MessageKind Kind = MessageKind::kPlain;
   QString Caption;
   QString Text;
+  QWidget* Parent = nullptr;  // the window it is centred over; none before one is shown
+  QString Details;            // lines shown below the text, in a box that scrolls
 };
 
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 using MessageResponder = std::function<void(const MessageRequest&)>;
+// Called as long work starts, in place of its progress dialog: may cancel it.
+using ProgressResponder = std::function<void(ReadingProgress&)>;
 
 }  // namespace zunkaro::ui

@@ -1,12 +1,14 @@
 #include "ui/text_view.hpp"
 
 #include <QClipboard>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
@@ -39,24 +41,6 @@ constexpr char32_t kHalfWidthKanaLast = 0xFF9F;
   return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
 }
 
-// "ﾌｧｲﾙ %s を作成できません"
-constexpr std::string_view kCreateError =
-    "\xcc\xa7\xb2\xd9 %s \x82\xf0\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ"
-constexpr std::string_view kWriteError =
-    "\xbd\xc4\xd8\xb0\xd1\x82\xd6\x82\xcc\x8f\x91\x82\xab\x8d\x9e\x82\xdd\xb4\xd7\xb0";
-
-// The window's words for a save that failed, the file named as the user
-// chose it: "ﾌｧｲﾙ PATH を作成できません: reason" or
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ: PATH: reason".
-[[nodiscard]] std::string SaveErrorText(const io::OutputError& error) {
-  if (error.step() == io::OutputError::Step::kCreate) {
-    std::string message = Utf8FromShiftJis(kCreateError);
-    message.replace(message.find("%s"), 2, error.name());
-    return message + ": " + error.reason();
-  }
-  return Utf8FromShiftJis(kWriteError) + ": " + error.what();
-}
 
 }  // namespace
 
@@ -88,7 +72,7 @@ void TextLines::SaveToFile(const std::filesystem::path& path) const {
     }
     file.Commit();
   } catch (const io::OutputError& error) {
-    throw Error(SaveErrorText(error));
+    throw Error(WriteErrorText(error));
   }
 }
 
@@ -309,6 +293,34 @@ void TextView::keyPressEvent(QKeyEvent* event) {
   } else {
     QAbstractScrollArea::keyPressEvent(event);
   }
+}
+
+void TextView::SetZoom(int steps) {
+  if (unzoomedPixels_ == 0) {
+    const QFont current = font();
+    unzoomedPixels_ = current.pixelSize() > 0 ? current.pixelSize() : QFontInfo(current).pixelSize();
+  }
+  zoom_ = std::clamp(steps, kZoomOut, kZoomIn);
+  constexpr int kPixelsPerStep = 2;
+  QFont zoomed = font();
+  zoomed.setPixelSize(std::max(1, unzoomedPixels_ + zoom_ * kPixelsPerStep));
+  setFont(zoomed);  // FontChange: new cells, new scroll ranges
+}
+
+void TextView::wheelEvent(QWheelEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) == 0) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  // A wheel's notch is 15 degrees, 120 eighths; a touchpad sends less at a time.
+  constexpr int kNotch = 120;
+  wheelTurned_ += event->angleDelta().y();
+  const int steps = wheelTurned_ / kNotch;
+  wheelTurned_ -= steps * kNotch;
+  if (steps != 0) {
+    ZoomBy(steps);
+  }
+  event->accept();
 }
 
 void TextView::mousePressEvent(QMouseEvent* event) {

@@ -93,6 +93,15 @@ class TextView final : public QAbstractScrollArea {
   [[nodiscard]] QString SelectedText() const;
   void Copy() const;
 
+  // The zoom of the text: steps of two pixels of font height from the font
+  // the view had when it was first zoomed, within kZoomOut..kZoomIn. A
+  // fixed-width font keeps the columns at every step.
+  static constexpr int kZoomOut = -3;
+  static constexpr int kZoomIn = 18;
+  void SetZoom(int steps);
+  void ZoomBy(int steps) { SetZoom(zoom_ + steps); }
+  [[nodiscard]] int Zoom() const noexcept { return zoom_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -100,6 +109,8 @@ class TextView final : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  // Ctrl with the wheel zooms; the wheel alone scrolls.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   friend class TextLines;
@@ -118,6 +129,9 @@ class TextView final : public QAbstractScrollArea {
   bool refreshPending_ = false;
   TextPosition anchor_;
   TextPosition end_;
+  int zoom_ = 0;
+  int unzoomedPixels_ = 0;  // the font's height at zoom 0; 0 until first zoomed
+  int wheelTurned_ = 0;     // eighths of a degree not yet taken as a step
 };
 
 }  // namespace zunkaro::ui

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/merged_reading.hpp"
+
 namespace zunkaro::testing {
 namespace {
 
@@ -22,7 +24,14 @@ FakeUser::FakeUser() {
     }
     const Answer answer = answers_.front();
     answers_.pop_front();
-    return ui::FileDialogAnswer{answer.Accepted, answer.File, answer.Row.value_or(request.FilterIndex)};
+    return ui::FileDialogAnswer{answer.Accepted, answer.File,
+                                answer.Row.value_or(request.FilterIndex), answer.More};
+  });
+  App().SetProgressResponder([this](ReadingProgress& progress) {
+    ++Readings;
+    if (cancelReading_) {
+      progress.Cancel();
+    }
   });
   App().SetMessageResponder([this](const ui::MessageRequest& request) {
     Messages.push_back(request);
@@ -35,13 +44,18 @@ FakeUser::FakeUser() {
 FakeUser::~FakeUser() {
   App().SetFileDialogResponder({});
   App().SetMessageResponder({});
+  App().SetProgressResponder({});
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog answers left unused";
 }
 
 void FakeUser::WillChoose(const std::filesystem::path& file, std::optional<std::size_t> row) {
-  answers_.push_back(Answer{true, file, row});
+  answers_.push_back(Answer{true, file, row, {}});
 }
 
-void FakeUser::WillCancel() { answers_.push_back(Answer{}); }
+void FakeUser::WillChooseSeveral(const std::vector<std::filesystem::path>& files) {
+  answers_.push_back(Answer{true, files.front(), {}, {files.begin() + 1, files.end()}});
+}
+
+void FakeUser::WillCancel() { answers_.push_back(Answer{false, {}, {}, {}}); }
 
 }  // namespace zunkaro::testing

@@ -34,7 +34,15 @@ class FakeUser {
   // The next file dialog is answered with `file`, in file-type row `row`
   // (by default the row the dialog opened with).
   void WillChoose(const std::filesystem::path& file, std::optional<std::size_t> row = {});
+  // The next open dialog is answered with several files at once.
+  void WillChooseSeveral(const std::vector<std::filesystem::path>& files);
   void WillCancel();
+  // Long work is cancelled as it starts, in place of its progress dialog's
+  // cancel button.
+  void WillCancelReading() { cancelReading_ = true; }
+
+  // How many readings showed progress.
+  int Readings = 0;
 
   std::vector<ui::FileDialogRequest> Dialogs;
   std::vector<ui::MessageRequest> Messages;
@@ -46,8 +54,10 @@ class FakeUser {
     bool Accepted = false;
     std::filesystem::path File;
     std::optional<std::size_t> Row;
+    std::vector<std::filesystem::path> More;
   };
   std::deque<Answer> answers_;
+  bool cancelReading_ = false;
 };
 
 }  // namespace zunkaro::testing

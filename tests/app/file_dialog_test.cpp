@@ -129,7 +129,7 @@ TEST_F(FileDialogTest, OpenDialogShowsItsRowsAndOffersTheLastChoiceAgain) {
 TEST_F(FileDialogTest, SaveDialogTakesATypedNameAndAddsTxt) {
   const TempFile old("old\r\n", "report.txt");
   App().SetFileDialogResponder([](const ui::FileDialogRequest&) {
-    return ui::FileDialogAnswer{true, kWorkedExample, 0};
+    return ui::FileDialogAnswer{true, kWorkedExample, 0, {}};
   });
   form->KO1->trigger();
   App().SetFileDialogResponder({});

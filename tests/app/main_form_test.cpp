@@ -69,6 +69,7 @@ TEST_F(MainFormTest, MenuTreeAsDescribed) {
     ui::MenuItem* Action;
     const char* Caption;
     bool Enabled;
+    const char* Shortcut = "";  // as Qt shows it beside the item
   };
   const auto expectItems = [](const QList<QAction*>& actions, const std::vector<Item>& items) {
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size()));
@@ -80,15 +81,18 @@ TEST_F(MainFormTest, MenuTreeAsDescribed) {
       EXPECT_EQ(action->isSeparator(), separator);
       EXPECT_EQ(action->text(), separator ? QString() : Q(items[i].Caption));
       EXPECT_EQ(action->isEnabled(), items[i].Enabled);
-      EXPECT_TRUE(action->shortcut().isEmpty());
+      EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), Q(items[i].Shortcut));
     }
   };
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
   expectItems(form->MainMenu1->actions(), {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
-  expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true},
-                                               {form->KS1, "集計結果をﾌｧｲﾙに保存(&S)", true},
+  // The recent logs and the export are greyed until there is something in them.
+  expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true, "Ctrl+O"},
+                                               {form->KR1, "最近開いたﾛｸﾞ", false},
+                                               {form->KS1, "集計結果をﾌｧｲﾙに保存(&S)", true, "Ctrl+S"},
+                                               {form->KE1, "エクスポート(&E)…", false, "Ctrl+E"},
                                                {form->N1, "-", true},
-                                               {form->KX1, "終了(&X)", true}});
+                                               {form->KX1, "終了(&X)", true, "Ctrl+Q"}});
   expectItems(form->H1->Submenu()->actions(), {{form->KC1, "目次(&C)", false},
                                                {form->KK1, "ｷｰﾜｰﾄﾞ検索(&K)", false},
                                                {form->N3, "-", true},

@@ -165,6 +165,24 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReportedAndNothingChanges) {
   EXPECT_EQ(FilesIn(scratch.dir()), std::set<fs::path>{"test.log"});
 }
 
+// The report is never saved over the log it was made from, by its name or
+// through a link: the error box names the file, and the log stays whole.
+TEST_F(SaveTest, OpenLogIsNeverSavedOver) {
+  const TempFile log(ReadFileBytes(kWorkedExample), "forum.log");
+  fs::create_symlink(log.path(), log.dir() / "link.log");
+  Open(log.path());
+  SaveTo(log.path(), kAllFilesRow);
+  SaveTo(log.dir() / "link.log", kAllFilesRow);
+  ASSERT_EQ(user.Messages.size(), 2U);
+  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_EQ(user.Messages[0].Text,
+            ui::FromPath(log.path()) + Q(": the open log; the report is not saved over it."));
+  EXPECT_EQ(user.Messages[1].Text, ui::FromPath(log.dir() / "link.log") +
+                                       Q(": the open log; the report is not saved over it."));
+  EXPECT_EQ(ReadFileBytes(log.path()), ReadFileBytes(kWorkedExample));
+  EXPECT_EQ(FilesIn(log.dir()), (std::set<fs::path>{"forum.log", "link.log"}));
+}
+
 TEST_F(SaveTest, WriteFailureIsReportedAsAStreamError) {
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full here";

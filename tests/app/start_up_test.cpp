@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -48,11 +49,21 @@ std::vector<std::string> ReportOf(const fs::path& log) {
   return lines.lines();
 }
 
+// One log of the two logs' bytes, one after the other: its report is their
+// merged report.
+fs::path MergedLog(const fs::path& first, const fs::path& second) {
+  const fs::path both = first.parent_path() / "both.log";
+  std::ofstream(both, std::ios::binary) << ReadFileBytes(first) << ReadFileBytes(second);
+  return both;
+}
+
 Session RunWindow(const StartWindow& start) {
   FakeUser user;
   Session session;
-  user.WhileMessageShown = [&session](const ui::MessageRequest&) {
-    session.BoxesOverTheShownWindow = session.BoxesOverTheShownWindow && Form1->isVisible();
+  user.WhileMessageShown = [&session](const ui::MessageRequest& box) {
+    // Shown, and the box parented to it, so that it is centred over it.
+    session.BoxesOverTheShownWindow =
+        session.BoxesOverTheShownWindow && Form1->isVisible() && box.Parent == Form1;
   };
   const int code = App().Run([&start](ui::Application& app) {
     StartUp(app, start);
@@ -91,7 +102,7 @@ struct StartCase {
 // standard error what differed.
 [[noreturn]] void CheckStart(const StartCase& c) {
   fs::current_path(kFixtures);
-  const Session session = RunWindow(StartWindow{c.Log});
+  const Session session = RunWindow(StartWindow{{c.Log}});
   std::ostringstream wrong;
   const QString path = ui::FromPath(c.FullPath);
   if (session.Caption != Q("Zunkaro - ") + path) {
@@ -136,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Missing", "missing.log", kFixtures / "missing.log", ui::MessageKind::kError,
                   "No such file or directory.", false}),
     CaseName{});
+
+TEST(StartWithLogsDeathTest, SeveralLogsShowOneMergedReport) {
+  EXPECT_EXIT(
+      {
+        const TempFile a(LogBuilder().LongHeader(1, "AAA00001", "a", "t").Body("x").Separator().Bytes(),
+                         "a.log");
+        const TempFile b(LogBuilder().LongHeader(1, "BBB00001", "b", "t").Body("yy").Separator().Bytes(),
+                         "b.log");
+        const Session session = RunWindow(StartWindow{{a.path(), b.path()}});
+        const bool merged = session.Caption == Q("Zunkaro - a.log + b.log") && session.Boxes.empty() &&
+                            session.View == ReportOf(MergedLog(a.path(), b.path()));
+        std::exit(merged ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The settings file is written when the window closes, unless --no-settings.
+TEST(StartWithoutLogDeathTest, SettingsOnlyWithout_NoSettings) {
+  for (const bool noSettings : {true, false}) {
+    EXPECT_EXIT(
+        {
+          const TempFile home("", "unused");
+          qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.dir().string()));
+          (void)RunWindow(StartWindow{{}, noSettings});
+          std::exit(fs::exists(home.dir() / "Zunkaro" / "zunkaro.ini") == !noSettings ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "--no-settings " << noSettings;
+  }
+}
 
 TEST(StartWithoutLogDeathTest, ShowsTheEmptyWindowAsBefore) {
   EXPECT_EXIT(

@@ -33,18 +33,18 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, WindowArgsTest,
     ::testing::Values(
         ArgsCase{"Nothing", {}, StartWindow{}},
-        ArgsCase{"OneLog", {"forum.log"}, StartWindow{"forum.log"}},
-        ArgsCase{"FullPathWithSpaces", {"/home/u/My Logs/a b.log"}, StartWindow{"/home/u/My Logs/a b.log"}},
-        ArgsCase{"LogAfterDashDash", {"--", "-x.log"}, StartWindow{"-x.log"}},
+        ArgsCase{"OneLog", {"forum.log"}, StartWindow{{"forum.log"}}},
+        ArgsCase{"FullPathWithSpaces", {"/home/u/My Logs/a b.log"}, StartWindow{{"/home/u/My Logs/a b.log"}}},
+        ArgsCase{"LogAfterDashDash", {"--", "-x.log"}, StartWindow{{"-x.log"}}},
+        ArgsCase{"SeveralLogsInOrder", {"b.log", "a.log", "forum"}, StartWindow{{"b.log", "a.log", "forum"}}},
+        ArgsCase{"NoSettings", {"--no-settings", "a.log"}, StartWindow{{"a.log"}, true}},
         ArgsCase{"Help", {"--help"}, ShowWindowHelp{}},
         ArgsCase{"ShortHelp", {"-h"}, ShowWindowHelp{}},
         ArgsCase{"HelpWinsOverALog", {"forum.log", "--help"}, ShowWindowHelp{}},
         ArgsCase{"Version", {"--version"}, ShowWindowVersion{}},
-        ArgsCase{"TwoLogs", {"a.log", "b.log"},
-                 WindowUsageError{"one log at a time: 'b.log' is one too many"}},
         ArgsCase{"UnknownOption", {"--bogus", "a.log"}, WindowUsageError{"unknown option '--bogus'"}},
         ArgsCase{"QtOptionsAreNotTaken", {"-platform", "xcb"}, WindowUsageError{"unknown option '-platform'"}},
-        ArgsCase{"EmptyName", {""}, WindowUsageError{"the log's name is empty"}},
+        ArgsCase{"EmptyName", {""}, WindowUsageError{"a log's name is empty"}},
         ArgsCase{"StandardInput", {"-"},
                  WindowUsageError{"the window cannot read standard input; name a log file"}}),
     CaseName{});
@@ -71,8 +71,9 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndUsageErrorsAsGnuToolsGiveThem) {
 
   EXPECT_EQ(AnswerWithoutWindow(ShowWindowHelp{}, out.get(), err.get()), 0);
   const std::string help = Contents(out.get());
-  EXPECT_TRUE(help.starts_with("Usage: zunkaro [LOG]\n")) << help;
+  EXPECT_TRUE(help.starts_with("Usage: zunkaro [OPTION]... [LOG]...\n")) << help;
   EXPECT_NE(help.find("--version"), std::string::npos) << help;
+  EXPECT_NE(help.find("--no-settings"), std::string::npos) << help;
 
   EXPECT_EQ(AnswerWithoutWindow(ShowWindowVersion{}, out.get(), err.get()), 0);
   const std::string version = Contents(out.get()).substr(help.size());
@@ -87,7 +88,7 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndUsageErrorsAsGnuToolsGiveThem) {
   EXPECT_EQ(Contents(err.get()),
             "zunkaro: unknown option '--x'\nTry 'zunkaro --help' for more information.\n");
 
-  EXPECT_EQ(AnswerWithoutWindow(StartWindow{"a.log"}, out.get(), err.get()), std::nullopt);
+  EXPECT_EQ(AnswerWithoutWindow(StartWindow{{"a.log"}}, out.get(), err.get()), std::nullopt);
 }
 
 TEST(AnswerWithoutWindowTest, HelpThatCannotBeWrittenSaysWhy) {

@@ -95,14 +95,15 @@ TEST(ReportCommandTest, UnreadableLogNamesFileAndReason) {
   const std::string missing = (file.dir() / "missing.log").string();
   struct Case {
     std::string Path;
+    std::string Shown;
     std::string Reason;
   };
-  for (const Case& c : {Case{missing, "No such file or directory"},
-                        Case{file.dir().string(), "Is a directory"},
-                        Case{"", "No such file or directory"}}) {
+  // (A folder is read as the logs in it.)
+  for (const Case& c : {Case{missing, missing, "No such file or directory"},
+                        Case{"", "''", "No such file or directory"}}) {
     const Result r = RunCommand({c.Path, kWorked});
     EXPECT_EQ(r.Status, kExitFailure) << c.Path;
-    EXPECT_EQ(r.Err, "zunkaro-report: " + c.Path + ": " + c.Reason + "\n");
+    EXPECT_EQ(r.Err, "zunkaro-report: " + c.Shown + ": " + c.Reason + "\n");
     // Nothing of the failed log; the good one still reports.
     EXPECT_EQ(r.Out, "==> " + kWorked + " <==\n" + WorkedReportUtf8());
   }
@@ -211,9 +212,8 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   EXPECT_EQ(merged.Out, RunCommand({both.path().string()}).Out);
   EXPECT_EQ(merged.Err, "");
 
-  // In every format: the figures of the concatenation, under the names of
-  // the logs merged. (The HTML page's charts by hour and by day need every
-  // message, which a merge does not keep: compared up to them.)
+  // In every format: the figures and charts of the concatenation, under the
+  // names of the logs merged.
   const std::string names = kWorked + " + " + kSample + " + " + kWorked;
   for (const char* format : {"--format=json", "--format=csv", "--format=html"}) {
     std::string out = RunCommand({"--merge", format, kWorked, kSample, kWorked}).Out;
@@ -224,14 +224,16 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
       ASSERT_NE(at, std::string::npos);
       out.erase(at, logs.size());
     }
+    if (std::string_view(format) == "--format=html") {
+      // The page lists the logs in full besides.
+      const std::size_t at = out.find("<details class=\"logs\">");
+      ASSERT_NE(at, std::string::npos);
+      out.erase(at, out.find("</details>\n", at) + 11 - at);
+    }
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
       out.replace(at, names.size(), both.path().string());
     }
-    std::string expected = RunCommand({format, both.path().string()}).Out;
-    const std::string byHour = "<figcaption>" + testing::Utf8(testing::Sjis("時刻別"));
-    out = out.substr(0, out.find(byHour));
-    expected = expected.substr(0, expected.find(byHour));
-    EXPECT_EQ(out, expected) << format;
+    EXPECT_EQ(out, RunCommand({format, both.path().string()}).Out) << format;
   }
   EXPECT_EQ(RunCommand({"--merge", "--messages", kWorked}).Status, kExitFailure);
 

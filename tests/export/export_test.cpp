@@ -66,6 +66,7 @@ TEST(ResultViewTest, ArchiveCalendarIsThatOfItsLogsConcatenated) {
   const ResultView one = ViewOfLog(concatenated.path().string());
   EXPECT_EQ(merged.Calendar.ByHour(), one.Calendar.ByHour());
   EXPECT_EQ(merged.Calendar.ByDate(), one.Calendar.ByDate());
+  EXPECT_EQ(merged.Calendar.ByDateAndHour(), one.Calendar.ByDateAndHour());
   EXPECT_GT(merged.Calendar.ByHour().back(), 0);  // the hostile log's hours of -9 and 99
   EXPECT_THAT(HtmlPage({&merged, 1}), HasSubstr("<rect"));
 }
@@ -231,6 +232,218 @@ TEST(HtmlExportTest, EveryLogTextIsEscaped) {
   EXPECT_EQ(count("<tr data-order"), hostile.Users.size() + 4);
   EXPECT_EQ(ValidUtf8(page), page);
   EXPECT_EQ(EscapeHtml("a\x01<b>\x7f'"), "a\xEF\xBF\xBD&lt;b&gt;\xEF\xBF\xBD&#39;");
+}
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The part of `page` from `start` to the first `end` after it.
+std::string_view Between(std::string_view page, std::string_view start, std::string_view end) {
+  const std::size_t from = page.find(start);
+  if (from == std::string_view::npos) return {};
+  return page.substr(from, page.find(end, from) - from);
+}
+
+// The number in the first attribute `name` of `text`.
+double Attribute(std::string_view text, std::string_view name) {
+  const std::string start = " " + std::string(name) + "=\"";
+  const std::size_t at = text.find(start);
+  if (at == std::string_view::npos) return -1;
+  return std::stod(std::string(text.substr(at + start.size(), 12)));
+}
+
+MessageRecord Post(int year, int month, int day, int hour) {
+  MessageRecord m;
+  m.Year = static_cast<std::int8_t>(year);
+  m.Month = static_cast<std::int8_t>(month);
+  m.Day = static_cast<std::int8_t>(day);
+  m.Hour = static_cast<std::int8_t>(hour);
+  return m;
+}
+
+TEST(HtmlExportTest, FirstHundredRowsAndTheRestBehindShowAll) {
+  ResultView view;
+  view.Log = "big.log";
+  for (int i = 0; i < 150; ++i) {
+    UserRow& user = view.Users.emplace_back();
+    user.Rank = i + 1;
+    user.UserId = "ABC" + std::to_string(10000 + i);
+    user.Chars = 150 - i;
+  }
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view shown = Between(page, "<table class=\"ranking\">", "</table>");
+  const std::string_view rest = Between(page, "<details class=\"rest\">", "</details>");
+  EXPECT_EQ(Count(shown, "<tr data-order"), 100U);
+  EXPECT_EQ(Count(rest, "<tr data-order"), 50U);
+  EXPECT_THAT(rest, HasSubstr("\xE6\xAE\x8B\xE3\x82\x8A 50 "));  // 残り 50
+  EXPECT_THAT(rest, HasSubstr("<td>ABC10100</td>"));
+  // Three ranks with three headings; the figures sort largest first.
+  for (const std::string_view heading :
+       {"\">\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>",                  // 文字数順位
+        "\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>",                  // 発言数順位
+        "\">\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D</th>",                              // 平均順位
+        "data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0"}) {  // 発言文字数
+    EXPECT_EQ(Count(shown, heading), 1U) << heading;
+  }
+  EXPECT_THAT(page, HasSubstr("<title>big.log - Zunkaro</title>"));
+}
+
+// The activity chart's grain follows the span, and its bars stay few.
+struct GrainCase {
+  std::string Name;
+  MessageRecord First, Last;
+  std::string Grain;  // in the caption
+};
+
+class ActivityGrainTest : public ::testing::TestWithParam<GrainCase> {};
+
+TEST_P(ActivityGrainTest, FitsTheSpanInAtMost120Bars) {
+  ResultView view;
+  view.Log = "span.log";
+  view.Calendar.Add(GetParam().First);
+  view.Calendar.Add(GetParam().Last);
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view chart = Between(page, "<svg class=\"chart wide\"", "</svg>");
+  EXPECT_THAT(chart, HasSubstr("(" + GetParam().Grain + ")"));
+  EXPECT_EQ(Count(chart, "<rect class=\"bar\""), 2U);
+  // The bars' slots are no narrower than 120 bars make them: 652 / 120.
+  EXPECT_GE(Attribute(chart.substr(chart.find("<rect class=\"bar\"")), "width"), 4.0);
+  // Every label starts inside the chart.
+  for (std::size_t x = chart.find("<text "); x != std::string_view::npos; x = chart.find("<text ", x + 1)) {
+    EXPECT_GE(Attribute(chart.substr(x), "x"), 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ActivityGrainTest,
+    ::testing::Values(GrainCase{"TwoDays", Post(97, 3, 15, 1), Post(97, 3, 16, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},          // 日ごと
+                      GrainCase{"ThreeMonths", Post(97, 1, 1, 1), Post(97, 4, 9, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},
+                      GrainCase{"TwoYears", Post(97, 1, 1, 1), Post(98, 12, 31, 2), "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8"},       // 週ごと
+                      GrainCase{"CenturyTurn", Post(96, 6, 1, 1), Post(5, 5, 31, 2), "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8"},      // 月ごと
+                      GrainCase{"FifteenYears", Post(90, 1, 1, 1), Post(4, 12, 31, 2),
+                                "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8"},                                  // 四半期ごと
+                      GrainCase{"WholeCentury", Post(70, 1, 1, 1), Post(69, 12, 31, 2), "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"}),  // 年ごと
+    testing::CaseName{});
+
+TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
+  ResultView view;
+  view.Log = "heat.log";
+  for (const MessageRecord& m : {Post(97, 3, 15, 21), Post(97, 3, 15, 21), Post(97, 3, 16, 0),
+                                 Post(97, 3, 16, 99), Post(97, 2, 30, 12)}) {
+    view.Calendar.Add(m);
+  }
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view heatmap = Between(page, "<svg class=\"chart\"", "</svg>");
+  // 15 March 1997 was a Saturday.
+  EXPECT_THAT(heatmap, HasSubstr("\xE5\x9C\x9F 21\xE6\x99\x82: 2\xE4\xBB\xB6"));  // 土 21時: 2件
+  EXPECT_THAT(heatmap, HasSubstr("\xE6\x97\xA5 0\xE6\x99\x82: 1\xE4\xBB\xB6"));   // 日 0時: 1件
+  EXPECT_EQ(Count(heatmap, "<rect class=\"heat\""), 2U);
+  EXPECT_EQ(Count(heatmap, "<rect class=\"empty\""), 7U * 24U - 2U);
+  // The hour 99 and the 30 February are told apart from the chart.
+  EXPECT_THAT(page, HasSubstr(": 2\xE4\xBB\xB6</p>"));
+  // The span runs over real dates only; the 30 February is a post without one.
+  EXPECT_THAT(page, HasSubstr("1997-03-15 \xE3\x80\x9C 1997-03-16 (2"));
+}
+
+// A ranked user of a view, its figures made up.
+UserRow User(std::string id, std::string handle, std::int32_t rank, std::int32_t postRank) {
+  UserRow user;
+  user.Rank = rank;
+  user.UserId = std::move(id);
+  user.Handle = std::move(handle);
+  user.Chars = 1000 - rank;
+  user.Posts = 100 - postRank;
+  user.PostRank = postRank;
+  return user;
+}
+
+// A whole archive over 1995 to 1997 with its years ranked, a hostile handle
+// among the leaders.
+ResultView ThreeYears() {
+  ResultView whole;
+  whole.Log = "3 logs: a.log \xE2\x80\xA6 c.log";
+  whole.Logs = {"a.log", "<b>.log", "c.log"};
+  whole.Calendar.Add(Post(95, 1, 1, 21));
+  whole.Calendar.Add(Post(97, 12, 31, 22));
+  whole.Users = {User("AAA00001", "<img src=x>", 1, 2), User("BBB00002", "b\"'&", 2, 1),
+                 User("CCC00003", "", 3, 3)};
+  for (const int year : {1995, 1996, 1997}) {
+    ResultView& period = whole.Years.emplace_back();
+    period.Of = Period::Year(year);
+    period.Users = {User("BBB00002", "b\"'&", 1, 2), User("AAA00001", "<img src=x>", 2, 1)};
+  }
+  whole.Years.back().Users.push_back(User("CCC00003", "", 3, 3));
+  return whole;
+}
+
+TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
+  const ResultView whole = ThreeYears();
+  const std::string page = HtmlPage({&whole, 1});
+  const std::string_view leaders = Between(page, "<table class=\"leaders\">", "</table>");
+  EXPECT_EQ(Count(leaders, "<tr><th scope=\"row\">"), 3U);
+  // By characters BBB leads, by posts AAA; ranks as the year's ranking has them.
+  EXPECT_THAT(leaders, HasSubstr("<tr><th scope=\"row\">1995</th><td><ol><li value=\"1\" title=\"BBB00002\">"
+                                 "b&quot;&#39;&amp; <span class=\"figure\">999"));
+  EXPECT_THAT(leaders, HasSubstr("</ol></td><td><ol><li value=\"1\" title=\"AAA00001\">&lt;img src=x&gt; "));
+  // A blank handle shows the User-ID.
+  EXPECT_THAT(leaders, HasSubstr("title=\"CCC00003\">CCC00003 "));
+
+  // The bump chart. Three leaders: AAA and BBB in every year, CCC only in the last.
+  const std::string_view movement =
+      Between(page, "<figcaption>\xE9\xA0\x86\xE4\xBD\x8D\xE3\x81\xAE\xE7\xA7\xBB", "</svg>");  // 順位の移
+  ASSERT_THAT(movement, HasSubstr("<polyline"));
+  EXPECT_EQ(Count(movement, "<polyline"), 2U);
+  EXPECT_EQ(Count(movement, "<circle"), 7U);
+  EXPECT_THAT(movement, HasSubstr("&lt;img src=x&gt; 1996: 2\xE4\xBD\x8D</title>"));  // 2位
+  EXPECT_THAT(movement, HasSubstr(">1. &lt;img src=x&gt;</text>"));
+  EXPECT_THAT(page, Not(HasSubstr("<img")));
+
+  // The logs of the archive, in a closed list.
+  const std::string_view logs = Between(page, "<details class=\"logs\">", "</details>");
+  EXPECT_EQ(Count(logs, "<li>"), 3U);
+  EXPECT_THAT(logs, HasSubstr("<li>&lt;b&gt;.log</li>"));
+  EXPECT_THAT(page, HasSubstr("<title>3 logs: a.log \xE2\x80\xA6 c.log - Zunkaro</title>"));
+}
+
+TEST(HtmlExportTest, UnderTwoYearsTheLeadersGoByMonthWithoutRankMovement) {
+  ResultView whole = ThreeYears();
+  whole.Calendar = PostCalendar();
+  whole.Calendar.Add(Post(97, 1, 1, 21));
+  whole.Calendar.Add(Post(97, 2, 1, 21));
+  for (const int month : {1, 2}) {
+    ResultView& period = whole.Months.emplace_back();
+    period.Of = Period::Month(1997, month);
+    period.Users = {User("AAA00001", "a", 1, 1)};
+  }
+  const std::string page = HtmlPage({&whole, 1});
+  EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">1997-02</th>"));
+  EXPECT_THAT(page, Not(HasSubstr("<tr><th scope=\"row\">1995</th>")));
+  EXPECT_THAT(page, Not(HasSubstr("<polyline")));
+}
+
+// --by: a section per period, an index to them, each table cut to --top.
+TEST(HtmlExportTest, PeriodsGetSectionsAnIndexAndTheirTopRows) {
+  std::vector<ResultView> periods;
+  for (const Period& of : {Period::Year(1996), Period::Year(1997), Period()}) {
+    ResultView& period = periods.emplace_back();
+    period.Log = "forum.log";
+    period.Of = of;
+    period.Top = 2;
+    period.Users = {User("AAA00001", "a", 1, 1), User("BBB00002", "b", 2, 2), User("CCC00003", "c", 3, 3)};
+    period.Calendar.Add(of.IsUnknown() ? Post(97, 2, 30, 1) : Post(of.FullYear() % 100, 3, 1, 1));
+  }
+  const std::string page = HtmlPage(periods);
+  EXPECT_THAT(page, HasSubstr("<title>forum.log - Zunkaro</title>"));
+  for (const std::string_view id : {"r1-1996", "r1-1997", "r1-unknown"}) {
+    EXPECT_THAT(page, HasSubstr("<a href=\"#" + std::string(id) + "\">"));  // in the index
+    EXPECT_THAT(page, HasSubstr("<section class=\"period\" id=\"" + std::string(id) + "\">"));
+  }
+  EXPECT_THAT(page, HasSubstr("<h2>\xE4\xB8\x8D\xE6\x98\x8E</h2>"));  // 不明
+  EXPECT_EQ(Count(page, "<tr data-order"), 6U);  // two of three in each period
+  EXPECT_EQ(Count(page, "<table class=\"leaders\">"), 1U);
 }
 
 struct Utf8Case {

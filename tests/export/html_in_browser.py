@@ -1,10 +1,19 @@
 #!/usr/bin/env python3
-"""Opens the HTML page of zunkaro-report in headless Chromium and checks the
-page the browser built: it loads, its ranking tables have one row per user,
-its charts are there, and no log text became an element.
+"""Opens HTML pages of zunkaro-report in headless Chromium and checks the
+pages the browser built.
 
-Usage: html_in_browser.py ZUNKARO_REPORT LOG...
+- The page of the logs given, one section each: it loads, its ranking tables
+  hold one row per user, it has charts, no log text became an element, and
+  the sorting script ran.
+- The page of a merged archive of 3000 logs over fifteen years (made by
+  scripts/make-forum-archive, with hostile handles and titles): at 400 px
+  wide it never scrolls sideways, its heading is under 300 characters, its
+  overview shows in the first screen at 1280 x 800, its charts draw at most 1500 marks, and no log text became an
+  element.
+
+Usage: html_in_browser.py ZUNKARO_REPORT MAKE_FORUM_ARCHIVE LOG...
 """
+import html
 import html.parser
 import json
 import os
@@ -15,34 +24,67 @@ import tempfile
 
 SKIP = 77
 # The elements our page is made of; anything else came from a log.
-OURS = {"html", "head", "meta", "title", "style", "body", "h1", "h2", "section", "table",
+OURS = {"html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul", "li", "a",
+        "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup", "col",
         "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
-        "rect", "text", "line", "script"}
+        "rect", "text", "line", "polyline", "circle", "script", "pre"}
+MARKS = {"rect", "line", "polyline", "circle", "path"}
+
+# Measures the page in frames of a phone's width and of a laptop's screen.
+MEASURE = """<!DOCTYPE html><html><body>
+<iframe id="narrow" src="report.html" style="width:400px;height:800px;border:0"></iframe>
+<iframe id="wide" src="report.html" style="width:1280px;height:800px;border:0"></iframe>
+<script>
+window.addEventListener("load", function () {
+  var narrow = document.getElementById("narrow").contentDocument.documentElement;
+  var wide = document.getElementById("wide").contentDocument;
+  var figure = wide.querySelector("figure");
+  var measured = {
+    narrowScroll: narrow.scrollWidth, narrowWidth: narrow.clientWidth,
+    overviewBottom: figure ? figure.getBoundingClientRect().bottom : 1e9,
+    heading: wide.querySelector("h1").textContent.length
+  };
+  document.body.insertAdjacentHTML("beforeend", "<pre id=measured></pre>");
+  document.getElementById("measured").textContent = JSON.stringify(measured);
+});
+</script></body></html>
+"""
 
 
 class Page(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
         self.tags = []
-        self.rows = []       # per ranking table: its body rows
-        self.charts = 0
+        self.rows = []       # per section: the body rows of its ranking tables
+        self.charts = []     # per section: its charts
+        self.marks = 0       # the shapes of all charts
+        self.in_ranking = False
         self.in_body = False
+        self.in_svg = False
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
         self.tags.append(tag)
-        if tag == "table" and attrs.get("class") == "ranking":
+        if tag == "section":
             self.rows.append(0)
+            self.charts.append(0)
+        elif tag == "table":
+            self.in_ranking = attrs.get("class") == "ranking"
         elif tag == "tbody":
-            self.in_body = True
+            self.in_body = self.in_ranking
         elif tag == "tr" and self.in_body:
             self.rows[-1] += 1
-        elif tag == "svg" and attrs.get("class") == "chart":
-            self.charts += 1
+        elif tag == "svg":
+            self.charts[-1] += 1
+            self.in_svg = True
+        elif tag in MARKS and self.in_svg:
+            self.marks += 1
 
     def handle_endtag(self, tag):
         if tag == "tbody":
             self.in_body = False
+        elif tag == "svg":
+            self.in_svg = False
 
 
 def fail(text):
@@ -50,45 +92,84 @@ def fail(text):
     sys.exit(1)
 
 
-def main():
-    browser = shutil.which("chromium") or shutil.which("chromium-browser")
-    if browser is None:
-        print("SKIPPED: chromium is not installed (scripts/install-deps installs it)")
-        return SKIP
-    program, logs = sys.argv[1], sys.argv[2:]
-    users = []
-    for log in logs:
-        line = subprocess.run([program, "--format=json", log], capture_output=True,
-                              check=True).stdout
-        users.append(len(json.loads(line)["users"]))
+def dump_dom(browser, scratch, page):
+    return subprocess.run(
+        [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+         "--no-first-run", "--allow-file-access-from-files", "--window-size=1400,1000",
+         f"--user-data-dir={os.path.join(scratch, 'profile')}", "--dump-dom", "file://" + page],
+        capture_output=True, timeout=120).stdout.decode("utf-8")
 
-    with tempfile.TemporaryDirectory() as scratch:
-        page = os.path.join(scratch, "report.html")
-        subprocess.run([program, "--format=html", "-o", page, *logs], check=True)
-        dom = subprocess.run(
-            [browser, "--headless", "--no-sandbox", "--disable-gpu",
-             "--disable-background-networking", "--no-first-run",
-             f"--user-data-dir={os.path.join(scratch, 'profile')}", "--dump-dom",
-             "file://" + page],
-            capture_output=True, timeout=120).stdout.decode("utf-8")
 
+def parse(dom):
     parsed = Page()
     parsed.feed(dom)
-    if "<h1>Zunkaro</h1>" not in dom:
-        fail("the page did not load")
-    if parsed.rows != users:
-        fail(f"table rows {parsed.rows} != users per log {users}")
-    if parsed.charts != 3 * len(logs):
-        fail(f"{parsed.charts} charts for {len(logs)} logs")
     strangers = sorted(set(parsed.tags) - OURS)
     if strangers:
         fail(f"log text became elements: {strangers}")
     if parsed.tags.count("script") != 1:
         fail(f"{parsed.tags.count('script')} scripts in the page")
+    return parsed
+
+
+def check_logs(browser, program, scratch, logs):
+    users = []
+    for log in logs:
+        line = subprocess.run([program, "--format=json", log], capture_output=True,
+                              check=True).stdout
+        users.append(len(json.loads(line)["users"]))
+    page = os.path.join(scratch, "logs.html")
+    subprocess.run([program, "--format=html", "-o", page, *logs], check=True)
+    dom = dump_dom(browser, scratch, page)
+    if "<h1>" not in dom:
+        fail("the page did not load")
+    parsed = parse(dom)
+    if parsed.rows != users:
+        fail(f"table rows {parsed.rows} != users per log {users}")
+    if min(parsed.charts) < 1:
+        fail(f"charts per log: {parsed.charts}")
     # The sorting script ran: every heading can take the focus.
-    if dom.count('tabindex="0"') != 8 * len(logs):
+    if dom.count('tabindex="0"') < 8 * len(logs):
         fail("the sorting script did not run")
-    print(f"{len(logs)} logs: rows {parsed.rows}, {parsed.charts} charts, no element from a log")
+    print(f"{len(logs)} logs: rows {parsed.rows}, charts {parsed.charts}, no element from a log")
+
+
+def check_archive(browser, program, logs, scratch, options):
+    subprocess.run([program, "--merge", "--format=html", "-o", os.path.join(scratch, "report.html"),
+                    *options, *logs], check=True)
+    parsed = parse(dump_dom(browser, scratch, os.path.join(scratch, "report.html")))
+    if parsed.marks > 1500:
+        fail(f"{parsed.marks} chart marks in the archive's page")
+    measure = os.path.join(scratch, "measure.html")
+    with open(measure, "w", encoding="utf-8") as out:
+        out.write(MEASURE)
+    dom = dump_dom(browser, scratch, measure)
+    start = dom.find('<pre id="measured">')
+    if start < 0:
+        fail("the page could not be measured")
+    measured = json.loads(html.unescape(dom[start + 19:dom.find("</pre>", start)]))
+    if measured["narrowScroll"] > measured["narrowWidth"]:
+        fail(f"at 400 px the page scrolls sideways: {measured}")
+    if measured["heading"] >= 300:
+        fail(f"the archive's heading runs to {measured['heading']} characters")
+    if measured["overviewBottom"] > 800:
+        fail(f"the overview is not in the first screen: {measured}")
+    print(f"an archive of {len(logs)} logs {options}: {parsed.marks} chart marks, {measured}")
+
+
+def main():
+    browser = shutil.which("chromium") or shutil.which("chromium-browser")
+    if browser is None:
+        print("SKIPPED: chromium is not installed (scripts/install-deps installs it)")
+        return SKIP
+    program, make_archive, logs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    with tempfile.TemporaryDirectory() as scratch:
+        check_logs(browser, program, scratch, logs)
+        archive = os.path.join(scratch, "archive")
+        subprocess.run([sys.executable, make_archive, "--logs", "3000", "--messages", "20000",
+                        "--hostile", archive, "1990", "2004"], check=True)
+        logs = sorted(os.path.join(archive, name) for name in os.listdir(archive))
+        for options in ([], ["--by=month", "--top=20"]):
+            check_archive(browser, program, logs, scratch, options)
     return 0
 
 

@@ -19,6 +19,7 @@
 #include "io/memory_source.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
+#include "support/made_archives.hpp"
 
 namespace zunkaro {
 namespace {
@@ -26,23 +27,8 @@ namespace {
 using testing::ReadFileBytes;
 using testing::TempFile;
 
-// The archives of make_archives.py, made once for the suite.
-class Archives {
- public:
-  static const std::filesystem::path& Dir() {
-    static const Archives archives;
-    return archives.dir_.dir();
-  }
-
- private:
-  Archives() : dir_("", "made") {
-    const std::string command = std::string(ZUNKARO_PYTHON) + " " + ZUNKARO_MAKE_ARCHIVES + " " +
-                                ZUNKARO_SAMPLES + "/sample.log " + dir_.dir().string();
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("cannot make the archives: " + command);
-    }
-  }
-  TempFile dir_;
+struct Archives {
+  static const std::filesystem::path& Dir() { return testing::MadeArchives(); }
 };
 
 // What the logs hold: which piece of the sample log, or the whole of it.
@@ -180,6 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {"level2.lzh:1997/12月.log = 1", "level2.lzh:1997/b.log = 2",
                   "level2.lzh:1998/01月.log = 3"}},
+        WalkCase{"LzhLh5",
+                 {"lh5.lzh"},
+                 {},
+                 {"lh5.lzh:1997/12月.log = 1", "lh5.lzh:1997/b.log = 2",
+                  "lh5.lzh:1998/01月.log = 3"}},
         WalkCase{"TarGz",
                  {"forum.tar.gz"},
                  {},

@@ -7,9 +7,9 @@ of the whole. Every archive holds them under names that sort otherwise than
 the archive's own order, with Shift-JIS names where the format allows.
 
 LZH is written by this script itself: stored (-lh0-) members need no
-compressor, and -lh5- members are written as blocks of one literal each
-(a block whose code table holds a single symbol spends no bits on it), the
-plainest stream that any -lh5- reader must take.
+compressor, and -lh5- members are one block of literals under static
+Huffman codes (no matches), the plainest stream that any -lh5- reader must
+take.
 """
 import bz2
 import gzip
@@ -62,17 +62,72 @@ class Bits:
         return bytes(self.out)
 
 
+def huffman_lengths(freq):
+    """Code lengths of a Huffman code for the symbols with a count; a lone
+    symbol gets a partner, so that the code is always complete."""
+    import heapq
+    used = [i for i, f in enumerate(freq) if f]
+    if len(used) == 1:
+        used.append(0 if used[0] else 1)
+    heap = [(freq[i] or 1, i, [i]) for i in used]
+    heapq.heapify(heap)
+    lengths = [0] * len(freq)
+    while len(heap) > 1:
+        fa, ia, a = heapq.heappop(heap)
+        fb, ib, b = heapq.heappop(heap)
+        for i in a + b:
+            lengths[i] += 1
+        heapq.heappush(heap, (fa + fb, min(ia, ib), a + b))
+    assert max(lengths) <= 16
+    return lengths
+
+
+def canonical(lengths):
+    """Codes by length, then by symbol, as LHA's tables assign them."""
+    codes, code = {}, 0
+    for length in range(1, 17):
+        for symbol, l in enumerate(lengths):
+            if l == length:
+                codes[symbol] = (code, length)
+                code += 1
+        code <<= 1
+    return codes
+
+
 def lh5(data):
-    """-lh5-: one block per byte, each block's tables naming one symbol."""
+    """-lh5-: one block of literals under static Huffman codes; no matches,
+    so the offset table is any complete code (two symbols of one bit)."""
+    assert 0 < len(data) < 1 << 16, "one block holds fewer than 65536 codes"
     bits = Bits()
+    literal_lengths = huffman_lengths([data.count(b) for b in range(256)])
+    n = max(i for i, l in enumerate(literal_lengths) if l) + 1
+    literal_lengths = literal_lengths[:n]
+    # The literal lengths are sent coded: 0 as symbol 0, a length L as L + 2.
+    sent = [0 if l == 0 else l + 2 for l in literal_lengths]
+    temp_lengths = huffman_lengths([sent.count(t) for t in range(19)])
+    nt = max(i for i, l in enumerate(temp_lengths) if l) + 1
+    temp_codes = canonical(temp_lengths[:nt])
+    literal_codes = canonical(literal_lengths)
+    bits.put(len(data), 16)
+    bits.put(nt, 5)
+    for i, length in enumerate(temp_lengths[:nt]):
+        if length < 7:
+            bits.put(length, 3)
+        else:
+            bits.put(7, 3)
+            bits.put((1 << (length - 7)) - 1 << 1, length - 6)
+        if i == 2:
+            bits.put(0, 2)  # no run of zero lengths after the third
+    bits.put(n, 9)
+    for t in sent:
+        code, length = temp_codes[t]
+        bits.put(code, length)
+    bits.put(2, 4)      # offset table: two symbols ...
+    bits.put(1, 3)      # ... of one bit each
+    bits.put(1, 3)
     for byte in data:
-        bits.put(1, 16)     # codes in the block
-        bits.put(0, 5)      # no code lengths for the length table: ...
-        bits.put(0, 5)      # ... its one symbol
-        bits.put(0, 9)      # no code lengths for the literal table: ...
-        bits.put(byte, 9)   # ... its one symbol, this byte
-        bits.put(0, 4)      # no code lengths for the offset table: ...
-        bits.put(0, 4)      # ... its one symbol
+        code, length = literal_codes[byte]
+        bits.put(code, length)
     return bits.bytes()
 
 

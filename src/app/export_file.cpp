@@ -1,0 +1,118 @@
+#include "app/export_file.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <system_error>
+
+#include "io/file_replacement.hpp"
+#include "io/output_error.hpp"
+#include "ui/error.hpp"
+#include "ui/text.hpp"
+
+namespace zunkaro {
+namespace {
+
+// "ﾌｧｲﾙ %s を作成できません" with its reason "開いているﾛｸﾞです": the log
+// the figures come from is never written over.
+constexpr std::string_view kIsTheOpenLog =
+    "\x8aJ\x82\xa2\x82\xc4\x82\xa2\x82\xe9\xdb\xb8\xde\x82\xc5\x82\xb7";
+
+// The extension each row gives a name typed without one.
+constexpr std::array<std::string_view, 4> kRowExtension = {".html", ".csv", ".csv", ".jsonl"};
+
+[[nodiscard]] std::string Lower(std::string text) {
+  std::ranges::transform(text, text.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+[[nodiscard]] bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+// "HTML ﾍﾟｰｼﾞ(*.html)|*.html;*.htm|CSV Excel用 ｼﾌﾄJIS(*.csv)|*.csv|
+// CSV UTF-8(*.csv)|*.csv|JSON Lines(*.jsonl)|*.jsonl;*.json"
+const std::string_view kExportFilter =
+    "HTML \xcd\xdf\xb0\xbc\xde(*.html)|*.html;*.htm|"
+    "CSV Excel\x97p \xbc\xcc\xc4JIS(*.csv)|*.csv|"
+    "CSV UTF-8(*.csv)|*.csv|"
+    "JSON Lines(*.jsonl)|*.jsonl;*.json";
+
+ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) {
+  const auto rowFormat = static_cast<ExportFormat>(std::min<std::size_t>(row, kRowExtension.size() - 1));
+  const std::string extension = Lower(chosen.extension().string());
+  if (extension == ".html" || extension == ".htm") {
+    return {ExportFormat::kHtml, chosen};
+  }
+  if (extension == ".csv") {
+    return {rowFormat == ExportFormat::kCsvUtf8 ? ExportFormat::kCsvUtf8 : ExportFormat::kCsvExcel,
+            chosen};
+  }
+  if (extension == ".jsonl" || extension == ".json") {
+    return {ExportFormat::kJsonLines, chosen};
+  }
+  if (!extension.empty()) {
+    return {rowFormat, chosen};
+  }
+  std::filesystem::path file = chosen;
+  file += kRowExtension[static_cast<std::size_t>(rowFormat)];
+  return {rowFormat, std::move(file)};
+}
+
+PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
+  PrintOptions options;
+  switch (format) {
+    case ExportFormat::kHtml:
+      options.Format = OutputFormat::kHtml;
+      break;
+    case ExportFormat::kCsvExcel:
+      // Code page 932 with CR LF, as Japanese Excel opens a CSV file by double-click.
+      options.Format = OutputFormat::kCsv;
+      options.ShiftJis = true;
+      break;
+    case ExportFormat::kCsvUtf8:
+      options.Format = OutputFormat::kCsv;
+      break;
+    case ExportFormat::kJsonLines:
+      options.Format = OutputFormat::kJson;
+      break;
+  }
+  return options;
+}
+
+namespace {
+
+void Print(const ResultSource& result, ExportFormat format, io::ByteSink& out) {
+  const std::unique_ptr<Printer> printer = MakePrinter(PrintOptionsOf(format));
+  printer->Result(result, out);
+  printer->End(out);
+}
+
+}  // namespace
+
+std::string ExportBytes(const ResultSource& result, ExportFormat format) {
+  io::StringSink bytes;
+  Print(result, format, bytes);
+  return bytes.bytes();
+}
+
+void WriteExport(const ResultSource& result, const ExportTarget& target,
+                 std::span<const std::filesystem::path> open) {
+  if (std::ranges::any_of(open, [&target](const auto& log) { return SameFile(target.File, log); })) {
+    throw ui::Error(ui::CannotCreateText(target.File.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
+  }
+  try {
+    io::FileReplacement file(target.File);
+    Print(result, target.Format, file);
+    file.Commit();
+  } catch (const io::OutputError& error) {
+    throw ui::Error(ui::WriteErrorText(error));
+  }
+}
+
+}  // namespace zunkaro

@@ -1,0 +1,97 @@
+#include "core/merged_reading.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "core/analysis.hpp"
+#include "core/archive.hpp"
+#include "io/log_error.hpp"
+
+namespace zunkaro {
+namespace {
+
+void AddEncoding(ReadingSummary& summary, Encoding found) {
+  if (std::ranges::find(summary.Encodings, found) == summary.Encodings.end()) {
+    summary.Encodings.push_back(found);
+  }
+}
+
+void AddNearMisses(ReadingSummary& summary, const ReadingNotes& notes, const std::string& log) {
+  summary.NearMissCount += notes.NearMissCount;
+  for (const std::int64_t line : notes.NearMissLines) {
+    summary.NearMisses.push_back(NearMiss{log, line});
+  }
+}
+
+[[nodiscard]] std::uint64_t SizeOf(const std::filesystem::path& log) noexcept {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(log, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}
+
+}  // namespace
+
+ReadingSummary SummaryOf(const Analysis& analysis, const std::string& log) {
+  ReadingSummary summary;
+  AddEncoding(summary, analysis.Input.Found);
+  for (std::int32_t i = 0; i < analysis.MessageCount; ++i) {
+    const MessageRecord& record = *analysis.Messages[static_cast<std::size_t>(i)];
+    summary.PosterDeleted += (record.Flags & mfPosterDeleted) != 0 ? 1 : 0;
+    summary.SysopDeleted += (record.Flags & mfSysopDeleted) != 0 ? 1 : 0;
+  }
+  summary.Counted = analysis.MessageCount - summary.PosterDeleted - summary.SysopDeleted;
+  summary.Users = analysis.UserCount;
+  summary.Logs = 1;
+  AddNearMisses(summary, analysis.Notes, log);
+  return summary;
+}
+
+std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named) {
+  std::vector<std::string> lines;
+  for (const NearMiss& miss : summary.NearMisses) {
+    lines.push_back((named ? miss.Log + ": " : std::string()) + "line " + std::to_string(miss.Line) +
+                    ": looks like a message header but is not one; its message is left out");
+  }
+  const auto unlisted = summary.NearMissCount - static_cast<std::int64_t>(summary.NearMisses.size());
+  if (unlisted > 0) {
+    lines.push_back("and " + std::to_string(unlisted) + " more such lines");
+  }
+  return lines;
+}
+
+HistoryPlan WholeHistoryPlan() noexcept {
+  return HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted};
+}
+
+MergedLogs MergeLogs(std::span<const std::filesystem::path> logs, ReadingProgress& progress) {
+  const HistoryPlan plan = WholeHistoryPlan();
+  MergedLogs merged{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = false};
+  ReadingSummary& summary = merged.Summary;
+  for (const std::filesystem::path& log : logs) {
+    if (progress.Cancelled()) {
+      return MergedLogs{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = true};
+    }
+    ArchiveLogNotes notes;
+    try {
+      const HistoryTally tally = TallyArchiveLog(LogInput::File(log), plan, notes);
+      merged.Tally.Append(tally);
+    } catch (const LogError& error) {
+      merged.Failed.emplace_back(error.what());
+      progress.LogDone(0);
+      continue;
+    }
+    ++summary.Logs;
+    AddEncoding(summary, notes.Input.Found);
+    summary.PosterDeleted += notes.PosterDeleted;
+    AddNearMisses(summary, notes.Reading, log.string());
+    progress.LogDone(SizeOf(log));
+  }
+  const ArchiveTally& whole = merged.Tally.Whole();
+  summary.SysopDeleted = whole.SysopDeletedCount;
+  summary.Counted = whole.MessageCount() - summary.PosterDeleted - summary.SysopDeleted;
+  summary.Users = static_cast<std::int64_t>(whole.UsersAsMet().size());
+  return merged;
+}
+
+}  // namespace zunkaro

@@ -1,0 +1,222 @@
+// The command over folders, lists and archives: the same reports as for the
+// logs they hold, and an output that never replaces an input.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/report_command.hpp"
+#include "support/case_name.hpp"
+#include "support/log_builder.hpp"
+#include "support/made_archives.hpp"
+
+namespace zunkaro {
+namespace {
+
+using testing::MadeArchives;
+using testing::ReadFileBytes;
+using testing::TempFile;
+
+struct Result {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+Result RunWith(const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  const int status = RunReportCommand(argv, out, err);
+  return {status, testing::Drain(out), testing::Drain(err)};
+}
+
+std::string Made(const std::string& name) { return (MadeArchives() / name).string(); }
+
+// The three pieces of the sample log merged: the report every form gives.
+const std::vector<std::string> kPieces = {"pieces/1.log", "pieces/2.log", "pieces/3.log"};
+
+struct FormCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
+};
+
+class MergedFormTest : public ::testing::TestWithParam<FormCase> {};
+
+// Merged, each form gives byte for byte the merged report of its logs in
+// path order.
+TEST_P(MergedFormTest, IsTheMergedReportOfItsLogs) {
+  std::vector<std::string> pieces = {"--merge"};
+  for (const std::string& piece : kPieces) pieces.push_back(Made(piece));
+  const Result expected = RunWith(pieces);
+  ASSERT_EQ(expected.Status, kExitReport);
+  std::vector<std::string> args = {"--merge"};
+  for (const std::string& arg : GetParam().Args) {
+    args.push_back(arg.starts_with("-") ? arg : Made(arg));
+  }
+  const Result r = RunWith(args);
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(r.Out, expected.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MergedFormTest,
+    ::testing::Values(FormCase{"Folder", {"tree"}},
+                      FormCase{"FileList", {"--files-from", "list.txt"}},
+                      FormCase{"NulList", {"-0", "--files-from", "list0"}},
+                      FormCase{"ShiftJisZip", {"sjis.zip"}},
+                      FormCase{"LzhLevel0", {"level0.lzh"}},
+                      FormCase{"LzhLevel2", {"level2.lzh"}},
+                      FormCase{"LzhLh5", {"lh5.lzh"}},
+                      FormCase{"TarGz", {"forum.tar.gz"}},
+                      FormCase{"TarXz", {"forum.tar.xz"}},
+                      FormCase{"LzhInsideZip", {"years.zip"}},
+                      FormCase{"OnThreads", {"-j3", "years.zip"}}),
+    testing::CaseName{});
+
+// The lists name the pieces, as find would print them.
+class Lists : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::ofstream lines(Made("list.txt"), std::ios::binary);
+    std::ofstream nul(Made("list0"), std::ios::binary);
+    for (const std::string& piece : kPieces) {
+      lines << Made(piece) << '\n';
+      nul << Made(piece) << '\0';
+    }
+  }
+};
+const auto* const kLists = ::testing::AddGlobalTestEnvironment(new Lists);
+
+TEST(InputsCommandTest, CompressedLogGivesItsReport) {
+  const Result sample = RunWith({ZUNKARO_SAMPLES "/sample.log"});
+  for (const char* name : {"sample.log.gz", "sample.log.bz2", "sample.log.xz"}) {
+    const Result r = RunWith({Made(name)});
+    EXPECT_EQ(r.Status, kExitReport) << name;
+    EXPECT_EQ(r.Out, sample.Out) << name;
+  }
+}
+
+// Each member reports as a log named on the command line would, under its
+// own heading, on one thread as on many.
+TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
+  const Result one = RunWith({"-j1", Made("years.zip"), Made("junk.zip")});
+  EXPECT_EQ(one.Status, kExitNoMessages);
+  const std::string years = Made("years.zip");
+  std::vector<std::string> headings;
+  for (std::size_t at = 0; (at = one.Out.find("==> ", at)) != std::string::npos; ++at) {
+    headings.push_back(one.Out.substr(at, one.Out.find('\n', at) - at));
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{
+                          "==> " + years + ":1997.lzh:12月.log <==",
+                          "==> " + years + ":1997.lzh:b.log <==",
+                          "==> " + years + ":1998.lzh:01月.log <==",
+                          "==> " + Made("junk.zip") + ":a.log <=="}));
+  EXPECT_EQ(one.Err, "zunkaro-report: " + Made("junk.zip") + ":readme.doc: Cannot find messages.\n");
+  const Result many = RunWith({"-j4", Made("years.zip"), Made("junk.zip")});
+  EXPECT_EQ(many.Out, one.Out);
+  EXPECT_EQ(many.Err, one.Err);
+  EXPECT_EQ(many.Status, one.Status);
+}
+
+// A member that cannot be read is named with the reason and left out; the
+// rest is still merged, and the status says so.
+TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
+  const Result r = RunWith({"--merge", Made("encrypted.zip"), Made("pieces/2.log"), Made("pieces/3.log")});
+  EXPECT_EQ(r.Status, kExitFailure);
+  EXPECT_EQ(r.Err, "zunkaro-report: " + Made("encrypted.zip") +
+                       ":b.log: encrypted; it cannot be read without its password\n");
+  const Result rest = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log"), Made("pieces/3.log")});
+  EXPECT_EQ(r.Out, rest.Out);
+  EXPECT_EQ(RunWith({Made("empty")}).Status, kExitFailure);
+}
+
+// A name that would steer a terminal is escaped in headings and errors.
+TEST(InputsCommandTest, HostileNamesAreEscaped) {
+  const TempFile log(ReadFileBytes(Made("pieces/1.log")), "\x1b[31mred\n.log");
+  const std::string dir = log.dir().string();
+  const Result r = RunWith({log.path().string(), Made("pieces/2.log"), dir + "/\x1b]0;gone"});
+  EXPECT_NE(r.Out.find("==> '" + dir + "/'$'\\033''[31mred'$'\\n''.log' <=="), std::string::npos);
+  EXPECT_EQ(r.Err, "zunkaro-report: '" + dir + "/'$'\\033'']0;gone': No such file or directory\n");
+}
+
+// -o never replaces an input, however it is named; nothing is read or
+// written.
+TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
+  const std::string text = ReadFileBytes(Made("pieces/1.log"));
+  const TempFile log(text, "victim.log");
+  const std::string dir = log.dir().string();
+  std::filesystem::create_symlink(log.path(), log.dir() / "link.log");
+  const std::string list = dir + "/list";
+  std::ofstream(list) << log.path().string() << '\n';
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", log.path().string(), log.path().string()},
+        {"--format=html", "-o", dir + "/link.log", Made("pieces/2.log"), log.path().string()},
+        {"-o", dir + "/./victim.log", dir},
+        {"-o", log.path().string(), "--files-from", list},
+        {"-o", list, "--files-from", list}}) {
+    const Result r = RunWith(args);
+    EXPECT_EQ(r.Status, kExitFailure) << args[1];
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("zunkaro-report: the output "), std::string::npos) << r.Err;
+    EXPECT_EQ(ReadFileBytes(log.path()), text);
+  }
+  // An output elsewhere is written as always.
+  EXPECT_EQ(RunWith({"-o", dir + "/report.txt", log.path().string()}).Status, kExitReport);
+}
+
+// Killed while it writes -o, the command leaves the old file whole and no
+// temporary file beside it.
+TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const TempFile old("the report of last week\n", "report.txt");
+    const std::string fifo = (old.dir() / "never-ends").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, STDERR_FILENO);
+      execl(ZUNKARO_REPORT_PROGRAM, ZUNKARO_REPORT_PROGRAM, "-o", old.path().c_str(), fifo.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The command waits on the pipe, its temporary file made.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    for (int tries = 0; tries < 200 && std::distance(std::filesystem::directory_iterator(old.dir()),
+                                                      std::filesystem::directory_iterator()) < 3;
+         ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(kill(child, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+    EXPECT_EQ(ReadFileBytes(old.path()), "the report of last week\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(old.dir())) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::ranges::sort(left);
+    EXPECT_EQ(left, (std::vector<std::string>{"never-ends", "report.txt"})) << signal;
+  }
+}
+
+}  // namespace
+}  // namespace zunkaro
