@@ -35,6 +35,11 @@ struct ExportTarget {
 // written in the row's format, as typed.
 [[nodiscard]] ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row);
 
+// Throws ui::Error naming `file` when it is one of `open` (the same file,
+// through a link or another path too): a save or an export never replaces
+// the log it comes from.
+void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::filesystem::path> open);
+
 // How the command prints the format: `zunkaro-report --format=html`,
 // `--format=csv --sjis`, `--format=csv` or `--format=json`.
 [[nodiscard]] PrintOptions PrintOptionsOf(ExportFormat format) noexcept;
