@@ -137,7 +137,7 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
     }
   }
   if (parts.Times && result.History != nullptr) {
-    // The page's rankings of each year and month: figures and times only.
+    // The page's rankings of each year and month: their figures only.
     const auto periods = [&result, &parts](const PeriodTallies& tallies) {
       std::vector<ResultView> views;
       for (const PeriodTallies::Entry& entry : tallies.Periods()) {
@@ -145,7 +145,7 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
         source.Log = result.Log;
         source.Of = entry.Of;
         source.LogEncoding = result.LogEncoding;
-        views.push_back(ViewOf(source, ViewParts{.Times = true, .Top = parts.Top}));
+        views.push_back(ViewOf(source, ViewParts{.Top = parts.Top}));
       }
       return views;
     };

@@ -87,7 +87,8 @@ struct ResultView {
   PostCalendar Calendar;             // when the posts were made, when they were counted
 
   // For the page: the ranked view of each year and of each month with a
-  // message, in time order, the unknown period last; no messages in them.
+  // message, in time order, the unknown period last; no messages and no
+  // post times in them.
   // Empty unless the result's source counted them.
   std::vector<ResultView> Years;
   std::vector<ResultView> Months;

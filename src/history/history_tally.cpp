@@ -8,8 +8,10 @@ HistoryTally::HistoryTally(const HistoryPlan& plan)
       // Split, the whole is never counted: it takes the least room.
       whole_(plan.Times, plan.Split == By::kNone ? UserIndex::kSmallRoom : UserIndex::kTinyRoom),
       periods_(plan.Split, plan.Times),
-      years_(By::kYear, plan.Times),
-      months_(By::kMonth, plan.Times) {}
+      // The page ranks each year and month, and charts only the whole or
+      // the periods: their times are never read.
+      years_(By::kYear, PostTimes::kLeftOut),
+      months_(By::kMonth, PostTimes::kLeftOut) {}
 
 void HistoryTally::AddDated(const MessageRecord& message) {
   const std::optional<RealDate> date = RealDateOf(message);
