@@ -115,11 +115,9 @@ ArchiveKind RecogniseArchive(std::string_view head) {
     // A format knew it.
     kind = ArchiveKind::kArchive;
   } else if (archive_filter_count(a) != 1) {
-    // (No filter at all when a compression's reader failed as it started:
-    // bzip2's, when its first block is cut short.)
     // Compressed, and no archive seen in what the first bytes give (a
-    // bzip2 or zstd block gives nothing until it is whole): LookThrough
-    // tells.
+    // bzip2 or zstd block gives nothing until it is whole; bzip2's reader
+    // even fails to start, leaving no filter at all): LookThrough tells.
     kind = ArchiveKind::kCompressed;
   } else if (read == ARCHIVE_EOF) {
     // An empty archive.
