@@ -184,17 +184,9 @@ def sjis_zip(members, compression=zipfile.ZIP_DEFLATED):
     return out
 
 
-def utf8_zip(members):
+def utf8_zip(members, compression=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
-        for name, data in members:
-            archive.writestr(name, data)
-    return buffer.getvalue()
-
-
-def utf8_zip_stored(members):
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_STORED) as archive:
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
         for name, data in members:
             archive.writestr(name, data)
     return buffer.getvalue()
@@ -268,7 +260,8 @@ def main():
     write(f"{out}/big.log.bz2", bz2.compress(big))
     big_tar = tar([("big.log", big), ("one.log", p1.decode("cp932").encode("cp932"))], "w:bz2")
     write(f"{out}/big.tar.bz2", big_tar)
-    write(f"{out}/bigs.zip", utf8_zip_stored([("big.tar.bz2", big_tar), ("big.log.bz2", bz2.compress(big))]))
+    write(f"{out}/bigs.zip", utf8_zip([("big.tar.bz2", big_tar), ("big.log.bz2", bz2.compress(big))],
+                                          zipfile.ZIP_STORED))
 
     # Archives that are wrong in one way each.
     whole = sjis_zip(named)
