@@ -101,11 +101,15 @@ std::string ExportBytes(const ResultSource& result, ExportFormat format) {
   return bytes.bytes();
 }
 
+void RefuseOpenLog(const std::filesystem::path& target, std::span<const std::filesystem::path> open) {
+  if (std::ranges::any_of(open, [&target](const auto& log) { return SameFile(target, log); })) {
+    throw ui::Error(ui::CannotCreateText(target.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
+  }
+}
+
 void WriteExport(const ResultSource& result, const ExportTarget& target,
                  std::span<const std::filesystem::path> open) {
-  if (std::ranges::any_of(open, [&target](const auto& log) { return SameFile(target.File, log); })) {
-    throw ui::Error(ui::CannotCreateText(target.File.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
-  }
+  RefuseOpenLog(target.File, open);
   try {
     io::FileReplacement file(target.File);
     Print(result, target.Format, file);

@@ -42,6 +42,11 @@ struct ExportTarget {
 // The whole file for `result`, as the command's printer writes it.
 [[nodiscard]] std::string ExportBytes(const ResultSource& result, ExportFormat format);
 
+// Throws the error box's error "ﾌｧｲﾙ %s を作成できません: 開いているﾛｸﾞです"
+// when `target` is one of the `open` logs, by its name or through a link:
+// nothing the window writes ever replaces a log it shows.
+void RefuseOpenLog(const std::filesystem::path& target, std::span<const std::filesystem::path> open);
+
 // Writes the export of `result` to `target.File`, in its place only once
 // all of it is written, so that a failed write leaves the old file whole.
 // Refuses a file that is one of `open`, the logs the figures come from.

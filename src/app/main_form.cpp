@@ -7,7 +7,6 @@
 #include <QToolButton>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -276,12 +275,8 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
     return;
   }
   const std::filesystem::path& file = SaveDialog1->FileName();
-  std::error_code error;
-  if (!OpenDialog1->FileName().empty() && std::filesystem::equivalent(file, OpenDialog1->FileName(), error)) {
-    // The report never replaces the log it was made from, by its name or
-    // through a link: the error box names the file, and nothing is written.
-    throw ui::Error(ui::FromPath(file).toStdString() + ": the open log; the report is not saved over it");
-  }
+  // The report never replaces a log it was made from.
+  RefuseOpenLog(file, shown_);
   Memo1->Lines().SaveToFile(file);
 }
 

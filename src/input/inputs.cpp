@@ -20,7 +20,6 @@ namespace zunkaro {
 
 LogInput InputItem::TakeInput(std::optional<Encoding> forced) {
   LogInput input;
-  input.Path = File;
   input.StandardInput = StandardInput;
   input.Forced = forced;
   if (Stream) {
@@ -31,7 +30,8 @@ LogInput InputItem::TakeInput(std::optional<Encoding> forced) {
 }
 
 bool InputItem::Detach(std::size_t most) {
-  if (!Stream) {
+  if (!Stream || Stream->CanRewind()) {
+    // A file of its own, or memory.
     return true;
   }
   std::string bytes;
@@ -346,19 +346,18 @@ void InputStream::Walk::WalkFolder(
 }
 
 std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
-  struct stat st {};
-  if (::stat(candidate.Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A pipe or a device cannot be looked at and then read again: it is
-    // read as a log, and the reader refuses what is no log.
-    InputItem item;
-    item.Name = candidate.Name;
-    item.File = candidate.Path;
-    return item;
-  }
+  // The file opened here is the one the log is read from: it is opened once.
+  InputItem item;
+  item.Name = candidate.Name;
   std::unique_ptr<FileSource> file;
   std::string head;
   try {
     file = std::make_unique<FileSource>(candidate.Path, Calls);
+    if (!file->CanRewind()) {
+      // A pipe cannot be looked at and then read again: it is a log.
+      item.Stream = std::move(file);
+      return item;
+    }
     head = Head(*file, kRecogniseFileBytes);
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
@@ -375,11 +374,14 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
     if (candidate.How == Take::kIfArchive) {
       return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
     }
-    // A plain log: the analysis opens it itself, on whatever thread.
-    InputItem item;
-    item.Name = candidate.Name;
-    item.File = candidate.Path;
-    item.Size = static_cast<std::uint64_t>(st.st_size);
+    // A plain log, read from its start on whatever thread analyses it.
+    try {
+      file->Rewind();
+    } catch (const LogError& error) {
+      return ErrorItem(error);
+    }
+    item.Size = file->Size();
+    item.Stream = std::move(file);
     return item;
   }
   try {
@@ -396,8 +398,6 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
       if (!Lone->Next(entry)) {
         return Note(InputItem::Kind::kError, candidate.Name, "empty compressed file");
       }
-      InputItem item;
-      item.Name = candidate.Name;
       item.Stream = std::make_unique<MemberSource>(*Lone, candidate.Name);
       return item;
     }

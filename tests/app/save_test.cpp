@@ -175,10 +175,8 @@ TEST_F(SaveTest, OpenLogIsNeverSavedOver) {
   SaveTo(log.dir() / "link.log", kAllFilesRow);
   ASSERT_EQ(user.Messages.size(), 2U);
   EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
-  EXPECT_EQ(user.Messages[0].Text,
-            ui::FromPath(log.path()) + Q(": the open log; the report is not saved over it."));
-  EXPECT_EQ(user.Messages[1].Text, ui::FromPath(log.dir() / "link.log") +
-                                       Q(": the open log; the report is not saved over it."));
+  EXPECT_EQ(user.Messages[0].Text, CreateError(log.path(), "開いているﾛｸﾞです"));
+  EXPECT_EQ(user.Messages[1].Text, CreateError(log.dir() / "link.log", "開いているﾛｸﾞです"));
   EXPECT_EQ(ReadFileBytes(log.path()), ReadFileBytes(kWorkedExample));
   EXPECT_EQ(FilesIn(log.dir()), (std::set<fs::path>{"forum.log", "link.log"}));
 }
