@@ -101,9 +101,9 @@ std::string ExportBytes(const ResultSource& result, ExportFormat format) {
   return bytes.bytes();
 }
 
-void RefuseOpenLog(const std::filesystem::path& target, std::span<const std::filesystem::path> open) {
-  if (std::ranges::any_of(open, [&target](const auto& log) { return SameFile(target, log); })) {
-    throw ui::Error(ui::CannotCreateText(target.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
+void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::filesystem::path> open) {
+  if (std::ranges::any_of(open, [&file](const auto& log) { return SameFile(file, log); })) {
+    throw ui::Error(ui::CannotCreateText(file.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
   }
 }
 

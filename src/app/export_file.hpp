@@ -35,17 +35,17 @@ struct ExportTarget {
 // written in the row's format, as typed.
 [[nodiscard]] ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row);
 
+// Throws ui::Error naming `file` when it is one of `open` (the same file,
+// through a link or another path too): a save or an export never replaces
+// the log it comes from.
+void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::filesystem::path> open);
+
 // How the command prints the format: `zunkaro-report --format=html`,
 // `--format=csv --sjis`, `--format=csv` or `--format=json`.
 [[nodiscard]] PrintOptions PrintOptionsOf(ExportFormat format) noexcept;
 
 // The whole file for `result`, as the command's printer writes it.
 [[nodiscard]] std::string ExportBytes(const ResultSource& result, ExportFormat format);
-
-// Throws the error box's error "ﾌｧｲﾙ %s を作成できません: 開いているﾛｸﾞです"
-// when `target` is one of the `open` logs, by its name or through a link:
-// nothing the window writes ever replaces a log it shows.
-void RefuseOpenLog(const std::filesystem::path& target, std::span<const std::filesystem::path> open);
 
 // Writes the export of `result` to `target.File`, in its place only once
 // all of it is written, so that a failed write leaves the old file whole.

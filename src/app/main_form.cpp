@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -26,8 +27,6 @@ constexpr std::string_view kAboutLine =
     "\x82\xb5\x82\xdc\x82\xb7";
 
 // The status line, in Shift-JIS.
-// "文字ｺｰﾄﾞ %1"
-constexpr std::string_view kEncodingField = "\x95\xb6\x8e\x9a\xba\xb0\xc4\xde %1";
 // "発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)"
 constexpr std::string_view kMessagesField =
     "\x94\xad\x8c\xbe %1 (\x8fW\x8cv %2, \x94\xad\x8c\xbe\x8e\xd2\x8d\xed\x8f\x9c %3, "
@@ -43,7 +42,7 @@ constexpr std::string_view kNearMissHeading =
     "\x8c\xa9\x8fo\x82\xb5\x82\xc9\x8e\x97\x82\xc4\x82\xa2\x82\xe9\x82\xaa\x8c\xa9\x8fo\x82\xb5"
     "\x82\xc5\x82\xc8\x82\xa2\x8ds\x82\xc5\x82\xb7\x81" "B\x82\xbb\x82\xcc\x94\xad\x8c\xbe\x82\xcd"
     "\x8fW\x8cv\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
-constexpr auto kFieldGap = "   ";
+constexpr auto kFieldGap = "  ";
 
 // The error lines of the logs left out, as one message.
 [[nodiscard]] std::string Joined(const std::vector<std::string>& lines) {
@@ -75,7 +74,7 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
     return;
   }
-  if (OpenDialog1->FileNames().size() > 1) {
+  if (OpenDialog1->FileNames().size() > 1 || !IsOneLog(OpenDialog1->FileName())) {
     // A copy: the dialog offers the first of them next time.
     const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
     OpenMerged(chosen);
@@ -93,7 +92,7 @@ void TForm1::OpenLog(const std::filesystem::path& log) {
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
-  if (logs.size() == 1) {
+  if (logs.size() == 1 && IsOneLog(logs.front())) {
     OpenLog(logs.front());
     return;
   }
@@ -126,10 +125,16 @@ void TForm1::OpenChosenLog() {
 }
 
 void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
+  std::vector<std::string> names;
+  for (const std::filesystem::path& log : logs) {
+    names.push_back(log.string());
+  }
   ReadingProgress progress;
   std::optional<MergedLogs> read;
-  ui::RunWithProgress(*this, progress, logs.size(),
-                      [&read, &logs, &progress] { read.emplace(MergeLogs(logs, progress)); });
+  // Folders and archives hold logs not counted before they are read.
+  constexpr std::size_t kLogsNotKnown = 0;
+  ui::RunWithProgress(*this, progress, kLogsNotKnown,
+                      [&read, &names, &progress] { read.emplace(MergeLogs(names, progress)); });
   if (read->Cancelled) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -159,6 +164,7 @@ void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
 void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report) {
   summary_ = std::move(summary);
   settings_.AddRecent(logs);
+  opened_ = logs;
   shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
   KE1->setEnabled(report);
   ShowStatus();
@@ -178,7 +184,7 @@ void TForm1::ShowStatus() {
     encodings << QString::fromLatin1(EncodingName(encoding));
   }
   QStringList fields;
-  fields << ui::FromShiftJis(kEncodingField).arg(encodings.join(QStringLiteral(", ")));
+  fields << encodings.join(QStringLiteral(", "));
   fields << ui::FromShiftJis(kMessagesField)
                 .arg(found.Messages())
                 .arg(found.Counted)
@@ -189,6 +195,8 @@ void TForm1::ShowStatus() {
     fields << ui::FromShiftJis(kLogsField).arg(found.Logs);
   }
   StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
+  // Cut at a narrow window's edge: the whole line, one field a line, on hover.
+  StatusText1->setToolTip(fields.join(QLatin1Char('\n')));
   NearMiss1->setText(ui::FromShiftJis(kNearMissField).arg(found.NearMissCount));
   NearMiss1->setVisible(found.NearMissCount != 0);
 }
@@ -274,10 +282,8 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   if (!SaveDialog1->Execute()) {
     return;
   }
-  const std::filesystem::path& file = SaveDialog1->FileName();
-  // The report never replaces a log it was made from.
-  RefuseOpenLog(file, shown_);
-  Memo1->Lines().SaveToFile(file);
+  RefuseOpenLog(SaveDialog1->FileName(), opened_);
+  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
 }
 
 void TForm1::KE1Click(QObject* /*Sender*/) {

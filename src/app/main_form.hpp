@@ -108,6 +108,7 @@ class TForm1 : public ui::Form, public Analysis {
   void ExportShown(const std::filesystem::path& file, std::size_t row) const;
 
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
+  std::vector<std::filesystem::path> opened_; // the logs opened last, report or not: never written over
   std::optional<HistoryTally> merged_;        // their ranked tally, when several
   ReadingSummary summary_;
   std::optional<QString> settingsFile_;       // none: --no-settings

@@ -158,6 +158,8 @@ void TForm1::CreateComponents() {
   StatusBar1 = new QStatusBar(this);
   StatusText1 = new QLabel(StatusBar1);
   StatusText1->setTextFormat(Qt::PlainText);
+  // A long line is cut at the window's edge; it never widens the window.
+  StatusText1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   NearMiss1 = new QToolButton(StatusBar1);
   NearMiss1->setAutoRaise(true);
   NearMiss1->hide();

@@ -1,11 +1,15 @@
 #include "core/merged_reading.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
+#include "input/archive_reader.hpp"
+#include "input/inputs.hpp"
 #include "io/log_error.hpp"
 
 namespace zunkaro {
@@ -22,12 +26,6 @@ void AddNearMisses(ReadingSummary& summary, const ReadingNotes& notes, const std
   for (const std::int64_t line : notes.NearMissLines) {
     summary.NearMisses.push_back(NearMiss{log, line});
   }
-}
-
-[[nodiscard]] std::uint64_t SizeOf(const std::filesystem::path& log) noexcept {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(log, error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace
@@ -64,18 +62,26 @@ HistoryPlan WholeHistoryPlan() noexcept {
   return HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted};
 }
 
-MergedLogs MergeLogs(std::span<const std::filesystem::path> logs, ReadingProgress& progress) {
+MergedLogs MergeLogs(const std::vector<std::string>& names, ReadingProgress& progress) {
   const HistoryPlan plan = WholeHistoryPlan();
   MergedLogs merged{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = false};
   ReadingSummary& summary = merged.Summary;
-  for (const std::filesystem::path& log : logs) {
+  InputStream inputs(names);
+  while (std::optional<InputItem> item = inputs.Next()) {
     if (progress.Cancelled()) {
       return MergedLogs{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = true};
     }
+    if (item->What == InputItem::Kind::kSkipped) {
+      continue;  // a file of a folder that is no log
+    }
+    if (item->What == InputItem::Kind::kError) {
+      merged.Failed.push_back(item->Name + ": " + item->Reason);
+      progress.LogDone(0);
+      continue;
+    }
     ArchiveLogNotes notes;
     try {
-      const HistoryTally tally = TallyArchiveLog(LogInput::File(log), plan, notes);
-      merged.Tally.Append(tally);
+      merged.Tally.Append(TallyArchiveLog(item->TakeInput(std::nullopt), plan, notes));
     } catch (const LogError& error) {
       merged.Failed.emplace_back(error.what());
       progress.LogDone(0);
@@ -84,14 +90,26 @@ MergedLogs MergeLogs(std::span<const std::filesystem::path> logs, ReadingProgres
     ++summary.Logs;
     AddEncoding(summary, notes.Input.Found);
     summary.PosterDeleted += notes.PosterDeleted;
-    AddNearMisses(summary, notes.Reading, log.string());
-    progress.LogDone(SizeOf(log));
+    AddNearMisses(summary, notes.Reading, item->Name);
+    progress.LogDone(item->Size);
   }
   const ArchiveTally& whole = merged.Tally.Whole();
   summary.SysopDeleted = whole.SysopDeletedCount;
   summary.Counted = whole.MessageCount() - summary.PosterDeleted - summary.SysopDeleted;
   summary.Users = static_cast<std::int64_t>(whole.UsersAsMet().size());
   return merged;
+}
+
+bool IsOneLog(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) {
+    return false;
+  }
+  std::ifstream bytes(file, std::ios::binary);
+  std::string head(kRecogniseBytes, '\0');
+  bytes.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(bytes.gcount(), 0)));
+  return RecogniseArchive(head) == ArchiveKind::kNone;
 }
 
 }  // namespace zunkaro

@@ -81,10 +81,16 @@ struct MergedLogs {
   bool Cancelled = false;
 };
 
-// Reads `logs` in order as one forum, as `zunkaro-report --merge` does: a
-// log that cannot be read is left out and named. Stops before the next log
-// once `progress` is cancelled, and then returns Cancelled and nothing else.
-[[nodiscard]] MergedLogs MergeLogs(std::span<const std::filesystem::path> logs,
-                                   ReadingProgress& progress);
+// Reads the logs that `names` give (files, folders, archives, through the
+// inputs as the command takes them) in order as one forum, as
+// `zunkaro-report --merge` does: a log that cannot be read is left out and
+// named. Stops before the next log once `progress` is cancelled, and then
+// returns Cancelled and nothing else.
+[[nodiscard]] MergedLogs MergeLogs(const std::vector<std::string>& names, ReadingProgress& progress);
+
+// Whether `file` is read as one log: not a folder, nor an archive or a
+// compressed log by its first bytes. A file that cannot be read is, so that
+// reading it names the reason.
+[[nodiscard]] bool IsOneLog(const std::filesystem::path& file);
 
 }  // namespace zunkaro

@@ -19,8 +19,9 @@ namespace {
 // "ﾛｸﾞを読んでいます…"
 constexpr std::string_view kReading =
     "\xdb\xb8\xde\x82\xf0\x93\xc7\x82\xf1\x82\xc5\x82\xa2\x82\xdc\x82\xb7\x81" "c";
-// "ﾛｸﾞ %1 / %2   %3 MB   %4 MB/s"
+// "ﾛｸﾞ %1 / %2   %3 MB   %4 MB/s", and without the total when it is not known.
 constexpr std::string_view kFigures = "\xdb\xb8\xde %1 / %2   %3 MB   %4 MB/s";
+constexpr std::string_view kFiguresOfUnknown = "\xdb\xb8\xde %1   %2 MB   %3 MB/s";
 // "ｷｬﾝｾﾙ"
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";
 
@@ -67,13 +68,13 @@ void RunWithProgress(Form& owner, ReadingProgress& progress, std::size_t total,
 
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double megabytes = static_cast<double>(progress.BytesRead()) / kMegabyte;
+    const double rate = spent.count() > 0 ? megabytes / spent.count() : 0.0;
+    const QString figures =
+        total != 0 ? FromShiftJis(kFigures).arg(progress.LogsDone()).arg(total)
+                   : FromShiftJis(kFiguresOfUnknown).arg(progress.LogsDone());
     dialog.setValue(Clamped(progress.LogsDone()));
     dialog.setLabelText(FromShiftJis(kReading) + QLatin1Char('\n') +
-                        FromShiftJis(kFigures)
-                            .arg(progress.LogsDone())
-                            .arg(total)
-                            .arg(megabytes, 0, 'f', 1)
-                            .arg(spent.count() > 0 ? megabytes / spent.count() : 0.0, 0, 'f', 1));
+                        figures.arg(megabytes, 0, 'f', 1).arg(rate, 0, 'f', 1));
     if (!answered && !dialog.isVisible() && spent >= showAfter) {
       dialog.show();
     }

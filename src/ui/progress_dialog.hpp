@@ -16,7 +16,8 @@ class Form;
 // Runs `work` on a worker thread and returns once it has returned,
 // rethrowing what it threw. Meanwhile the event loop runs: the window is
 // redrawn, and after `showAfter` a modal progress dialog over `owner` shows
-// how far `progress` has come of `total` logs. Its cancel button calls
+// how far `progress` has come of `total` logs (0: not known, as for a
+// folder or an archive, and the bar only shows that work goes on). Its cancel button calls
 // progress.Cancel(); the work decides where it stops. Until the dialog shows,
 // the user's input waits, so no command starts in the middle of another.
 // A test may answer in the user's place: the application's progress

@@ -26,6 +26,7 @@
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
+#include "support/made_archives.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -112,8 +113,7 @@ TEST_F(DesktopTest, SeveralLogsChosenTogetherShowOneMergedReport) {
   EXPECT_EQ(user.Readings, 1);  // read on the worker, with progress
   EXPECT_TRUE(user.Messages.empty());
   // 6 messages by 2 users over 2 logs, all in Shift-JIS.
-  EXPECT_EQ(Status(), Q("文字ｺｰﾄﾞ shift-jis   発言 6 (集計 6, 発言者削除 0, SYSOP削除 0)   "
-                        "ﾕｰｻﾞｰ 2   ﾛｸﾞ 2"));
+  EXPECT_EQ(Status(), Q("shift-jis  発言 6 (集計 6, 発言者削除 0, SYSOP削除 0)  ﾕｰｻﾞｰ 2  ﾛｸﾞ 2"));
 }
 
 TEST_F(DesktopTest, MergedLogsHaveNoMessageLimit) {
@@ -174,6 +174,42 @@ TEST_F(DesktopTest, DroppedFilesOpenAsTheOpenCommandWould) {
                QUrl::fromLocalFile(ui::FromPath(b_.path()))});
   Drop(two);
   EXPECT_EQ(ViewLines(), MergedReportOf(Two()));  // the web address is not a file: left out
+}
+
+TEST_F(DesktopTest, FoldersAndArchivesShowTheMergedReportOfTheirLogs) {
+  // The sample log cut in three, in a folder, a ZIP of LZH files and a
+  // tarball, and compressed whole: each gives the sample's report.
+  const std::vector<std::string> sample = ReportOf(kSample);
+  user.WillChoose(MadeArchives() / "years.zip");
+  form->KO1->trigger();
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - years.zip"));
+  EXPECT_TRUE(Status().endsWith(Q("ﾛｸﾞ 3")));
+
+  QMimeData folder;
+  folder.setUrls({QUrl::fromLocalFile(ui::FromPath(MadeArchives() / "tree"))});
+  Drop(folder);
+  EXPECT_EQ(ViewLines(), sample);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - tree"));
+
+  for (const char* name : {"forum.tar.gz", "sample.log.gz"}) {
+    OpenAll({MadeArchives() / name});
+    EXPECT_EQ(ViewLines(), sample) << name;
+  }
+  EXPECT_EQ(user.Readings, 4);
+  EXPECT_TRUE(user.Messages.empty());
+}
+
+TEST_F(DesktopTest, AFolderWithoutLogsIsNamedAndTheReportStays) {
+  Open(kWorkedExample);
+  const fs::path empty = a_.dir() / "empty";
+  fs::create_directory(empty);
+  Open(empty);
+  ASSERT_EQ(user.Messages.size(), 1U);
+  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(empty) + Q(": no log or archive in this folder."));
+  EXPECT_EQ(ViewLines(), ReportOf(kWorkedExample));
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(kWorkedExample));
 }
 
 TEST_F(DesktopTest, DropsOfTextOrWebAddressesAreIgnored) {
@@ -274,7 +310,7 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   const ReadingSummary& found = form->Summary();
   EXPECT_EQ(found.Messages(), form->MessageCount);
   EXPECT_GT(found.SysopDeleted, 0);
-  EXPECT_EQ(Status(), Q("文字ｺｰﾄﾞ shift-jis   発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)   ﾕｰｻﾞｰ %5")
+  EXPECT_EQ(Status(), Q("shift-jis  発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)  ﾕｰｻﾞｰ %5")
                           .arg(found.Messages())
                           .arg(found.Counted)
                           .arg(found.PosterDeleted)

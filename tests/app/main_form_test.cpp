@@ -229,12 +229,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadErrorCase{"Missing", [](const fs::path& dir) { return dir / "missing.log"; },
                       "No such file or directory"},
-        ReadErrorCase{"Directory",
-                      [](const fs::path& dir) {
-                        fs::create_directory(dir);
-                        return dir;
-                      },
-                      "Is a directory"},
         ReadErrorCase{"MoreThan65000Messages",
                       [](const fs::path&) {
                         static const TempFile log(LogOfUsers(65001));
