@@ -159,6 +159,9 @@ struct LogOutcome {
     lines += ErrorLine(name + ": " + text);
   };
   if (!verbose) {
+    if (!input.Warning.empty()) {
+      say("warning: " + input.Warning);
+    }
     if (notes.NearMissCount != 0) {
       say("warning: " + std::to_string(notes.NearMissCount) +
           (notes.NearMissCount == 1 ? " line looks" : " lines look") +

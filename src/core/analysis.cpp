@@ -23,13 +23,16 @@ void Analysis::ExtractMessages(const std::filesystem::path& path) {
 void Analysis::ExtractMessages(const LogInput& input) {
   MessageCount = 0;
   Notes.Clear();
-  OpenedLog opened = OpenLog(input, Input);
-  const TranscodingSource* transcoding = opened.Transcoding;
-  LogReader reader(std::move(opened.Source));
-  MessageCount = zunkaro::ExtractMessages(reader, Messages, &Notes);
-  if (transcoding != nullptr) {
-    Input.Substituted = transcoding->Substituted();
-  }
+  ReadLog(input, Input, [this](OpenedLog& opened) {
+    MessageCount = 0;
+    Notes.Clear();
+    const TranscodingSource* transcoding = opened.Transcoding;
+    LogReader reader(std::move(opened.Source));
+    MessageCount = zunkaro::ExtractMessages(reader, Messages, &Notes);
+    if (transcoding != nullptr) {
+      Input.Substituted = transcoding->Substituted();
+    }
+  });
 }
 
 void Analysis::TallyUsers() { zunkaro::TallyUsers(*this); }

@@ -3,6 +3,7 @@
 #include "log/extract_messages.hpp"
 #include "log/log_reader.hpp"
 
+#include <optional>
 #include <utility>
 
 namespace zunkaro {
@@ -24,47 +25,48 @@ class TallySink final : public MessageSink {
   std::int64_t& posterDeleted_;
 };
 
-// Counts the log into `tally`, and notes what the lines were when `reading`
-// is given: the command, which shows none, leaves the near-miss checks out.
-template <typename Tally>
-void TallyInto(const LogInput& input, Tally& tally, InputNotes& found, ReadingNotes* reading,
-               std::int64_t& posterDeleted) {
-  posterDeleted = 0;
-  TallySink<Tally> sink(tally, posterDeleted);
-  OpenedLog opened = OpenLog(input, found);
-  const TranscodingSource* transcoding = opened.Transcoding;
-  LogReader reader(std::move(opened.Source));
-  (void)ExtractMessages(reader, sink, reading);
-  if (transcoding != nullptr) {
-    found.Substituted = transcoding->Substituted();
-  }
+// The tally of one log, made of `made`, and what the lines were when
+// `reading` is given: the command, which shows none, leaves the near-miss
+// checks out. Both are made afresh should the log be read a second time
+// (see ReadLog).
+template <typename Tally, typename... Made>
+Tally TallyLog(const LogInput& input, InputNotes& found, ReadingNotes* reading,
+               std::int64_t& posterDeleted, const Made&... made) {
+  std::optional<Tally> tally;
+  ReadLog(input, found, [&](OpenedLog& opened) {
+    tally.emplace(made...);
+    posterDeleted = 0;
+    if (reading != nullptr) reading->Clear();
+    TallySink<Tally> sink(*tally, posterDeleted);
+    const TranscodingSource* transcoding = opened.Transcoding;
+    LogReader reader(std::move(opened.Source));
+    (void)ExtractMessages(reader, sink, reading);
+    if (transcoding != nullptr) {
+      found.Substituted = transcoding->Substituted();
+    }
+  });
+  return std::move(*tally);
 }
 
-template <typename Tally>
-void TallyInto(const LogInput& input, Tally& tally) {
+template <typename Tally, typename Made>
+Tally TallyLogQuietly(const LogInput& input, const Made& made) {
   InputNotes found;
   std::int64_t posterDeleted = 0;
-  TallyInto(input, tally, found, nullptr, posterDeleted);
+  return TallyLog<Tally>(input, found, nullptr, posterDeleted, made);
 }
 
 }  // namespace
 
 HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, ArchiveLogNotes& notes) {
-  HistoryTally tally(plan);
-  TallyInto(input, tally, notes.Input, &notes.Reading, notes.PosterDeleted);
-  return tally;
+  return TallyLog<HistoryTally>(input, notes.Input, &notes.Reading, notes.PosterDeleted, plan);
 }
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
-  ArchiveTally tally(times);
-  TallyInto(input, tally);
-  return tally;
+  return TallyLogQuietly<ArchiveTally>(input, times);
 }
 
 HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
-  HistoryTally tally(plan);
-  TallyInto(input, tally);
-  return tally;
+  return TallyLogQuietly<HistoryTally>(input, plan);
 }
 
 ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {

@@ -29,8 +29,10 @@ constexpr std::size_t kDetectorStep = std::size_t{1} << 10;
 
 }  // namespace
 
-OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& calls) {
+OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& calls,
+                  Following following) {
   notes = InputNotes{};
+  EncodingDetector detector;
   std::unique_ptr<ByteSource> file;
   if (input.Source) {
     file = input.Source();
@@ -41,11 +43,17 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
   }
   const bool detect = !input.Forced.has_value();
   const bool rewindable = file->CanRewind();
+  // A file may be converted once its encoding is settled but for its own
+  // validity, which the conversion checks; a pipe or a stream could not be
+  // read again.
+  const bool settleEarly = detect && rewindable && following == Following::kUntilSettled;
+  const auto settledOther = [&detector, settleEarly] {
+    return settleEarly && detector.SettledUnlessRuledOut().has_value();
+  };
   // A regular file keeps its first bytes; a pipe or a stream all that is
   // judged.
   const std::size_t keepLimit = rewindable ? kProbe : InputNotes::kStandardInputJudged;
 
-  EncodingDetector detector;
   std::string kept;       // the first bytes read, to be read again from memory
   std::string scratch;    // bytes past those, looked at and dropped
   bool keptAll = true;    // `kept` holds every byte read so far
@@ -54,7 +62,7 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
   bool ended = false;
   bool settled = false;
   for (;;) {
-    settled = (!detect || detector.OnlyShiftJis()) && lineFeed;
+    settled = (!detect || detector.OnlyShiftJis() || settledOther()) && lineFeed;
     if (settled || (!rewindable && kept.size() >= keepLimit)) {
       break;
     }
@@ -80,7 +88,8 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
       break;
     }
     const std::string_view bytes(at, got);
-    for (std::size_t i = 0; detect && i < bytes.size() && !detector.OnlyShiftJis();
+    for (std::size_t i = 0;
+         detect && i < bytes.size() && !detector.OnlyShiftJis() && !settledOther();
          i += kDetectorStep) {
       detector.Feed(bytes.substr(i, kDetectorStep));
     }
@@ -93,6 +102,7 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
     notes.Found = detection.Found;
     notes.CloseCall = detection.CloseCall;
     notes.Why = std::move(detection.Why);
+    notes.Warning = std::move(detection.Warning);
   } else {
     notes.Found = *input.Forced;
     notes.Forced = true;
@@ -115,8 +125,11 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
   if (notes.Found != Encoding::kShiftJis) {
     // A log cut off inside a character is read all the same, unless the
     // encoding was forced: then every sequence must be valid.
-    auto transcoding =
-        std::make_unique<TranscodingSource>(std::move(opened.Source), notes.Found, !notes.Forced);
+    // Where detection stopped at a settled encoding, the conversion rules
+    // on the rest.
+    const FoundOn foundOn = settledOther() ? FoundOn::kFirstBytes : FoundOn::kEveryByte;
+    auto transcoding = std::make_unique<TranscodingSource>(std::move(opened.Source), notes.Found,
+                                                           !notes.Forced, foundOn);
     opened.Transcoding = transcoding.get();
     opened.Source = std::move(transcoding);
   }

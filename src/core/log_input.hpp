@@ -39,6 +39,10 @@ struct InputNotes {
   bool Forced = false;          // by the caller, not found
   bool CloseCall = false;       // valid in another encoding too; see Why
   std::string Why;              // why this encoding, in a sentence
+  // For a close call, one line to say even when nothing else is said
+  // ("read as Shift-JIS, a close call: ...; --encoding=euc-jp reads it as
+  // EUC-JP"); empty otherwise.
+  std::string Warning;
   // The bytes the encoding and the line ends were judged on, when that was
   // not the whole log (standard input is judged on its first part); 0 when
   // it was the whole log or as much as was needed.
@@ -54,17 +58,48 @@ struct OpenedLog {
   const TranscodingSource* Transcoding = nullptr;  // inside Source, or none
 };
 
+// How far detection follows a file before its conversion begins.
+enum class Following : std::uint8_t {
+  kUntilSettled,  // until the encoding can only be ruled out, not outweighed
+  kToTheEnd,      // to its end: the encoding it gives is final
+};
+
 // Opens the log, finds its encoding (unless forced) and its line ends, and
 // fills `notes` but for the substitutions, which the reading makes.
 //
 // The bytes are looked at only as far as needed: a Shift-JIS log rules out
 // the other encodings within its first few bytes beyond ASCII, and its
-// first piece, kept in memory, is read again from memory. A log that stays
-// valid in another encoding is followed to its end and then read again from
-// its start; standard input and other pipes, which cannot be read twice,
-// are judged on their first kStandardInputJudged bytes, kept in memory.
-// Throws LogError naming the log when it cannot be opened or read.
+// first piece, kept in memory, is read again from memory. A file in another
+// encoding is followed until the decision for it is settled unless a later
+// byte rules it out (EncodingDetector::SettledUnlessRuledOut), commonly
+// within its first lines, and is then converted from its start: the
+// conversion refuses what the encoding does not allow, and throws
+// EncodingTurned there (ReadLog reads the file again, followed to its end).
+// A file that is not settled so is followed to its end and then read again
+// from its start; standard input and other pipes, which cannot be read
+// twice, are judged on their first kStandardInputJudged bytes, kept in
+// memory. Throws LogError naming the log when it cannot be opened or read.
 [[nodiscard]] OpenedLog OpenLog(const LogInput& input, InputNotes& notes,
-                                const FileCalls& calls = SystemFileCalls());
+                                const FileCalls& calls = SystemFileCalls(),
+                                Following following = Following::kUntilSettled);
+
+// Opens the log and gives it to `read(OpenedLog&)`, in one pass where the
+// encoding settles early; where the bytes turn out not to be in it, calls
+// `read` once more, from the log's start, followed to its end first, which
+// gives the outcome that following every log to its end gives. `read`
+// starts afresh on each call.
+template <typename Read>
+void ReadLog(const LogInput& input, InputNotes& notes, Read&& read,
+             const FileCalls& calls = SystemFileCalls()) {
+  try {
+    OpenedLog opened = OpenLog(input, notes, calls);
+    read(opened);
+    return;
+  } catch (const EncodingTurned&) {
+    // Read again below, the first source closed.
+  }
+  OpenedLog opened = OpenLog(input, notes, calls, Following::kToTheEnd);
+  read(opened);
+}
 
 }  // namespace zunkaro

@@ -19,6 +19,15 @@ inline constexpr unsigned char kSjisLeadLast = 0xFC;
 inline constexpr unsigned char kSjisTrailFirst = 0x40;  // 0x40..0x7E, 0x80..0xFC: second of two
 inline constexpr unsigned char kSjisTrailGap = 0x7F;
 inline constexpr unsigned char kSjisTrailLast = 0xFC;
+[[nodiscard]] constexpr bool IsSjisLead(unsigned char b) noexcept {
+  return (b >= kSjisLeadFirst && b <= kSjisLeadMiddleLast) || (b >= kSjisLeadUpperFirst && b <= kSjisLeadLast);
+}
+[[nodiscard]] constexpr bool IsSjisTrail(unsigned char b) noexcept {
+  return b >= kSjisTrailFirst && b <= kSjisTrailLast && b != kSjisTrailGap;
+}
+[[nodiscard]] constexpr bool IsSjisKana(unsigned char b) noexcept {
+  return b >= kSjisKanaFirst && b <= kSjisKanaLast;
+}
 // The geta mark 〓, written for a character that has no Shift-JIS form.
 inline constexpr const char* kGeta = "\x81\xac";
 
@@ -42,6 +51,9 @@ inline constexpr unsigned char kUtf8TwoMask = 0x1F;
 inline constexpr unsigned char kUtf8ThreeMask = 0x0F;
 inline constexpr unsigned char kUtf8FourMask = 0x07;
 inline constexpr char32_t kByteOrderMark = 0xFEFF;
+inline constexpr char32_t kFirstSurrogate = 0xD800;  // D800..DFFF: no scalar values
+inline constexpr char32_t kLastSurrogate = 0xDFFF;
+inline constexpr char32_t kLastScalar = 0x10FFFF;
 
 // EUC-JP, with the code-page-932 extensions (rows 89..92 and the user area).
 inline constexpr unsigned char kEucSingleShift2 = 0x8E;  // then one half-width katakana

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "encoding/ascii_run.hpp"
 #include "encoding/byte_ranges.hpp"
+#include "encoding/euc_jp.hpp"
+#include "encoding/iso2022jp.hpp"
 #include "encoding/utf8.hpp"
 
 namespace zunkaro {
@@ -37,30 +41,37 @@ constexpr std::uint64_t kEucKanaShare = 5;
 // this many for UTF-8 to win over Shift-JIS.
 constexpr std::uint64_t kUtf8JapaneseShare = 2;
 
-constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;  // times a byte: that byte in each place
-constexpr std::uint64_t kHighBits = 0x80 * kEachByte;       // the bit of bytes above ASCII
+// Invalid Shift-JIS, and how much it counts against Shift-JIS.
+//
+// A log captured over a modem holds noise: a lead byte cut off by a line
+// end, a stray byte in a handle. One such invalid pair in a Shift-JIS log
+// must not hand the log to another encoding in which its few bytes beyond
+// ASCII happen to be valid: half-width katakana and the upper lead bytes
+// pair up as EUC-JP kanji, so a short Shift-JIS log with one broken pair is
+// often valid EUC-JP with one or two characters. Text in another encoding,
+// read as Shift-JIS, breaks it far more often: a fault every few characters
+// in UTF-8, and in EUC-JP wherever a character ends in 0xFD or 0xFE (one
+// kanji in fifty or so), while each of its characters counts for it.
+//
+// So invalid pairs count against Shift-JIS by their number: another
+// encoding, valid throughout, wins on them only with at least
+// kCharactersPerFault of its characters for each invalid pair. Its ordinary
+// evidence (the Japanese share above) wins as it would in a valid
+// Shift-JIS log: invalid pairs never weaken another encoding. Otherwise the
+// log stays Shift-JIS, as a close call that is said on standard error.
+// Past kFaultsCounted invalid pairs, Shift-JIS is no longer followed: the
+// other encoding then needs kCharactersPerFault * kFaultsCounted characters,
+// a count that only grows, so that a decision for it is settled unless its
+// own bytes rule it out.
+constexpr std::uint64_t kCharactersPerFault = 4;
+constexpr std::uint64_t kFaultsCounted = 4;
 
-// The length of the run of plain ASCII (below 0x80, and no ESC, which
-// begins an ISO-2022-JP sequence) at the start of `text`: eight bytes at a
-// time while a whole word is plain, then a byte at a time.
-[[nodiscard]] std::size_t PlainAsciiRun(std::string_view text) noexcept {
-  std::size_t at = 0;
-  for (; at + kWordBytes <= text.size(); at += kWordBytes) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, text.data() + at, sizeof w);
-    const std::uint64_t escapes = w ^ (kEscape * kEachByte);  // a zero byte where an ESC was
-    // Whether a byte is above ASCII, or a byte of `escapes` is zero (the
-    // borrow of the subtraction reaches the high bit of a zero byte first).
-    if (((w | ((escapes - kEachByte) & ~escapes)) & kHighBits) != 0) {
-      break;
-    }
-  }
-  while (at < text.size() && static_cast<unsigned char>(text[at]) <= kAsciiLast &&
-         static_cast<unsigned char>(text[at]) != kEscape) {
-    ++at;
-  }
-  return at;
+[[nodiscard]] Detection Decided(Encoding found, bool closeCall, std::string why) {
+  Detection d;
+  d.Found = found;
+  d.CloseCall = closeCall;
+  d.Why = std::move(why);
+  return d;
 }
 
 }  // namespace
@@ -76,6 +87,8 @@ void EncodingDetector::RuleOut(Candidate c) noexcept {
   }
 }
 
+bool EncodingDetector::FollowsShiftJis() const noexcept { return shiftJisFaults_ < kFaultsCounted; }
+
 bool EncodingDetector::OnlyShiftJis() const noexcept {
   return evidence_[kUtf8].RuledOut && evidence_[kEucJp].RuledOut && evidence_[kIso2022Jp].RuledOut;
 }
@@ -84,7 +97,7 @@ void EncodingDetector::FeedByte(unsigned char b) noexcept {
   if (!evidence_[kUtf8].RuledOut) FeedUtf8(b);
   if (!evidence_[kEucJp].RuledOut) FeedEucJp(b);
   if (!evidence_[kIso2022Jp].RuledOut) FeedIso2022Jp(b);
-  if (!shiftJisInvalid_) FeedShiftJis(b);
+  if (FollowsShiftJis()) FeedShiftJis(b);
   if (b == kLineFeed) ++lineFeeds_;
   ++offset_;
 }
@@ -98,11 +111,12 @@ void EncodingDetector::FeedByteByByte(std::string_view text) noexcept {
 bool EncodingDetector::OthersBetweenCharacters() const noexcept {
   const auto outOrQuiet = [this](Candidate c, bool quiet) { return evidence_[c].RuledOut || quiet; };
   return outOrQuiet(kUtf8, utf8Wanted_ == 0) && outOrQuiet(kEucJp, eucWanted_ == 0) &&
-         (shiftJisInvalid_ || !sjisLead_);
+         (!FollowsShiftJis() || !sjisLead_);
 }
 
 bool EncodingDetector::IsoInAscii() const noexcept {
-  return evidence_[kIso2022Jp].RuledOut || (!isoDoubleByte_ && !isoKana_ && isoEscape_ == 0);
+  return evidence_[kIso2022Jp].RuledOut ||
+         ((isoSet_ == iso2022jp::Set::kAscii || isoSet_ == iso2022jp::Set::kRoman) && isoEscapeLength_ == 0);
 }
 
 std::size_t EncodingDetector::FeedUtf8Characters(std::string_view text) noexcept {
@@ -134,7 +148,7 @@ void EncodingDetector::Feed(std::string_view text) noexcept {
   std::size_t at = 0;
   while (at < text.size()) {
     const bool onlyUtf8 = evidence_[kEucJp].RuledOut && evidence_[kIso2022Jp].RuledOut &&
-                          shiftJisInvalid_ && !evidence_[kUtf8].RuledOut;
+                          !FollowsShiftJis() && !evidence_[kUtf8].RuledOut;
     if (onlyUtf8 && utf8Wanted_ == 0) {
       // What a log in UTF-8 comes to within its first lines: whole
       // characters at a time, with none of the other state machines.
@@ -151,12 +165,10 @@ void EncodingDetector::Feed(std::string_view text) noexcept {
       if (b != kEscape && IsoInAscii()) {
         // Nor ISO-2022-JP in ASCII, but for ESC: such a run counts only its
         // bytes and line feeds.
-        const std::size_t run = PlainAsciiRun(text.substr(at));
-        lineFeeds_ += static_cast<std::uint64_t>(
-            std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
-                       text.begin() + static_cast<std::ptrdiff_t>(at + run), kLineFeed));
-        offset_ += run;
-        at += run;
+        const AsciiRun run = AsciiRunOf(text.substr(at), RunEnds::kAboveAsciiOrEscape);
+        lineFeeds_ += run.LineFeeds;
+        offset_ += run.Length;
+        at += run.Length;
       } else {
         // ISO-2022-JP alone follows it, as through a log in that encoding,
         // which all four take to its end.
@@ -225,96 +237,60 @@ void EncodingDetector::FeedEucJp(unsigned char b) noexcept {
     }
     return;
   }
-  eucLow_ = kEucFirst;
-  eucHigh_ = kEucLast;
-  eucLead_ = b;
-  if (b <= kAsciiLast) {
-    // ASCII: one byte.
-  } else if (b == kEucSingleShift2) {
-    // Half-width katakana: SS2 and one byte.
-    eucWanted_ = 1;
-    eucHigh_ = kEucKanaLast;
-  } else if (b == kEucSingleShift3) {
-    // JIS X 0212 and the IBM extensions: SS3 and two bytes.
-    eucWanted_ = 2;
-  } else if (Within(b, kEucFirst, kEucLast)) {
-    // JIS X 0208 and the NEC extensions: two bytes.
-    eucWanted_ = 1;
-  } else {
-    // 0x80..0x8D, 0x90..0xA0 and 0xFF begin nothing in EUC-JP.
+  const EucJpLead lead = EucJpLeadOf(b);
+  if (lead.Length == 0) {
+    // A byte that begins no EUC-JP character.
     RuleOut(kEucJp);
+    return;
   }
+  eucWanted_ = static_cast<int>(lead.Length) - 1;
+  eucLow_ = lead.Low;
+  eucHigh_ = lead.High;
+  eucLead_ = b;
 }
 
 void EncodingDetector::FeedIso2022Jp(unsigned char b) noexcept {
+  using iso2022jp::Byte;
+  using iso2022jp::Escape;
   Evidence& e = evidence_[kIso2022Jp];
-  if (b > kAsciiLast) {
-    // Seven bits only.
-    RuleOut(kIso2022Jp);
+  if (isoEscapeLength_ != 0) {
+    // Inside an escape sequence.
+    isoEscape_[isoEscapeLength_++] = static_cast<char>(b);
+    const iso2022jp::EscapeMatch match =
+        iso2022jp::MatchEscape(std::string_view(isoEscape_.data(), isoEscapeLength_));
+    if (match.Is == Escape::kPartial) return;
+    isoEscapeLength_ = 0;
+    if (match.Is == Escape::kUnknown) {
+      RuleOut(kIso2022Jp);
+    } else if (match.Is == Escape::kDesignation) {
+      isoSet_ = match.Chooses;
+      // A Japanese set: katakana or a two-byte set.
+      isoDesignated_ = isoDesignated_ || (isoSet_ != iso2022jp::Set::kAscii && isoSet_ != iso2022jp::Set::kRoman);
+    }
     return;
   }
-  // The escape sequences: ESC ( B, ESC ( J, ESC ( I, ESC $ @, ESC $ B,
-  // ESC & @ (a revision before ESC $ B), ESC $ ( D, O, P, Q and B.
-  enum : int { kNone, kAfterEscape, kParen, kDollar, kAmpersand, kDollarParen };
-  switch (isoEscape_) {
-    case kAfterEscape:
-      isoEscape_ = b == '(' ? kParen : b == '$' ? kDollar : b == '&' ? kAmpersand : kNone;
-      if (isoEscape_ == kNone) RuleOut(kIso2022Jp);
-      return;
-    case kParen:
-      // A single-byte set: ASCII, JIS X 0201 Roman, or JIS X 0201 katakana.
-      isoEscape_ = kNone;
-      isoDoubleByte_ = false;
-      isoKana_ = b == 'I';
-      isoDesignated_ = isoDesignated_ || isoKana_;
-      if (b != 'B' && b != 'J' && b != 'I') RuleOut(kIso2022Jp);
-      return;
-    case kDollar:
-      if (b == '(') {
-        isoEscape_ = kDollarParen;
-        return;
-      }
-      // JIS C 6226 or JIS X 0208.
-      isoEscape_ = kNone;
-      isoDoubleByte_ = isoDesignated_ = true;
-      isoKana_ = false;
-      if (b != '@' && b != 'B') RuleOut(kIso2022Jp);
-      return;
-    case kAmpersand:
-      isoEscape_ = kNone;
-      if (b != '@') RuleOut(kIso2022Jp);
-      return;
-    case kDollarParen:
-      // JIS X 0212, JIS X 0213 planes 1 and 2, or JIS X 0208 spelt long.
-      isoEscape_ = kNone;
-      isoDoubleByte_ = isoDesignated_ = true;
-      isoKana_ = false;
-      if (b != 'D' && b != 'O' && b != 'P' && b != 'Q' && b != 'B') RuleOut(kIso2022Jp);
-      return;
-    default:
+  switch (iso2022jp::ByteOf(b, isoSet_, isoHalfPair_)) {
+    case Byte::kEscape:
+      isoEscape_[0] = static_cast<char>(b);
+      isoEscapeLength_ = 1;
       break;
-  }
-  if (b == kEscape) {
-    // An escape never splits a pair.
-    if (isoHalfPair_) RuleOut(kIso2022Jp);
-    isoEscape_ = kAfterEscape;
-  } else if (isoDoubleByte_ && Within(b, kJisFirst, kJisLast)) {
-    // One byte of a two-byte character.
-    isoHalfPair_ = !isoHalfPair_;
-    if (!isoHalfPair_) {
+    case Byte::kSame:
+    case Byte::kLineEnd:
+      break;
+    case Byte::kKana:
       ++e.Characters;
       ++e.Japanese;
-    }
-  } else if (isoKana_ && Within(b, kJisFirst, kJisKanaLast)) {
-    // One half-width katakana.
-    ++e.Characters;
-    ++e.Japanese;
-  } else if ((isoDoubleByte_ || isoKana_) && !isoHalfPair_ &&
-             (b == kLineFeed || b == kCarriageReturn)) {
-    // A line end between characters; the set stays in use.
-  } else if (isoDoubleByte_ || isoKana_) {
-    // A byte that no character of the set in use has.
-    RuleOut(kIso2022Jp);
+      break;
+    case Byte::kPairByte:
+      isoHalfPair_ = !isoHalfPair_;
+      if (!isoHalfPair_) {
+        ++e.Characters;
+        ++e.Japanese;
+      }
+      break;
+    case Byte::kInvalid:
+      RuleOut(kIso2022Jp);
+      break;
   }
 }
 
@@ -322,22 +298,45 @@ void EncodingDetector::FeedShiftJis(unsigned char b) noexcept {
   if (sjisLead_) {
     // The second of two bytes.
     sjisLead_ = false;
-    if (!Within(b, kSjisTrailFirst, kSjisTrailLast) || b == kSjisTrailGap) shiftJisInvalid_ = true;
-  } else if (Within(b, kSjisLeadFirst, kSjisLeadMiddleLast) ||
-             Within(b, kSjisLeadUpperFirst, kSjisLeadLast)) {
+    if (!IsSjisTrail(b)) ++shiftJisFaults_;
+  } else if (IsSjisLead(b)) {
     // The first of two bytes.
     sjisLead_ = true;
-  } else if (b > kAsciiLast && !Within(b, kSjisKanaFirst, kSjisKanaLast)) {
+  } else if (b > kAsciiLast && !IsSjisKana(b)) {
     // 0x80, 0xA0 and 0xFD..0xFF: no Shift-JIS text holds them.
-    shiftJisInvalid_ = true;
+    ++shiftJisFaults_;
   }
 }
 
 std::string EncodingDetector::RuledOutText(Candidate c) const {
-  static constexpr const char* kNames[kCandidates] = {"UTF-8", "EUC-JP", "ISO-2022-JP"};
   const Evidence& e = evidence_[c];
-  return std::string(kNames[c]) + " at line " + std::to_string(e.LineFeedsBefore + 1) +
+  return std::string(DisplayName(EncodingOf(c))) + " at line " + std::to_string(e.LineFeedsBefore + 1) +
          " (byte offset " + std::to_string(e.RuledOutAt) + ")";
+}
+
+bool EncodingDetector::OutweighsFaults(const Evidence& e) const noexcept {
+  return shiftJisFaults_ != 0 && e.Characters >= kCharactersPerFault * shiftJisFaults_;
+}
+
+std::optional<Encoding> EncodingDetector::SettledUnlessRuledOut() const noexcept {
+  const Evidence& utf8 = evidence_[kUtf8];
+  const Evidence& euc = evidence_[kEucJp];
+  const Evidence& iso = evidence_[kIso2022Jp];
+  // Each wins in Decide on evidence that more bytes only add to, before any
+  // other encoding that is still in could win.
+  if (!iso.RuledOut && isoDesignated_) {
+    return Encoding::kIso2022Jp;
+  }
+  const auto outweighsEvery = [this](const Evidence& e) {
+    return !FollowsShiftJis() && OutweighsFaults(e);
+  };
+  if (iso.RuledOut && !utf8.RuledOut && (byteOrderMark_ || outweighsEvery(utf8))) {
+    return Encoding::kUtf8;
+  }
+  if (iso.RuledOut && utf8.RuledOut && !euc.RuledOut && outweighsEvery(euc)) {
+    return Encoding::kEucJp;
+  }
+  return std::nullopt;
 }
 
 Detection EncodingDetector::Decide() const {
@@ -348,46 +347,63 @@ Detection EncodingDetector::Decide() const {
     return std::to_string(e.Japanese) + " of its " + std::to_string(e.Characters);
   };
   if (!iso.RuledOut && isoDesignated_) {
-    return {Encoding::kIso2022Jp, false,
-            "7-bit bytes with escape sequences to Japanese character sets throughout"};
+    return Decided(Encoding::kIso2022Jp, false,
+            "7-bit bytes with escape sequences to Japanese character sets throughout");
   }
   if (!utf8.RuledOut && byteOrderMark_) {
-    return {Encoding::kUtf8, false, "begins with a UTF-8 byte-order mark and is valid UTF-8"};
+    return Decided(Encoding::kUtf8, false, "begins with a UTF-8 byte-order mark and is valid UTF-8");
   }
   if (!utf8.RuledOut && utf8.Characters != 0) {
-    if (shiftJisInvalid_) {
-      return {Encoding::kUtf8, false, "valid UTF-8 throughout, and not Shift-JIS"};
+    if (OutweighsFaults(utf8)) {
+      return Decided(Encoding::kUtf8, false, "valid UTF-8 throughout, and not Shift-JIS");
     }
     if (AtLeastShare(utf8.Japanese, utf8.Characters, kUtf8JapaneseShare)) {
-      return {Encoding::kUtf8, false,
+      return Decided(Encoding::kUtf8, false,
               "valid UTF-8 throughout; " + share(utf8) +
-                  " characters beyond ASCII are Japanese"};
+                  " characters beyond ASCII are Japanese");
     }
   }
   if (!euc.RuledOut && euc.Characters != 0) {
-    if (shiftJisInvalid_) {
-      return {Encoding::kEucJp, false, "valid EUC-JP throughout, and not Shift-JIS"};
+    if (OutweighsFaults(euc)) {
+      return Decided(Encoding::kEucJp, false, "valid EUC-JP throughout, and not Shift-JIS");
     }
     if (AtLeastShare(euc.Japanese, euc.Characters, kEucKanaShare)) {
-      return {Encoding::kEucJp, false,
+      return Decided(Encoding::kEucJp, false,
               "valid EUC-JP throughout; " + share(euc) +
-                  " two-byte characters are kana or Japanese punctuation"};
+                  " two-byte characters are kana or Japanese punctuation");
     }
   }
   // Shift-JIS. Say why another encoding lost where the bytes allowed it.
   std::string closeCall;
-  if (!utf8.RuledOut && utf8.Characters != 0) {
+  std::string others;  // what else fits, as --encoding would choose it
+  const auto fits = [&others](const Evidence& e, Encoding encoding) {
+    if (e.RuledOut || e.Characters == 0) return false;
+    others += std::string(others.empty() ? "" : " or ") + "--encoding=" +
+              std::string(EncodingName(encoding)) + " reads it as " + std::string(DisplayName(encoding));
+    return true;
+  };
+  const bool utf8Fits = fits(utf8, Encoding::kUtf8);
+  const bool eucFits = fits(euc, Encoding::kEucJp);
+  if (utf8Fits) {
     closeCall = "the bytes are valid UTF-8 too, but only " + share(utf8) +
                 " characters beyond ASCII would be Japanese";
-  } else if (!euc.RuledOut && euc.Characters != 0) {
+  } else if (eucFits) {
     closeCall = "the bytes are valid EUC-JP too, but only " + share(euc) +
                 " two-byte characters would be kana or Japanese punctuation";
   }
   if (!closeCall.empty()) {
-    return {Encoding::kShiftJis, true, closeCall + "; read as Shift-JIS, the default"};
+    if (shiftJisFaults_ != 0) {
+      // Too few of them against the invalid pairs (see kCharactersPerFault).
+      closeCall += ", too few against " + std::to_string(shiftJisFaults_) +
+                   (FollowsShiftJis() ? "" : " or more") + " invalid Shift-JIS pair" +
+                   (shiftJisFaults_ == 1 ? "" : "s");
+    }
+    Detection d = Decided(Encoding::kShiftJis, true, closeCall + "; read as Shift-JIS, the default");
+    d.Warning = "read as Shift-JIS, a close call: " + closeCall + "; " + others;
+    return d;
   }
   if (utf8.Characters == 0 && !utf8.RuledOut && !byteOrderMark_) {
-    return {Encoding::kShiftJis, false, "only ASCII bytes: read as Shift-JIS, the default"};
+    return Decided(Encoding::kShiftJis, false, "only ASCII bytes: read as Shift-JIS, the default");
   }
   std::string why = "no other encoding fits:";
   const char* comma = "";
@@ -398,7 +414,7 @@ Detection EncodingDetector::Decide() const {
       comma = ",";
     }
   }
-  return {Encoding::kShiftJis, false, why};
+  return Decided(Encoding::kShiftJis, false, why);
 }
 
 }  // namespace zunkaro

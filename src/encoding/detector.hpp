@@ -30,10 +30,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "encoding/encoding.hpp"
+#include "encoding/iso2022jp.hpp"
 
 namespace zunkaro {
 
@@ -44,6 +46,9 @@ struct Detection {
   bool CloseCall = false;
   // Why, in a sentence for the diagnostics: "valid UTF-8 throughout, ...".
   std::string Why;
+  // For a close call, one line to say even when nothing else is: what was
+  // chosen, what else fits and how --encoding chooses it. Empty otherwise.
+  std::string Warning;
 };
 
 class EncodingDetector {
@@ -60,6 +65,12 @@ class EncodingDetector {
   // Whether every encoding but Shift-JIS is ruled out: more bytes cannot
   // change the decision.
   [[nodiscard]] bool OnlyShiftJis() const noexcept;
+  // The encoding that Decide gives now and gives after any more bytes
+  // unless they rule it out; none while more bytes could change the
+  // decision otherwise. A caller may stop feeding the detector here and
+  // convert the rest, as long as the conversion refuses what this encoding
+  // does not allow (they share its grammar), and go back where it does.
+  [[nodiscard]] std::optional<Encoding> SettledUnlessRuledOut() const noexcept;
 
   [[nodiscard]] bool SawLineFeed() const noexcept { return lineFeeds_ != 0; }
   [[nodiscard]] std::uint64_t BytesSeen() const noexcept { return offset_; }
@@ -81,6 +92,14 @@ class EncodingDetector {
   [[nodiscard]] const Evidence& Of(Candidate c) const noexcept { return evidence_[c]; }
 
  private:
+  [[nodiscard]] static constexpr Encoding EncodingOf(Candidate c) noexcept {
+    return c == kUtf8 ? Encoding::kUtf8 : c == kEucJp ? Encoding::kEucJp : Encoding::kIso2022Jp;
+  }
+  // Whether Shift-JIS is still followed: it is, up to a number of invalid
+  // pairs (see kFaultsCounted in detector.cpp).
+  [[nodiscard]] bool FollowsShiftJis() const noexcept;
+  // Whether the characters of `e` outweigh the invalid Shift-JIS pairs.
+  [[nodiscard]] bool OutweighsFaults(const Evidence& e) const noexcept;
   void RuleOut(Candidate c) noexcept;
   // Whether UTF-8, EUC-JP and Shift-JIS, where still in, are each between
   // characters, so that ASCII changes none of them.
@@ -104,7 +123,7 @@ class EncodingDetector {
   std::uint64_t offset_ = 0;
   std::uint64_t lineFeeds_ = 0;
   bool byteOrderMark_ = false;
-  bool shiftJisInvalid_ = false;  // a byte no Shift-JIS text holds
+  std::uint64_t shiftJisFaults_ = 0;  // invalid Shift-JIS pairs and bytes, up to kFaultsCounted
 
   // UTF-8: continuation bytes still wanted, the range of the next one, and
   // the code point so far.
@@ -117,11 +136,12 @@ class EncodingDetector {
   unsigned char eucLow_ = 0;
   unsigned char eucHigh_ = 0;
   unsigned char eucLead_ = 0;
-  // ISO-2022-JP: where in an escape sequence, the set in use, and whether
-  // the first byte of a pair is waiting for its second.
-  int isoEscape_ = 0;
-  bool isoDoubleByte_ = false;
-  bool isoKana_ = false;
+  // ISO-2022-JP: an escape sequence so far, the set in use, whether the
+  // first byte of a pair is waiting for its second, and whether a Japanese
+  // set was chosen.
+  std::array<char, iso2022jp::kLongestEscape> isoEscape_{};
+  std::size_t isoEscapeLength_ = 0;
+  iso2022jp::Set isoSet_ = iso2022jp::Set::kAscii;
   bool isoHalfPair_ = false;
   bool isoDesignated_ = false;
   // Shift-JIS: whether the last byte was a first byte of two.

@@ -37,6 +37,20 @@ std::string_view EncodingName(Encoding encoding) noexcept {
   return name->Text;
 }
 
+std::string_view DisplayName(Encoding encoding) noexcept {
+  switch (encoding) {
+    case Encoding::kUtf8:
+      return "UTF-8";
+    case Encoding::kEucJp:
+      return "EUC-JP";
+    case Encoding::kIso2022Jp:
+      return "ISO-2022-JP";
+    case Encoding::kShiftJis:
+      break;
+  }
+  return "Shift-JIS";
+}
+
 std::optional<Encoding> FindEncoding(std::string_view name) noexcept {
   for (const Name& n : kNames) {
     if (SameLetters(n.Text, name)) {

@@ -17,6 +17,10 @@ enum class Encoding : std::uint8_t {
 // The encoding's canonical name: "shift-jis", "utf-8", "euc-jp", "iso-2022-jp".
 [[nodiscard]] std::string_view EncodingName(Encoding encoding) noexcept;
 
+// The encoding's name in sentences for people: "Shift-JIS", "UTF-8",
+// "EUC-JP", "ISO-2022-JP".
+[[nodiscard]] std::string_view DisplayName(Encoding encoding) noexcept;
+
 // The encoding a name stands for, by its canonical name or one of the aliases
 // people type (sjis, cp932, utf8, eucjp, jis ...), in any case; nothing for
 // a name it does not know.

@@ -7,37 +7,25 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "encoding/byte_ranges.hpp"
+
 namespace zunkaro {
 namespace {
 
-// Byte ranges of code page 932.
+using namespace bytes;
+
+// Byte ranges of code page 932 beyond those of every encoding.
 constexpr unsigned char kControlLast = 0x1F;  // 0x00..0x1F: C0 controls
 constexpr unsigned char kDelete = 0x7F;       // and DEL, never passed on
-constexpr unsigned char kKanaFirst = 0xA1;    // 0xA1..0xDF: half-width katakana
-constexpr unsigned char kKanaLast = 0xDF;
-constexpr unsigned char kLeadFirst = 0x81;    // 0x81..0x9F, 0xE0..0xFC: first of two bytes
-constexpr unsigned char kLeadMiddleLast = 0x9F;
-constexpr unsigned char kLeadUpperFirst = 0xE0;
-constexpr unsigned char kLeadLast = 0xFC;
-constexpr unsigned char kTrailFirst = 0x40;   // 0x40..0x7E, 0x80..0xFC: second byte
-constexpr unsigned char kTrailGap = 0x7F;
-constexpr unsigned char kTrailLast = 0xFC;
 
 constexpr char32_t kKanaBase = 0xFF61;        // U+FF61 is 0xA1
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD, one per byte
 // A double-byte character takes at most 3 UTF-8 bytes.
 constexpr std::size_t kUtf8BytesPerPair = 3;
 
-[[nodiscard]] constexpr bool IsLead(unsigned char b) noexcept {
-  return (b >= kLeadFirst && b <= kLeadMiddleLast) || (b >= kLeadUpperFirst && b <= kLeadLast);
-}
-[[nodiscard]] constexpr bool IsTrail(unsigned char b) noexcept {
-  return b >= kTrailFirst && b <= kTrailLast && b != kTrailGap;
-}
-
 void AppendKana(std::string& out, unsigned char b) {
   // Three UTF-8 bytes: 1110xxxx 10xxxxxx 10xxxxxx.
-  const char32_t c = kKanaBase + (b - kKanaFirst);
+  const char32_t c = kKanaBase + (b - kSjisKanaFirst);
   out += static_cast<char>(0xE0 | (c >> 12));
   out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   out += static_cast<char>(0x80 | (c & 0x3F));
@@ -90,14 +78,14 @@ void ShiftJisDecoder::AppendUtf8(std::string_view sjis, std::string& out) {
       }
       out.append(sjis.data() + i, end - i);
       i = end;
-    } else if (b >= kKanaFirst && b <= kKanaLast) {
+    } else if (IsSjisKana(b)) {
       // Half-width katakana: one byte, one character.
       AppendKana(out, b);
       ++i;
-    } else if (i + 1 < sjis.size() && IsLead(b) && IsTrail(at(i + 1))) {
+    } else if (i + 1 < sjis.size() && IsSjisLead(b) && IsSjisTrail(at(i + 1))) {
       // A run of well-formed pairs goes through the converter at once.
       std::size_t end = i;
-      while (end + 1 < sjis.size() && IsLead(at(end)) && IsTrail(at(end + 1))) {
+      while (end + 1 < sjis.size() && IsSjisLead(at(end)) && IsSjisTrail(at(end + 1))) {
         end += 2;
       }
       char* in = const_cast<char*>(sjis.data() + i);

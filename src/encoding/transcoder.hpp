@@ -22,6 +22,7 @@
 // kept for the diagnostics.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "encoding/encoding.hpp"
+#include "encoding/iso2022jp.hpp"
 #include "io/byte_source.hpp"
 
 namespace zunkaro {
@@ -56,9 +58,7 @@ class EncodingError : public std::runtime_error {
   std::uint64_t offset_;
 };
 
-// The Shift-JIS code of the JIS X 0208 character at `first`, `second`
-// (each 0x21..0x7E), as the two bytes of the result, first byte high.
-[[nodiscard]] std::uint16_t JisToShiftJis(unsigned char first, unsigned char second) noexcept;
+using iso2022jp::JisToShiftJis;
 
 class Transcoder {
  public:
@@ -80,35 +80,56 @@ class Transcoder {
   [[nodiscard]] const Substitutions& Substituted() const noexcept { return substituted_; }
 
  private:
-  std::size_t ConvertByIconv(std::string_view in, bool last, std::string& out);
-  std::size_t ConvertIso2022Jp(std::string_view in, bool last, std::string& out);
-  // Writes 〓 for a character at the current line.
-  void Substitute(std::string& out);
+  // Each converts what it can of `in`, writing from `to` on, and returns
+  // how many bytes it took.
+  std::size_t ConvertUtf8(std::string_view in, bool last, char*& to);
+  std::size_t ConvertEucJp(std::string_view in, bool last, char*& to);
+  std::size_t ConvertIso2022Jp(std::string_view in, bool last, char*& to);
+  bool CutShort(std::size_t at, bool last, char*& to);
+  // Writes the code-page-932 form of a character (cp932_tables.hpp), or 〓
+  // for one that has none, and returns where the next goes.
+  char* Put(std::uint16_t code, char* to);
+  // Notes a 〓 at the current line.
+  void Substitute();
   [[noreturn]] void Refuse(std::string_view what) const;
-  void Advance(std::string_view taken) noexcept;
 
   Encoding from_;
   bool lenientEnd_;
-  void* iconv_ = nullptr;
-  bool started_ = false;          // the byte-order mark has been looked for
+  bool started_ = false;          // UTF-8: the byte-order mark has been looked for
   std::uint64_t offset_ = 0;      // of the next byte to convert
   std::int64_t line_ = 1;         // of the next byte to convert
   Substitutions substituted_;
   // ISO-2022-JP: the set in use, a pending first byte, an escape sequence.
-  std::uint8_t isoSet_ = 0;
+  iso2022jp::Set isoSet_ = iso2022jp::Set::kAscii;
   int isoFirst_ = -1;
-  std::string isoEscape_;
+  std::array<char, iso2022jp::kLongestEscape> isoEscape_{};
+  std::size_t isoEscapeLength_ = 0;
   std::uint64_t pendingOffset_ = 0;  // where the pair or escape sequence began
   std::int64_t pendingLine_ = 1;
 };
 
+// Thrown by a TranscodingSource that converts on a detection not yet
+// followed to the end of the log, at the first sequence its encoding does
+// not allow: the log is in another encoding, and must be read again from
+// its start.
+class EncodingTurned : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Whether the encoding of a TranscodingSource was found from every byte of
+// the log (or forced), or from its first bytes only.
+enum class FoundOn : std::uint8_t { kEveryByte, kFirstBytes };
+
 // A source of Shift-JIS bytes over a source in another encoding.
 class TranscodingSource final : public ByteSource {
  public:
-  TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from, bool lenientEnd);
+  TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from, bool lenientEnd,
+                    FoundOn foundOn = FoundOn::kEveryByte);
 
   // Throws LogError naming the log, the line and the byte offset of a
-  // sequence the encoding does not allow.
+  // sequence the encoding does not allow; EncodingTurned instead where the
+  // encoding was found on the first bytes only.
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override;
 
   [[nodiscard]] const Substitutions& Substituted() const noexcept {
@@ -118,6 +139,7 @@ class TranscodingSource final : public ByteSource {
  private:
   std::unique_ptr<ByteSource> raw_;
   Transcoder transcoder_;
+  FoundOn foundOn_;
   std::string in_;       // raw bytes not yet converted
   std::string out_;      // converted bytes not yet handed out
   std::size_t outAt_ = 0;

@@ -637,6 +637,24 @@ TEST(ReportCommandTest, VerboseNamesCloseCallsAndGeta) {
                                   "(geta), at line 4\n"));
 }
 
+// Shift-JIS logs with one invalid pair that EUC-JP once took: their
+// Shift-JIS report, and one warning line that names what else fits.
+TEST(ReportCommandTest, CloseCallsWarnWithoutChangingTheReport) {
+  for (const char* fixture : {"/noise-after-kana.log", "/noise-in-handle.log"}) {
+    const std::string name = std::string(ZUNKARO_FIXTURES) + fixture;
+    const Result found = RunCommand({name});
+    const Result forced = RunCommand({"--encoding=sjis", name});
+    EXPECT_EQ(found.Status, kExitReport);
+    EXPECT_EQ(found.Out, forced.Out);
+    EXPECT_EQ(forced.Err, "");
+    EXPECT_THAT(found.Err, ::testing::MatchesRegex(
+                               "zunkaro-report: " + name +
+                               ": warning: read as Shift-JIS, a close call: the bytes are valid "
+                               "EUC-JP too, [^\n]*, too few against 1 invalid Shift-JIS pair; "
+                               "--encoding=euc-jp reads it as EUC-JP\n"));
+  }
+}
+
 TEST(ReportCommandTest, InvalidBytesInAForcedEncodingAreAnError) {
   const Result r = RunCommand({"--encoding=utf8", kWorked, kWorked});
   EXPECT_EQ(r.Status, kExitFailure);

@@ -171,6 +171,17 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"UnknownEscapeIsNoIso2022Jp", "\x1b$B$3$s\x1b(Z\n", Encoding::kShiftJis, false},
         DetectCase{"AsciiEscapesOnly", "\x1b(Babc\n", Encoding::kShiftJis, false},
         DetectCase{"NulBytes", std::string(1000, '\0'), Encoding::kShiftJis, false},
+        // Shift-JIS with one invalid pair, whose kana read two by two as
+        // one or two EUC-JP kanji: too little to outweigh the invalid pair.
+        DetectCase{"NoiseAfterKana", ReadFileBytes(ZUNKARO_FIXTURES "/noise-after-kana.log"),
+                   Encoding::kShiftJis, true},
+        DetectCase{"NoiseInHandle", ReadFileBytes(ZUNKARO_FIXTURES "/noise-in-handle.log"),
+                   Encoding::kShiftJis, true},
+        // Four EUC-JP kanji to one invalid pair (0xFE, as Shift-JIS) win.
+        DetectCase{"EucJpOutweighsOneInvalidPair", "\xb0\xa1\xb0\xa2\xb0\xa3\xb0\xfe\n",
+                   Encoding::kEucJp, false},
+        DetectCase{"EucJpShortOfOutweighing", "\xb0\xa1\xb0\xa2\xb0\xfe\n", Encoding::kShiftJis,
+                   true},
         DetectCase{"RandomBytes", RandomBytes(1 << 16), Encoding::kShiftJis, false}),
     testing::CaseName{});
 

@@ -207,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ChunkCase{"Interrupted", {.InterruptEvery = 2, .MaxRead = 300}}),
     testing::CaseName{});
 
-// The same through the opening that finds the encoding: a UTF-8 log longer
-// than the piece looked at first is followed to its end, then read again
-// from its start and converted.
+// The same through the opening that finds the encoding: a UTF-8 log whose
+// first piece is plain ASCII is followed past it until UTF-8 is settled,
+// then read again from its start and converted.
 std::vector<MessageRecord> OpenAndExtractWith(const std::filesystem::path& path,
                                               const FaultPlan& p) {
   plan = p;
@@ -225,7 +225,8 @@ std::vector<MessageRecord> OpenAndExtractWith(const std::filesystem::path& path,
 }
 
 std::string LongUtf8Log() {
-  std::string log;
+  std::string log(std::size_t{1} << 13, ' ');
+  log += '\n';
   while (log.size() < (std::size_t{1} << 18)) log += LongLog();
   return testing::Convert(testing::Routes()[0], log).value();
 }
