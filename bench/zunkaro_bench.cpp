@@ -273,7 +273,8 @@ class Bench {
 
   // An archive: logs of 100 KB cut from a typical log at line ends, as many
   // as asked (cycling through the pieces), on one thread and on two; the
-  // whole of it merged with -j2 against wc -l on the same files; and the
+  // whole of it merged with -j2 against wc -l on the same files; the CPU
+  // time of --merge --by=month against --merge, both on one thread; and the
   // peak memory of --merge over 2 million messages (the typical log given
   // 31 times).
   void MeasureArchive(const std::filesystem::path& typical) {
@@ -310,6 +311,9 @@ class Bench {
     const std::vector<std::string> merge =
         command({ZUNKARO_REPORT_PROGRAM, "--sjis", "--merge", "-j2"});
     const std::vector<std::string> wc = command({"wc", "-l"});
+    const std::vector<std::string> whole = command({ZUNKARO_REPORT_PROGRAM, "--merge", "-j1"});
+    const std::vector<std::string> byMonth =
+        command({ZUNKARO_REPORT_PROGRAM, "--merge", "--by=month", "-j1"});
     // Warm-up runs, not counted, as for one log.
     (void)RunProcess(wc);
     (void)RunProcess(one);
@@ -317,12 +321,17 @@ class Bench {
     std::vector<double> twoThreads;
     std::vector<double> merged;
     std::vector<double> counted;
+    std::vector<double> wholeCpu;
+    std::vector<double> byMonthCpu;
     const int runs = std::max(3, options_.Runs / 2);
     for (int r = 0; r < runs; ++r) {
       oneThread.push_back(RunProcess(one).Seconds);
       twoThreads.push_back(RunProcess(two).Seconds);
       counted.push_back(RunProcess(wc).Seconds);
       merged.push_back(RunProcess(merge).Seconds);
+      // Interleaved, so that both see the same load of a shared machine.
+      wholeCpu.push_back(RunProcess(whole).CpuSeconds);
+      byMonthCpu.push_back(RunProcess(byMonth).CpuSeconds);
     }
     std::printf("  wall time: -j1 %.3f s, -j2 %.3f s; --merge -j2 %.3f s, wc -l %.3f s\n",
                 Median(oneThread), Median(twoThreads), Median(merged), Median(counted));
@@ -330,6 +339,8 @@ class Bench {
     Target("per-log reports, -j1 / -j2 wall time (>= 1.7)", speedup, "x", speedup >= 1.7);
     const double mergeRatio = Median(merged) / Median(counted);
     Target("--merge -j2 / wc -l wall time (<= 2)", mergeRatio, "x", mergeRatio <= 2);
+    const double periodRatio = Median(byMonthCpu) / Median(wholeCpu);
+    Target("--merge --by=month / --merge CPU time (<= 1.2)", periodRatio, "x", periodRatio <= 1.2);
     std::filesystem::remove_all(dir);
 
     std::vector<std::string> twoMillion{ZUNKARO_REPORT_PROGRAM, "--sjis", "--merge"};

@@ -4,6 +4,12 @@
 // the same message records as the log itself, both with the encoding
 // forced and found. Where detection keeps Shift-JIS for a converted log, it
 // must say that it was a close call, or the bytes must be the same.
+//
+// Near-ties: the log and its conversions, changed in one or two bytes
+// (the noise of a modem line: a byte no encoding allows, a lead byte cut
+// off, a stray escape), are read in one pass exactly as the two-pass
+// reference of the tests reads them, from a file and from a pipe: the same
+// records, the same encoding found, the same notes.
 #include <iconv.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 
 #include "memory_file.hpp"
 #include "core/analysis.hpp"
+#include "support/two_pass.hpp"
 
 namespace {
 
@@ -95,6 +102,40 @@ std::vector<zunkaro::MessageRecord> Records(const std::string& bytes, std::optio
   return records;
 }
 
+// `base` changed in one or two bytes, at places and to bytes that `seed`
+// chooses: replaced, inserted or removed.
+std::string NearTie(std::string base, std::uint64_t seed) {
+  static constexpr unsigned char kNoise[] = {0x80, 0xA0, 0xFD, 0xFE, 0xFF, 0x0D, 0x0A, 0x3C, 0x8E,
+                                             0x8F, 0xCF, 0xF4, 0xF7, 0xE3, 0xA4, 0x1B, 0x24, 0x42};
+  const auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;  // Knuth's MMIX generator
+    return seed >> 33;
+  };
+  const std::size_t changes = 1 + next() % 2;
+  for (std::size_t i = 0; i < changes && !base.empty(); ++i) {
+    const std::size_t at = next() % base.size();
+    const char noise = static_cast<char>(kNoise[next() % sizeof kNoise]);
+    switch (next() % 3) {
+      case 0:
+        base[at] = noise;
+        break;
+      case 1:
+        base.insert(at, 1, noise);
+        break;
+      default:
+        base.erase(at, 1);
+        break;
+    }
+  }
+  return base;
+}
+
+void ExpectOnePassAsTwoPass(const std::string& bytes) {
+  const zunkaro::testing::Read reference = zunkaro::testing::TwoPass(bytes);
+  if (zunkaro::testing::OnePass(bytes) != reference) std::abort();
+  if (zunkaro::testing::OnePass(bytes, zunkaro::testing::PipeCalls()) != reference) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,8 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {Encoding::kEucJp, Iconv("EUC-JP-MS", "CP932", *sjis)},
       {Encoding::kIso2022Jp, ToIso2022Jp(*sjis)},
   };
+  std::uint64_t seed = 0;
+  for (const char c : input) seed = seed * 131 + static_cast<unsigned char>(c);
+  ExpectOnePassAsTwoPass(NearTie(*sjis, seed));
   for (const Route& route : routes) {
     if (!route.Bytes) continue;
+    ExpectOnePassAsTwoPass(NearTie(*route.Bytes, ++seed));
     if (Records(*route.Bytes, route.Gives) != expected) std::abort();
     zunkaro::InputNotes notes;
     const auto found = Records(*route.Bytes, std::nullopt, &notes);

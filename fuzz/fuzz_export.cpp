@@ -2,11 +2,14 @@
 // the CSV and the page, is valid UTF-8; the page holds no markup of the log's,
 // neither in the page of the whole log with its years and months (leaders,
 // rank movement) nor in the page of its years (--by=year), cut by --top.
+// Then the log's periods, by year or by month, in the other formats: they
+// share out every message, and the report shows at most the --top lines.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
 #include "history/history_tally.hpp"
+#include "tally/write_report.hpp"
 
 namespace {
 
@@ -122,5 +126,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zunkaro::StringLines listing;
   zunkaro::WriteMessageListing(view, listing);
   if (listing.lines().size() != view.Messages.size() + 1) std::abort();
+
+  // The periods, at a grain and with a --top taken from the log's first bytes.
+  const zunkaro::By by = size > 0 && (data[0] & 1) != 0 ? zunkaro::By::kMonth : zunkaro::By::kYear;
+  const std::int32_t top = size > 1 ? data[1] % 8 : 0;
+  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
+      *analysis, zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kLeftOut});
+  std::size_t listed = 0;
+  for (const zunkaro::PeriodTallies::Entry& period : history.Periods().Periods()) {
+    zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
+    source.Log = "log\xff.log";
+    source.Of = period.Of;
+    source.Messages = analysis.get();
+    source.Only = zunkaro::MessageFilter{{}, by, period.Of};
+    const zunkaro::ResultView part =
+        zunkaro::ViewOf(source, zunkaro::ViewParts{.Messages = true, .Top = top});
+    if (part.Messages.empty() || static_cast<std::int64_t>(part.Messages.size()) != period.Tally.MessageCount()) {
+      std::abort();
+    }
+    listed += part.Messages.size();
+    MustBeJsonLines(zunkaro::JsonLine(part));
+    MustBeJsonLines(zunkaro::MessageJsonLines(part));
+    MustBeUtf8(zunkaro::CsvRows(part, {.Periods = true}));
+    zunkaro::ReportSource shownTop = source.Report;
+    shownTop.Top = top;
+    zunkaro::StringLines lines;
+    zunkaro::WriteReport(shownTop, lines);
+    const std::size_t shown =
+        top == 0 ? part.Users.size() : std::min(part.Users.size(), static_cast<std::size_t>(top));
+    if (lines.lines().size() != shown + 9 + (part.SysopDeleted != 0 ? 1 : 0)) std::abort();
+  }
+  if (listed != static_cast<std::size_t>(analysis->MessageCount)) std::abort();
   return 0;
 }

@@ -537,7 +537,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       }
       if (outcome.Tally) {
         anyRead = true;
-        merged.Append(*outcome.Tally);
+        merged.Append(std::move(*outcome.Tally));
         mergedLogs.push_back(batch[i].Name);
       }
       if (outcome.Results.empty()) {

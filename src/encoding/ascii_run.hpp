@@ -16,6 +16,7 @@
 // with.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,29 @@ inline constexpr std::uint64_t kLowBits = 0x7F * kEachByte;
   }
   const AsciiRun rest = AsciiRunByteByByte(text.substr(run.Length), ends);
   return {run.Length + rest.Length, run.LineFeeds + rest.LineFeeds};
+}
+
+// The ASCII bytes (below 0x80) at the front of the eight bytes at `from`,
+// copied to `to` (all eight bytes are written there, as one word, and the
+// caller's buffer must hold them); how many they are, 0 to 8, and the line
+// feeds among them. For text where ASCII comes in short runs between other
+// characters: no call, no loop. The count of bytes before the first high
+// bit is the lowest set bit's place over 8, with the word in little-endian
+// order (turned so on a big-endian machine).
+[[nodiscard]] inline AsciiRun CopyAsciiOfWord(const char* from, char* to) noexcept {
+  using namespace ascii_detail;
+  constexpr unsigned kByteBits = 8;
+  std::uint64_t w = 0;
+  std::memcpy(&w, from, sizeof w);
+  std::memcpy(to, &w, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) {
+    w = __builtin_bswap64(w);
+  }
+  const std::uint64_t high = w & kHighBits;
+  const auto length = high == 0 ? sizeof w : static_cast<std::size_t>(std::countr_zero(high)) / kByteBits;
+  // The bytes before the first high bit: a mask of their places.
+  const std::uint64_t before = high == 0 ? ~std::uint64_t{0} : (high & (~high + 1)) - 1;
+  return {length, CountHighBits(BytesEqual(w, bytes::kLineFeed) & before)};
 }
 
 }  // namespace zunkaro

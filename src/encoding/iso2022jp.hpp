@@ -41,18 +41,52 @@ struct EscapeMatch {
   Set Chooses = Set::kAscii;  // for a designation
 };
 
-[[nodiscard]] constexpr EscapeMatch MatchEscape(std::string_view soFar) noexcept {
-  bool partial = kRevisionEscape.starts_with(soFar) && soFar != kRevisionEscape;
-  if (soFar == kRevisionEscape) {
-    return {Escape::kRevision};
+namespace detail {
+// Whether `whole` begins with `part`, a byte at a time: the sequences are
+// a few bytes long, too short to call memcmp for.
+[[nodiscard]] constexpr bool Begins(std::string_view whole, std::string_view part) noexcept {
+  if (part.size() > whole.size()) return false;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    if (whole[i] != part[i]) return false;
   }
+  return true;
+}
+}  // namespace detail
+
+[[nodiscard]] constexpr EscapeMatch MatchEscape(std::string_view soFar) noexcept {
+  using detail::Begins;
+  if (Begins(soFar, kRevisionEscape)) {
+    return {soFar.size() == kRevisionEscape.size() ? Escape::kRevision : Escape::kUnknown};
+  }
+  bool partial = Begins(kRevisionEscape, soFar);
   for (const Designation& d : kDesignations) {
-    if (d.Escape == soFar) {
+    if (soFar.size() == d.Escape.size() && Begins(soFar, d.Escape)) {
       return {Escape::kDesignation, d.Chooses};
     }
-    partial = partial || d.Escape.starts_with(soFar);
+    partial = partial || Begins(d.Escape, soFar);
   }
   return {partial ? Escape::kPartial : Escape::kUnknown};
+}
+
+// A whole escape sequence, designation or revision, at the front of `text`
+// (which begins with ESC): its length and what it is; length 0 where the
+// bytes there are no whole sequence (one cut short by the end of `text`,
+// or an unknown one), which MatchEscape then follows a byte at a time.
+struct WholeEscape {
+  std::size_t Length = 0;
+  EscapeMatch Match;
+};
+[[nodiscard]] constexpr WholeEscape WholeEscapeAt(std::string_view text) noexcept {
+  using detail::Begins;
+  if (Begins(text, kRevisionEscape)) {
+    return {kRevisionEscape.size(), {Escape::kRevision}};
+  }
+  for (const Designation& d : kDesignations) {
+    if (Begins(text, d.Escape)) {
+      return {d.Escape.size(), {Escape::kDesignation, d.Chooses}};
+    }
+  }
+  return {};
 }
 
 [[nodiscard]] constexpr bool IsDoubleByte(Set set) noexcept {

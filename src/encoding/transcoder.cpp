@@ -22,6 +22,13 @@ constexpr std::size_t kGetaBytes = 2;
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kByteMask = 0xFF;
 
+// What each first byte says of its UTF-8 character (Utf8LeadOf), looked up.
+constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+  std::array<Utf8Lead, 256> leads{};
+  for (std::size_t b = 0; b < leads.size(); ++b) leads[b] = Utf8LeadOf(static_cast<unsigned char>(b));
+  return leads;
+}();
+
 // The table of a two-byte set of ISO-2022-JP.
 [[nodiscard]] const std::uint16_t* TableOf(Set set) noexcept {
   switch (set) {
@@ -51,13 +58,13 @@ void Transcoder::Substitute() {
 }
 
 char* Transcoder::Put(std::uint16_t code, char* to) {
-  if (code == cp932::kNoForm) {
+  if (code == cp932::kNoForm) [[unlikely]] {
     // A character that code page 932 does not have.
     Substitute();
     std::memcpy(to, kGeta, kGetaBytes);
     return to + kGetaBytes;
   }
-  if (code == cp932::kDropped) {
+  if (code == cp932::kDropped) [[unlikely]] {
     // A character iconv writes nothing for.
     return to;
   }
@@ -120,6 +127,22 @@ bool Transcoder::CutShort(std::size_t at, bool last, char*& to) {
   return true;
 }
 
+void Transcoder::CopyAscii(std::string_view in, std::size_t& at, char*& to) {
+  // ASCII, as it is, eight bytes at a time: the output is never ahead of
+  // the input, so a word written at `to` stays within what Convert made
+  // room for.
+  AsciiRun run;
+  if (at + sizeof(std::uint64_t) <= in.size()) {
+    run = CopyAsciiOfWord(in.data() + at, to);
+  } else {
+    run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
+    std::memcpy(to, in.data() + at, run.Length);
+  }
+  to += run.Length;
+  at += run.Length;
+  line_ += static_cast<std::int64_t>(run.LineFeeds);
+}
+
 std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   std::size_t at = 0;
   if (!started_) {
@@ -134,13 +157,22 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   }
   while (at < in.size()) {
     if (static_cast<unsigned char>(in[at]) <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time.
-      const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
-      std::memcpy(to, in.data() + at, run.Length);
-      to += run.Length;
-      at += run.Length;
-      line_ += static_cast<std::int64_t>(run.LineFeeds);
+      CopyAscii(in, at, to);
       continue;
+    }
+    if (at + 2 < in.size()) {
+      // Three bytes whole in `in`, as most characters of a Japanese text
+      // are: read by the same ranges as Utf8At, without its loop.
+      const auto* p = reinterpret_cast<const unsigned char*>(in.data() + at);
+      const Utf8Lead& lead = kUtf8Leads[p[0]];
+      if (lead.Length == 3 && p[1] >= lead.Low && p[1] <= lead.High && p[2] >= kUtf8ContinuationFirst &&
+          p[2] <= kUtf8ContinuationLast) {
+        const char32_t code = (((lead.Code << kUtf8PayloadBits) | (p[1] & kUtf8PayloadMask)) << kUtf8PayloadBits) |
+                              (p[2] & kUtf8PayloadMask);
+        to = Put(cp932::FromUnicode(code), to);
+        at += 3;
+        continue;
+      }
     }
     const Sequence s = Utf8At(in.substr(at));
     if (s.Is == Shape::kValid) {
@@ -164,12 +196,7 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
   while (at < in.size()) {
     const auto b = static_cast<unsigned char>(in[at]);
     if (b <= kAsciiLast) {
-      // ASCII, as it is, eight bytes at a time.
-      const AsciiRun run = AsciiRunOf(in.substr(at), RunEnds::kAboveAscii);
-      std::memcpy(to, in.data() + at, run.Length);
-      to += run.Length;
-      at += run.Length;
-      line_ += static_cast<std::int64_t>(run.LineFeeds);
+      CopyAscii(in, at, to);
       continue;
     }
     const Sequence s = EucJpAt(in.substr(at));
@@ -226,6 +253,14 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
     }
     const unsigned char b = data[at];
     const std::uint64_t here = offset_ + at;
+    if (b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+      // An escape sequence whole in `in`: matched at once.
+      if (const auto whole = iso2022jp::WholeEscapeAt(in.substr(at)); whole.Length != 0) {
+        if (whole.Match.Is == iso2022jp::Escape::kDesignation) isoSet_ = whole.Match.Chooses;
+        at += whole.Length;
+        continue;
+      }
+    }
     if (isoEscapeLength_ != 0) {
       // Inside an escape sequence.
       isoEscape_[isoEscapeLength_++] = static_cast<char>(b);

@@ -86,6 +86,9 @@ class Transcoder {
   std::size_t ConvertEucJp(std::string_view in, bool last, char*& to);
   std::size_t ConvertIso2022Jp(std::string_view in, bool last, char*& to);
   bool CutShort(std::size_t at, bool last, char*& to);
+  // Copies the ASCII at `at` in `in` (below 0x80, at least one byte) to
+  // `to`, moving both past it and counting its line feeds.
+  void CopyAscii(std::string_view in, std::size_t& at, char*& to);
   // Writes the code-page-932 form of a character (cp932_tables.hpp), or 〓
   // for one that has none, and returns where the next goes.
   char* Put(std::uint16_t code, char* to);

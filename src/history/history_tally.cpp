@@ -5,7 +5,8 @@ namespace zunkaro {
 HistoryTally::HistoryTally(const HistoryPlan& plan)
     : plan_(plan),
       plain_(plan.IsPlain()),
-      whole_(plan.Times),
+      // Split, the whole is never counted: it takes the least room.
+      whole_(plan.Times, plan.Split == By::kNone ? UserIndex::kSmallRoom : UserIndex::kTinyRoom),
       periods_(plan.Split, plan.Times),
       years_(By::kYear, plan.Times),
       months_(By::kMonth, plan.Times) {}
@@ -34,6 +35,16 @@ void HistoryTally::Append(const HistoryTally& later) {
   periods_.Append(later.periods_);
   years_.Append(later.years_);
   months_.Append(later.months_);
+  inRange_ += later.inRange_;
+  outside_ += later.outside_;
+  outsideUndated_ += later.outsideUndated_;
+}
+
+void HistoryTally::Append(HistoryTally&& later) {
+  whole_.Append(later.whole_);
+  periods_.Append(std::move(later.periods_));
+  years_.Append(std::move(later.years_));
+  months_.Append(std::move(later.months_));
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;

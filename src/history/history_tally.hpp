@@ -44,6 +44,9 @@ class HistoryTally {
   // Counts the messages of `later`, made with the same plan, which all come
   // after those counted so far.
   void Append(const HistoryTally& later);
+  // The same, taking `later` over, which lets the periods count it when it
+  // suits their cache (see PeriodTallies::Flush).
+  void Append(HistoryTally&& later);
 
   // Ranks every tally. Counting more afterwards is not allowed.
   void Rank();

@@ -22,11 +22,6 @@ constexpr int kMonths = 12;
 
 }  // namespace
 
-Period Period::Of(const std::optional<RealDate>& date, By by) noexcept {
-  if (!date) return Period();
-  return by == By::kMonth ? Month(date->Year, date->Month) : Year(date->Year);
-}
-
 std::string Period::Name() const {
   if (IsUnknown()) return "unknown";
   std::array<char, 16> text{};

@@ -27,8 +27,11 @@ class Period {
     return Period(year, month);
   }
   // The period of a date, or of no date, at the grain `by` (not kNone).
-  [[nodiscard]] static Period Of(const std::optional<RealDate>& date, By by) noexcept;
-  [[nodiscard]] static Period Of(const MessageRecord& message, By by) noexcept {
+  [[nodiscard]] static constexpr Period Of(const std::optional<RealDate>& date, By by) noexcept {
+    if (!date) return Period();
+    return by == By::kMonth ? Month(date->Year, date->Month) : Year(date->Year);
+  }
+  [[nodiscard]] static constexpr Period Of(const MessageRecord& message, By by) noexcept {
     return Of(RealDateOf(message), by);
   }
 

@@ -1,13 +1,9 @@
 #include "history/real_date.hpp"
 
-#include <array>
-
 namespace zunkaro {
 namespace {
 
-constexpr int kMonths = 12;
 constexpr int kFebruary = 2;
-constexpr std::array<std::int8_t, kMonths> kMonthDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Howard Hinnant's days_from_civil and civil_from_days
 // (https://howardhinnant.github.io/date_algorithms.html): the proleptic
@@ -19,34 +15,6 @@ constexpr int kYearsPerEra = 400;
 constexpr int kEpochShift = 719468;  // days from 0000-03-01 to 1970-01-01
 
 }  // namespace
-
-std::optional<int> FullYear(int twoDigitYear) noexcept {
-  if (twoDigitYear < 0 || twoDigitYear > kLastTwoDigitYear) return std::nullopt;
-  return twoDigitYear >= kCenturySplit ? 1900 + twoDigitYear : 2000 + twoDigitYear;
-}
-
-int DaysInMonth(int year, int month) noexcept {
-  if (month == kFebruary && IsLeapYear(year)) return 29;
-  return kMonthDays[static_cast<std::size_t>(month - 1)];
-}
-
-std::optional<RealDate> CalendarDate(int year, int month, int day) noexcept {
-  if (month < 1 || month > kMonths || day < 1 || day > DaysInMonth(year, month)) {
-    return std::nullopt;
-  }
-  return RealDate{static_cast<std::int16_t>(year), static_cast<std::int8_t>(month),
-                  static_cast<std::int8_t>(day)};
-}
-
-std::optional<RealDate> RealDateOf(int twoDigitYear, int month, int day) noexcept {
-  const std::optional<int> year = FullYear(twoDigitYear);
-  if (!year) return std::nullopt;
-  return CalendarDate(*year, month, day);
-}
-
-std::optional<RealDate> RealDateOf(const MessageRecord& message) noexcept {
-  return RealDateOf(message.Year, message.Month, message.Day);
-}
 
 int DayNumber(RealDate date) noexcept {
   const int month = date.Month;

@@ -5,7 +5,9 @@
 // definition that the periods, the date range and the page's charts share.
 #pragma once
 
+#include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -26,7 +28,10 @@ inline constexpr int kCenturySplit = 70;
 inline constexpr int kLastTwoDigitYear = 99;
 
 // A log's two-digit year in full; nothing for a year outside 0 to 99.
-[[nodiscard]] std::optional<int> FullYear(int twoDigitYear) noexcept;
+[[nodiscard]] constexpr std::optional<int> FullYear(int twoDigitYear) noexcept {
+  if (twoDigitYear < 0 || twoDigitYear > kLastTwoDigitYear) return std::nullopt;
+  return twoDigitYear >= kCenturySplit ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+}
 
 // Whether February of the full year `year` has 29 days (Gregorian rule).
 [[nodiscard]] constexpr bool IsLeapYear(int year) noexcept {
@@ -34,15 +39,35 @@ inline constexpr int kLastTwoDigitYear = 99;
 }
 
 // Days in `month` (1 to 12) of the full year `year`.
-[[nodiscard]] int DaysInMonth(int year, int month) noexcept;
+[[nodiscard]] constexpr int DaysInMonth(int year, int month) noexcept {
+  constexpr int kFebruary = 2;
+  constexpr std::array<std::int8_t, 12> kDays{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == kFebruary && IsLeapYear(year)) return 29;
+  return kDays[static_cast<std::size_t>(month - 1)];
+}
 
 // The date a full year, month and day make, or nothing when no such day
 // exists.
-[[nodiscard]] std::optional<RealDate> CalendarDate(int year, int month, int day) noexcept;
+[[nodiscard]] constexpr std::optional<RealDate> CalendarDate(int year, int month, int day) noexcept {
+  constexpr int kMonths = 12;
+  if (month < 1 || month > kMonths || day < 1 || day > DaysInMonth(year, month)) {
+    return std::nullopt;
+  }
+  return RealDate{static_cast<std::int16_t>(year), static_cast<std::int8_t>(month),
+                  static_cast<std::int8_t>(day)};
+}
 
-// The real date of a date line's fields as read (two-digit year), or nothing.
-[[nodiscard]] std::optional<RealDate> RealDateOf(int twoDigitYear, int month, int day) noexcept;
-[[nodiscard]] std::optional<RealDate> RealDateOf(const MessageRecord& message) noexcept;
+// The real date of a date line's fields as read (two-digit year), or
+// nothing. Inline: a history asks it of every message.
+[[nodiscard]] constexpr std::optional<RealDate> RealDateOf(int twoDigitYear, int month,
+                                                           int day) noexcept {
+  const std::optional<int> year = FullYear(twoDigitYear);
+  if (!year) return std::nullopt;
+  return CalendarDate(*year, month, day);
+}
+[[nodiscard]] constexpr std::optional<RealDate> RealDateOf(const MessageRecord& message) noexcept {
+  return RealDateOf(message.Year, message.Month, message.Day);
+}
 
 // Days since 1970-01-01 (negative before it).
 [[nodiscard]] int DayNumber(RealDate date) noexcept;

@@ -1,22 +1,57 @@
 #include "tally/archive_tally.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "tally/count_message.hpp"
 #include "tally/rank_users.hpp"
 
 namespace zunkaro {
+namespace {
+
+// Whether two User-IDs are the same, in two loads each: the scan of a small
+// tally asks it of every user, and memcmp would be a call each time.
+[[nodiscard]] bool SameId(const UserIdText& a, const UserIdText& b) noexcept {
+  std::uint64_t left = 0;
+  std::uint64_t right = 0;
+  std::memcpy(&left, a.data(), sizeof left);
+  std::memcpy(&right, b.data(), sizeof right);
+  return left == right && a[sizeof left] == b[sizeof right];
+}
+
+}  // namespace
 
 UserTally& ArchiveTally::UserOf(const UserIdText& id) {
   if (ranked_) {
     throw std::logic_error("an archive tally counted after its ranking");
   }
-  const std::uint32_t found = index_.FindOrAdd(
-      id, [this](std::uint32_t slot) -> const UserIdText& { return users_[slot].UserId; });
-  if (found != UserIndex::kAdded) {
+  const UserIndex::IdOfSlot idOfSlot = [this](std::uint32_t slot) -> const UserIdText& {
+    return users_[slot].UserId;
+  };
+  if (!index_) {
+    for (UserTally& user : users_) {
+      if (SameId(user.UserId, id)) {
+        return user;
+      }
+    }
+    if (users_.size() == kScannedUsers) {
+      // Past a scan's worth: the index takes over, its slots those of the
+      // users so far, in order.
+      index_.emplace(roomBits_);
+      for (const UserTally& user : users_) {
+        (void)index_->FindOrAdd(user.UserId, idOfSlot);
+      }
+      (void)index_->FindOrAdd(id, idOfSlot);
+    }
+  } else if (const std::uint32_t found = index_->FindOrAdd(id, idOfSlot); found != UserIndex::kAdded) {
     return users_[found];
   }
   // A new User-ID, after all the others.
+  if (users_.empty()) {
+    // Room for a scan's worth at once: most tallies of a period of one log
+    // need no more.
+    users_.reserve(kScannedUsers);
+  }
   UserTally& user = users_.emplace_back();
   user.UserId = id;
   return user;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,7 +24,11 @@ enum class PostTimes : bool { kLeftOut, kCounted };
 
 class ArchiveTally {
  public:
-  explicit ArchiveTally(PostTimes times = PostTimes::kCounted) noexcept : times_(times) {}
+  // `roomBits`: the first room of its User-ID index (see UserIndex), made
+  // once the tally has more users than a scan finds quickly.
+  explicit ArchiveTally(PostTimes times = PostTimes::kCounted,
+                        unsigned roomBits = UserIndex::kSmallRoom) noexcept
+      : roomBits_(roomBits), times_(times) {}
   ArchiveTally(const ArchiveTally&) = delete;
   ArchiveTally& operator=(const ArchiveTally&) = delete;
   ArchiveTally(ArchiveTally&&) noexcept = default;
@@ -64,9 +69,15 @@ class ArchiveTally {
  private:
   [[nodiscard]] UserTally& UserOf(const UserIdText& id);
 
+  // Up to this many users, a User-ID is found by a scan of them all: the
+  // tally of a period of one log has about as many, and is made by the ten
+  // thousand in an archive, so it makes neither an index nor its room.
+  static constexpr std::size_t kScannedUsers = 16;
+
   std::vector<UserTally> users_;   // in order of first appearance
   std::vector<UserTally*> slots_;  // the users in slot order; the rankings move their contents
-  UserIndex index_{UserIndex::kSmallRoom};  // one per log of an archive: small at first
+  std::optional<UserIndex> index_;  // made at the first user past kScannedUsers
+  unsigned roomBits_;
   std::int64_t messageCount_ = 0;
   PostTimes times_;
   bool ranked_ = false;

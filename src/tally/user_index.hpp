@@ -20,6 +20,9 @@ class UserIndex {
   static constexpr unsigned kRoomForOneLog = 17;
   // A small room, from the heap: for indexes made by the thousand.
   static constexpr unsigned kSmallRoom = 12;
+  // The smallest room, 4 KiB: for indexes made by the ten thousand, such as
+  // one per period of each log of an archive, most of them of a few users.
+  static constexpr unsigned kTinyRoom = 8;
 
   // With room for 2^roomBits entries at first.
   explicit UserIndex(unsigned roomBits = kRoomForOneLog);

@@ -69,19 +69,27 @@ std::vector<MessageRecord> RandomMessages(std::mt19937& random) {
 }
 
 // The history of `messages` cut into parts, each tallied on its own and
-// appended in order, as the logs of an archive are.
+// appended in order, as the logs of an archive are: copied, or taken over
+// (which counts the periods of several parts at once).
 HistoryTally ArchiveHistory(const std::vector<MessageRecord>& messages, const HistoryPlan& plan,
                             std::mt19937& random) {
   HistoryTally whole(plan);
   HistoryTally part(plan);
-  for (const MessageRecord& m : messages) {
-    if (random() % 7 == 0) {
+  const auto append = [&] {
+    if (random() % 3 == 0) {
       whole.Append(part);
-      part = HistoryTally(plan);
+    } else {
+      whole.Append(std::move(part));
+    }
+    part = HistoryTally(plan);
+  };
+  for (const MessageRecord& m : messages) {
+    if (random() % 5 == 0) {
+      append();
     }
     part.Add(m);
   }
-  whole.Append(part);
+  append();
   whole.Rank();
   return whole;
 }

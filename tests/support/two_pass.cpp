@@ -1,0 +1,114 @@
+#include "support/two_pass.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "encoding/detector.hpp"
+#include "encoding/transcoder.hpp"
+#include "log/extract_messages.hpp"
+#include "log/log_reader.hpp"
+#include "support/log_builder.hpp"
+
+namespace zunkaro::testing {
+namespace {
+
+
+class Collect final : public MessageSink {
+ public:
+  explicit Collect(std::vector<MessageRecord>& records) : records_(records) {}
+  void Take(const MessageRecord& message) override { records_.push_back(message); }
+
+ private:
+  std::vector<MessageRecord>& records_;
+};
+
+// A source of bytes in memory.
+class Bytes final : public ByteSource {
+ public:
+  explicit Bytes(std::string bytes) : ByteSource("memory"), bytes_(std::move(bytes)) {}
+  std::size_t Read(char* into, std::size_t most) override {
+    const std::size_t n = std::min(most, bytes_.size() - at_);
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+std::vector<MessageRecord> RecordsOf(std::unique_ptr<ByteSource> source) {
+  std::vector<MessageRecord> records;
+  Collect sink(records);
+  LogReader reader(std::move(source));
+  (void)ExtractMessages(reader, sink);
+  return records;
+}
+
+}  // namespace
+
+Read TwoPass(std::string bytes) {
+  EncodingDetector detector;
+  detector.FeedByteByByte(bytes);
+  const Detection d = detector.Decide();
+  Read r{{}, d.Found, d.CloseCall, d.Why, d.Warning, false, {}, 1};
+  if (bytes.find('\n') == std::string::npos && bytes.find('\r') != std::string::npos) {
+    // No line feed at all: each carriage return ends a line.
+    r.CarriageReturnLineEnds = true;
+    std::replace(bytes.begin(), bytes.end(), '\r', '\n');
+  }
+  if (d.Found != Encoding::kShiftJis) {
+    Transcoder transcoder(d.Found, true);
+    std::string sjis;
+    (void)transcoder.Convert(bytes, true, sjis);
+    bytes = std::move(sjis);
+    r.Substituted = transcoder.Substituted();
+  }
+  r.Records = RecordsOf(std::make_unique<Bytes>(std::move(bytes)));
+  return r;
+}
+
+const FileCalls& PipeCalls() {
+  static const FileCalls calls = [] {
+    FileCalls c = SystemFileCalls();
+    c.Stat = [](int fd, struct stat* st) {
+      const int result = SystemFileCalls().Stat(fd, st);
+      st->st_mode = (st->st_mode & ~static_cast<mode_t>(S_IFMT)) | S_IFIFO;
+      return result;
+    };
+    return c;
+  }();
+  return calls;
+}
+
+Read OnePass(const std::string& bytes, const FileCalls& calls) {
+  const TempFile file(bytes);
+  Read r;
+  InputNotes notes;
+  int reads = 0;
+  ReadLog(
+      LogInput::File(file.path()), notes,
+      [&](OpenedLog& opened) {
+        ++reads;
+        const TranscodingSource* transcoding = opened.Transcoding;  // in the reader's source
+        r.Records.clear();
+        Collect sink(r.Records);
+        LogReader reader(std::move(opened.Source));
+        (void)ExtractMessages(reader, sink);
+        if (transcoding != nullptr) r.Substituted = transcoding->Substituted();
+      },
+      calls);
+  r.Reads = reads;
+  r.Found = notes.Found;
+  r.CloseCall = notes.CloseCall;
+  r.Why = notes.Why;
+  r.Warning = notes.Warning;
+  r.CarriageReturnLineEnds = notes.CarriageReturnLineEnds;
+  return r;
+}
+
+}  // namespace zunkaro::testing
