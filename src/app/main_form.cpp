@@ -216,7 +216,10 @@ void TForm1::RebuildRecentMenu() {
   for (const RecentEntry& entry : settings_.Recent) {
     const QString name = entry.size() == 1 ? ui::FromPath(entry.front())
                                            : QString::fromUtf8(ShortNameOf(entry));
-    auto* item = new QAction(QStringLiteral("&%1 ").arg(++number) + name, menu);
+    // "&" in a name is text, not the mark of an access key.
+    QString text = name;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* item = new QAction(QStringLiteral("&%1 ").arg(++number) + text, menu);
     connect(item, &QAction::triggered, this,
             [this, entry] { Owner().Guard([this, &entry] { OpenLogs(entry); }); });
     menu->addAction(item);

@@ -338,9 +338,15 @@ void AnalyseLog(InputItem& item, const Options& options, bool several, const Pri
 }
 
 // The tally of one log of a merged run; one that cannot be read is left out.
+// A close call of its encoding is said as for a log of its own.
 void TallyLog(InputItem& item, const Options& options, LogOutcome& outcome) {
   try {
-    outcome.Tally.emplace(TallyArchiveLog(item.TakeInput(options.InputEncoding), PlanFor(options)));
+    const std::string shown = Shown(item.Name);
+    InputNotes found;
+    outcome.Tally.emplace(TallyArchiveLog(item.TakeInput(options.InputEncoding), PlanFor(options), found));
+    if (!found.Warning.empty()) {
+      outcome.Err += ErrorLine(shown + ": warning: " + found.Warning);
+    }
   } catch (const LogError& error) {
     Fail(error, outcome);
   }

@@ -69,6 +69,11 @@ HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
   return TallyLogQuietly<HistoryTally>(input, plan);
 }
 
+HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, InputNotes& found) {
+  std::int64_t posterDeleted = 0;
+  return TallyLog<HistoryTally>(input, found, nullptr, posterDeleted, plan);
+}
+
 ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {
   return TallyArchiveLog(LogInput::File(path), times);
 }

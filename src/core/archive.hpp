@@ -35,7 +35,10 @@ struct ArchiveLogNotes {
                                            ArchiveLogNotes& notes);
 
 // The same as a history asks for it: a date range, periods, the page's
-// years and months, all counted in the one pass over the log.
+// years and months, all counted in the one pass over the log; with `found`,
+// noting what its bytes were (its encoding, and a close call's warning).
 [[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan);
+[[nodiscard]] HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan,
+                                           InputNotes& found);
 
 }  // namespace zunkaro

@@ -361,6 +361,13 @@ TEST_F(SettingsTest, RecentLogsPlaceAndZoomComeBack) {
   QCoreApplication::processEvents();
   EXPECT_EQ(again->KR1->Submenu()->actions()[0]->text(), Q("&1 ") + ui::FromPath(kWorkedExample));
 
+  // An "&" in a name shows as itself.
+  const TempFile amp(ReadFileBytes(kWorkedExample), "R&D.log");
+  again->OpenLogs({amp.path()});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(again->KR1->Submenu()->actions()[0]->text(),
+            Q("&1 ") + ui::FromPath(amp.path()).replace(Q("&"), Q("&&")));
+
   // Nothing but the place, the zoom and the logs is stored: never the report.
   const std::string stored = ReadFileBytes(ui::ToPath(file_));
   EXPECT_EQ(stored.find("KTA"), std::string::npos);

@@ -653,6 +653,15 @@ TEST(ReportCommandTest, CloseCallsWarnWithoutChangingTheReport) {
                                "EUC-JP too, [^\n]*, too few against 1 invalid Shift-JIS pair; "
                                "--encoding=euc-jp reads it as EUC-JP\n"));
   }
+  // Merged, each log's close call is said all the same.
+  const std::string first = std::string(ZUNKARO_FIXTURES) + "/noise-after-kana.log";
+  const std::string second = std::string(ZUNKARO_FIXTURES) + "/noise-in-handle.log";
+  const Result merged = RunCommand({"--merge", first, second});
+  EXPECT_EQ(merged.Status, kExitReport);
+  EXPECT_EQ(merged.Out, RunCommand({"--merge", "--encoding=sjis", first, second}).Out);
+  for (const std::string& name : {first, second}) {
+    EXPECT_THAT(merged.Err, HasSubstr("zunkaro-report: " + name + ": warning: read as Shift-JIS, a close call"));
+  }
 }
 
 TEST(ReportCommandTest, InvalidBytesInAForcedEncodingAreAnError) {
