@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "history/period.hpp"
+#include "history/real_date.hpp"
 
 namespace zunkaro {
 namespace {
@@ -61,6 +64,7 @@ details.rest { margin-top: .5em; }
 summary { cursor: pointer; color: #0b57a4; }
 table.leaders { width: 100%; }
 table.leaders td { vertical-align: top; }
+table.leaders th, span.figure { white-space: nowrap; }
 table.leaders ol { margin: 0; padding-left: 1.4em; }
 dl.figures { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: .2em 1.5em; }
 dl.figures dt { font-weight: bold; }
@@ -288,7 +292,8 @@ class Page {
 }
 
 struct PostTimes {
-  std::map<int, std::int64_t> ByDay;  // posts on each real date, by day number
+  // Posts on each real date with one, by day number, in time order.
+  std::vector<std::pair<int, std::int64_t>> ByDay;
   std::int64_t Undated = 0;           // posts without a real date
   // Posts with a real date and hour, by weekday (Sunday first) and hour.
   std::array<std::array<std::int64_t, PostCalendar::kHours>, 7> ByWeekdayHour{};
@@ -297,20 +302,31 @@ struct PostTimes {
 
 [[nodiscard]] PostTimes TimesOf(const PostCalendar& calendar) {
   PostTimes times;
-  for (const auto& [when, count] : calendar.ByDateAndHour()) {
+  calendar.ForEachHour([&times](const PostCalendar::WrittenHour& when, std::int64_t count) {
     const std::optional<int> day = DayNumber(when.Date.Year, when.Date.Month, when.Date.Day);
     if (!day) {
       times.Undated += count;
       times.Untimed += count;
-      continue;
+      return;
     }
-    times.ByDay[*day] += count;
+    times.ByDay.emplace_back(*day, count);
     if (static_cast<std::size_t>(when.Hour) < PostCalendar::kHours) {
       times.ByWeekdayHour[static_cast<std::size_t>(WeekdayOf(*day))][static_cast<std::size_t>(when.Hour)] += count;
     } else {
       times.Untimed += count;
     }
+  });
+  // The hours of a day in one.
+  std::ranges::sort(times.ByDay);
+  std::size_t kept = 0;
+  for (const auto& [day, count] : times.ByDay) {
+    if (kept > 0 && times.ByDay[kept - 1].first == day) {
+      times.ByDay[kept - 1].second += count;
+    } else {
+      times.ByDay[kept++] = {day, count};
+    }
   }
+  times.ByDay.resize(kept);
   return times;
 }
 

@@ -1,20 +1,23 @@
-// One self-contained HTML page for one or more logs: no network and no
-// file besides itself, readable without JavaScript. Each log gets a section
-// with its ranking table, its totals, SYSOP deletions and longest message,
-// and inline SVG charts: the top posters by characters, posts by hour of the
-// day and posts per day across the log's span. All log text is escaped.
+// One self-contained HTML page that tells a forum's history: no network and
+// no file besides itself, readable without JavaScript. Each log or archive
+// gets an overview (its span of real dates, totals, SYSOP deletions, longest
+// message, posts over time), the leaders of each year or month, the rank
+// movement of the leaders over the years, the posts by weekday and hour,
+// and its ranking table; a run of periods (--by) gets the overview of them
+// all and a section per period. All log text is escaped.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "export/result_view.hpp"
-#include "history/real_date.hpp"
 
 namespace zunkaro {
 
+// The page of `views`, in order: whole results (a log or a merged archive,
+// with their years and months for the history) or runs of one result's
+// periods.
 [[nodiscard]] std::string HtmlPage(std::span<const ResultView> views);
 
 // Text for HTML, between tags or inside a quoted attribute: & < > " '

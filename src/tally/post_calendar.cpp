@@ -78,23 +78,9 @@ void PostCalendar::Append(const PostCalendar& later) {
   }
 }
 
-std::map<PostCalendar::WrittenDate, std::int64_t> PostCalendar::ByDate() const {
-  std::map<WrittenDate, std::int64_t> byDate;
-  for (const DateCount& d : dates_) {
-    if (d.Key != 0) {
-      byDate[HourOf(d.Key).Date] += d.Count;
-    }
-  }
-  return byDate;
-}
-
 std::map<PostCalendar::WrittenHour, std::int64_t> PostCalendar::ByDateAndHour() const {
   std::map<WrittenHour, std::int64_t> byHour;
-  for (const DateCount& d : dates_) {
-    if (d.Key != 0) {
-      byHour.emplace(HourOf(d.Key), d.Count);
-    }
-  }
+  ForEachHour([&byHour](const WrittenHour& hour, std::int64_t count) { byHour.emplace(hour, count); });
   return byHour;
 }
 

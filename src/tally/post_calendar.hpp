@@ -42,8 +42,16 @@ class PostCalendar {
 
   // Posts in hours 0 to 23, then those whose hour is none of them.
   [[nodiscard]] const std::array<std::int64_t, kHours + 1>& ByHour() const noexcept { return hours_; }
-  // Posts on each date as written, in the order of the dates.
-  [[nodiscard]] std::map<WrittenDate, std::int64_t> ByDate() const;
+  // Calls `visit(hour, posts)` for each hour of a date with posts, in no
+  // particular order.
+  template <typename Visit>
+  void ForEachHour(Visit visit) const {
+    for (const DateCount& d : dates_) {
+      if (d.Key != 0) {
+        visit(HourOf(d.Key), d.Count);
+      }
+    }
+  }
   // Posts in each hour of each date, in time order.
   [[nodiscard]] std::map<WrittenHour, std::int64_t> ByDateAndHour() const;
 

@@ -65,7 +65,6 @@ TEST(ResultViewTest, ArchiveCalendarIsThatOfItsLogsConcatenated) {
   const ResultView merged = ViewOf(archive, "archive");
   const ResultView one = ViewOfLog(concatenated.path().string());
   EXPECT_EQ(merged.Calendar.ByHour(), one.Calendar.ByHour());
-  EXPECT_EQ(merged.Calendar.ByDate(), one.Calendar.ByDate());
   EXPECT_EQ(merged.Calendar.ByDateAndHour(), one.Calendar.ByDateAndHour());
   EXPECT_GT(merged.Calendar.ByHour().back(), 0);  // the hostile log's hours of -9 and 99
   EXPECT_THAT(HtmlPage({&merged, 1}), HasSubstr("<rect"));
