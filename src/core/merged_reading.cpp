@@ -106,7 +106,7 @@ bool IsOneLog(const std::filesystem::path& file) {
     return false;
   }
   std::ifstream bytes(file, std::ios::binary);
-  std::string head(kRecogniseBytes, '\0');
+  std::string head(kRecogniseFileBytes, '\0');
   bytes.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(bytes.gcount(), 0)));
   return RecogniseArchive(head) == ArchiveKind::kNone;

@@ -111,8 +111,16 @@ ArchiveKind RecogniseArchive(std::string_view head) {
   struct archive_entry* entry = nullptr;
   const int opened = archive_read_open_memory(a, head.data(), head.size());
   const int read = opened == ARCHIVE_OK ? archive_read_next_header(a, &entry) : opened;
-  if (read == ARCHIVE_OK || read == ARCHIVE_WARN || read == ARCHIVE_EOF) {
-    // A format knew it (an empty archive included).
+  if (read == ARCHIVE_OK || read == ARCHIVE_WARN) {
+    // A format knew it.
+    kind = ArchiveKind::kArchive;
+  } else if (archive_filter_count(a) != 1) {
+    // Compressed, and no archive seen in what the first bytes give (a
+    // bzip2 or zstd block gives nothing until it is whole; bzip2's reader
+    // even fails to start, leaving no filter at all): LookThrough tells.
+    kind = ArchiveKind::kCompressed;
+  } else if (read == ARCHIVE_EOF) {
+    // An empty archive.
     kind = ArchiveKind::kArchive;
   } else if (const char* why = archive_error_string(a);
              why == nullptr || std::string_view(why).find(kUnrecognised) == std::string_view::npos) {
@@ -120,12 +128,23 @@ ArchiveKind RecogniseArchive(std::string_view head) {
     // first bytes (7z keeps its directory at the end): an archive still,
     // whose reading will say what is wrong.
     kind = ArchiveKind::kArchive;
-  } else if (archive_filter_count(a) > 1) {
-    // Compressed, and no archive inside: a compressed log.
-    kind = ArchiveKind::kCompressed;
   }
   archive_read_free(a);
   return kind;
+}
+
+ArchiveKind LookThrough(std::unique_ptr<ByteSource> bytes, const std::string& name) {
+  try {
+    ArchiveReader reader(std::move(bytes), ArchiveKind::kArchive, name);
+    ArchiveEntry entry;
+    (void)reader.Next(entry);
+  } catch (const LogError& error) {
+    if (error.reason().find(kUnrecognised) != std::string::npos) {
+      return ArchiveKind::kCompressed;
+    }
+    // Damaged, or unreadable: the reading as an archive will say so.
+  }
+  return ArchiveKind::kArchive;
 }
 
 ArchiveReader::ArchiveReader(std::unique_ptr<ByteSource> bytes, ArchiveKind kind, std::string name)

@@ -23,13 +23,21 @@ enum class ArchiveKind : std::uint8_t {
   kCompressed,  // one compressed stream: the log it holds
 };
 
-// How many first bytes RecogniseArchive is given when there are so many.
-inline constexpr std::size_t kRecogniseBytes = std::size_t{1} << 16;
+// How many first bytes RecogniseArchive is given, when there are so many:
+// of a file, enough for every format's signature, and little to read for
+// each plain log; of a member, more, since it cannot be read again cheaply.
+inline constexpr std::size_t kRecogniseFileBytes = std::size_t{1} << 12;
+inline constexpr std::size_t kRecogniseMemberBytes = std::size_t{1} << 16;
 
 // What a file or member is, judged from its first bytes alone (never from a
 // name) by libarchive's own recognition, so that whatever is recognised is
-// what the reader then reads.
+// what the reader then reads. kCompressed means compressed, and no archive
+// seen in what the first bytes give: LookThrough tells what it holds.
 [[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
+
+// What a compressed stream holds, looked at through the stream itself:
+// kArchive (a compressed tar, say) or kCompressed (one log).
+[[nodiscard]] ArchiveKind LookThrough(std::unique_ptr<ByteSource> bytes, const std::string& name);
 
 // One member's header.
 struct ArchiveEntry {

@@ -20,7 +20,6 @@ namespace zunkaro {
 
 LogInput InputItem::TakeInput(std::optional<Encoding> forced) {
   LogInput input;
-  input.Path = File;
   input.StandardInput = StandardInput;
   input.Forced = forced;
   if (Stream) {
@@ -31,7 +30,8 @@ LogInput InputItem::TakeInput(std::optional<Encoding> forced) {
 }
 
 bool InputItem::Detach(std::size_t most) {
-  if (!Stream) {
+  if (!Stream || Stream->CanRewind()) {
+    // A file of its own, or memory.
     return true;
   }
   std::string bytes;
@@ -56,8 +56,8 @@ namespace {
 // A file of a folder or an archive's member, to be read or passed over.
 // The first bytes of a file (as many as RecogniseArchive takes), or fewer
 // when it is shorter. Throws LogError.
-[[nodiscard]] std::string Head(ByteSource& source) {
-  std::string head(kRecogniseBytes, '\0');
+[[nodiscard]] std::string Head(ByteSource& source, std::size_t most) {
+  std::string head(most, '\0');
   std::size_t have = 0;
   while (have < head.size()) {
     const std::size_t got = source.Read(head.data() + have, head.size() - have);
@@ -201,6 +201,10 @@ struct InputStream::Walk {
   // Lists the archive that `reader` reads into a new frame on the stack.
   void List(std::unique_ptr<Frame> frame, ArchiveReader& reader);
   void Reopen(Frame& frame);
+  // Readers from the frame's file down to its archive, the root's first.
+  std::vector<std::unique_ptr<ArchiveReader>> OpenChain(const Frame& frame);
+  // Reads headers up to member `index`, and gives its name.
+  static std::string Advance(ArchiveReader& reader, std::size_t index);
   // The item for a member or file whose first bytes are `head` and whose
   // rest is `rest`: a log, a compressed log, or a nested archive (pushed).
   std::optional<InputItem> Member(Frame* parent, std::size_t index, std::string name,
@@ -342,33 +346,42 @@ void InputStream::Walk::WalkFolder(
 }
 
 std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
-  struct stat st {};
-  if (::stat(candidate.Path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    // A pipe or a device cannot be looked at and then read again: it is
-    // read as a log, and the reader refuses what is no log.
-    InputItem item;
-    item.Name = candidate.Name;
-    item.File = candidate.Path;
-    return item;
-  }
+  // The file opened here is the one the log is read from: it is opened once.
+  InputItem item;
+  item.Name = candidate.Name;
   std::unique_ptr<FileSource> file;
   std::string head;
   try {
     file = std::make_unique<FileSource>(candidate.Path, Calls);
-    head = Head(*file);
+    if (!file->CanRewind()) {
+      // A pipe cannot be looked at and then read again: it is a log.
+      item.Stream = std::move(file);
+      return item;
+    }
+    head = Head(*file, kRecogniseFileBytes);
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
   }
-  const ArchiveKind kind = RecogniseArchive(head);
+  ArchiveKind kind = RecogniseArchive(head);
+  if (kind == ArchiveKind::kCompressed && head.size() == kRecogniseFileBytes) {
+    try {
+      kind = LookThrough(std::make_unique<FileSource>(candidate.Path, Calls), candidate.Name);
+    } catch (const LogError& error) {
+      return ErrorItem(error);
+    }
+  }
   if (kind == ArchiveKind::kNone) {
     if (candidate.How == Take::kIfArchive) {
       return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
     }
-    // A plain log: the analysis opens it itself, on whatever thread.
-    InputItem item;
-    item.Name = candidate.Name;
-    item.File = candidate.Path;
-    item.Size = static_cast<std::uint64_t>(st.st_size);
+    // A plain log, read from its start on whatever thread analyses it.
+    try {
+      file->Rewind();
+    } catch (const LogError& error) {
+      return ErrorItem(error);
+    }
+    item.Size = file->Size();
+    item.Stream = std::move(file);
     return item;
   }
   try {
@@ -385,8 +398,6 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
       if (!Lone->Next(entry)) {
         return Note(InputItem::Kind::kError, candidate.Name, "empty compressed file");
       }
-      InputItem item;
-      item.Name = candidate.Name;
       item.Stream = std::make_unique<MemberSource>(*Lone, candidate.Name);
       return item;
     }
@@ -431,24 +442,34 @@ void InputStream::Walk::List(std::unique_ptr<Frame> frame, ArchiveReader& reader
   Frames.push_back(std::move(frame));
 }
 
+std::vector<std::unique_ptr<ArchiveReader>> InputStream::Walk::OpenChain(const Frame& frame) {
+  std::vector<std::unique_ptr<ArchiveReader>> open;
+  auto file = std::make_unique<FileSource>(frame.Root, Calls);
+  std::string name = frame.RootName;
+  open.push_back(std::make_unique<ArchiveReader>(std::move(file), frame.Kinds[0], name));
+  for (std::size_t step = 0; step < frame.Chain.size(); ++step) {
+    ArchiveReader& outer = *open.back();
+    name += ":" + Advance(outer, frame.Chain[step]);
+    open.push_back(std::make_unique<ArchiveReader>(std::make_unique<MemberSource>(outer, name),
+                                                   frame.Kinds[step + 1], name));
+  }
+  return open;
+}
+
+std::string InputStream::Walk::Advance(ArchiveReader& reader, std::size_t index) {
+  ArchiveEntry entry;
+  do {
+    if (!reader.Next(entry)) {
+      throw LogError(reader.Name(), "changed while it was read");
+    }
+  } while (entry.Index < index);
+  return entry.Name;
+}
+
 void InputStream::Walk::Reopen(Frame& frame) {
   frame.Open.clear();
   frame.At.reset();
-  auto file = std::make_unique<FileSource>(frame.Root, Calls);
-  std::string name = frame.RootName;
-  frame.Open.push_back(std::make_unique<ArchiveReader>(std::move(file), frame.Kinds[0], name));
-  for (std::size_t step = 0; step < frame.Chain.size(); ++step) {
-    ArchiveReader& outer = *frame.Open.back();
-    ArchiveEntry entry;
-    do {
-      if (!outer.Next(entry)) {
-        throw LogError(outer.Name(), "changed while it was read");
-      }
-    } while (entry.Index < frame.Chain[step]);
-    name += ":" + entry.Name;
-    frame.Open.push_back(std::make_unique<ArchiveReader>(
-        std::make_unique<MemberSource>(outer, name), frame.Kinds[step + 1], name));
-  }
+  frame.Open = OpenChain(frame);
 }
 
 std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
@@ -493,7 +514,7 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
   auto member = std::make_unique<MemberSource>(*frame.Open.back(), shown);
   std::string head;
   try {
-    head = Head(*member);
+    head = Head(*member, kRecogniseMemberBytes);
   } catch (const LogError& error) {
     // The reader may be lost in the archive: the next member opens it again.
     frame.Open.clear();
@@ -505,7 +526,18 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
 std::optional<InputItem> InputStream::Walk::Member(Frame* parent, std::size_t index,
                                                    std::string name, std::string head,
                                                    std::unique_ptr<ByteSource> rest) {
-  const ArchiveKind kind = RecogniseArchive(head);
+  ArchiveKind kind = RecogniseArchive(head);
+  if (kind == ArchiveKind::kCompressed && head.size() == kRecogniseMemberBytes) {
+    // Its first bytes do not tell what it holds: look through it, opened
+    // again from the archive's file, as this stream is read only once.
+    try {
+      std::vector<std::unique_ptr<ArchiveReader>> open = OpenChain(*parent);
+      (void)Advance(*open.back(), index);
+      kind = LookThrough(std::make_unique<MemberSource>(*open.back(), name), name);
+    } catch (const LogError& error) {
+      return ErrorItem(error);
+    }
+  }
   auto bytes = std::make_unique<ReplaySource>(std::move(head), std::move(rest));
   if (kind == ArchiveKind::kNone) {
     InputItem item;

@@ -51,10 +51,9 @@ struct InputItem {
   // kError and kSkipped: why, in a few words ("Permission denied").
   std::string Reason;
 
-  // kLog: the file to open, standard input, or a stream (an archive's
-  // member, a compressed log) that must be read before the next item is
-  // asked for, unless Detach() has made it stand alone.
-  std::filesystem::path File;
+  // kLog: the log's bytes: standard input, a file opened already, or a
+  // stream (an archive's member, a compressed log) that must be read before
+  // the next item is asked for, unless Detach() has made it stand alone.
   bool StandardInput = false;
   std::unique_ptr<ByteSource> Stream;
   std::uint64_t Size = 0;  // bytes, as far as known (for progress)
@@ -64,7 +63,7 @@ struct InputItem {
 
   // Reads a stream into memory when it holds at most `most` bytes, so that
   // it can be read after the next item is asked for. True when the item
-  // stands alone now (a file always does); false when the stream is longer,
+  // stands alone now (a file does); false when the stream is longer,
   // and must still be read first (nothing of it is lost). Throws LogError
   // when the stream cannot be read.
   [[nodiscard]] bool Detach(std::size_t most);

@@ -72,6 +72,7 @@ void FileSource::Check(bool allowDevice) {
     refuse("is a device, not a log file");
   }
   regular_ = S_ISREG(st.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 FileSource::~FileSource() {

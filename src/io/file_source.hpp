@@ -2,6 +2,7 @@
 // table.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +27,9 @@ class FileSource final : public ByteSource {
 
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override;
 
+  // The size of a regular file when it was opened; 0 for a pipe.
+  [[nodiscard]] std::uint64_t Size() const noexcept { return size_; }
+
   // A regular file can be read again, a pipe not.
   [[nodiscard]] bool CanRewind() const noexcept override { return regular_; }
   void Rewind() override;
@@ -42,6 +46,7 @@ class FileSource final : public ByteSource {
   int fd_ = -1;
   bool owned_ = true;
   bool regular_ = false;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace zunkaro

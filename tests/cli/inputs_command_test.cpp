@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_run.hpp"
 #include "cli/report_command.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
@@ -28,20 +29,9 @@ using testing::MadeArchives;
 using testing::ReadFileBytes;
 using testing::TempFile;
 
-struct Result {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
+using Result = testing::CommandResult;
 
-Result RunWith(const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunReportCommand(argv, out, err);
-  return {status, testing::Drain(out), testing::Drain(err)};
-}
+Result RunWith(const std::vector<std::string>& args) { return testing::RunCommand(args); }
 
 std::string Made(const std::string& name) { return (MadeArchives() / name).string(); }
 

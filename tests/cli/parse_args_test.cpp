@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                         o.Range = {RealDate{1997, 1, 1}, RealDate{1998, 2, 28}};
                         o.Top = 10;
                       })},
+        ArgsCase{"Inputs",
+                 {"--files-from", "list", "-0", "--include=*.LOG", "--include", "*.txt",
+                  "--files-from=-"},
+                 With(Logs({}),
+                      [](Options& o) {
+                        o.FilesFrom = {"list", "-"};
+                        o.NullNames = true;
+                        o.Include = {"*.LOG", "*.txt"};
+                      })},
         ArgsCase{"OneDayRange", {"--since=2000-02-29", "--until=2000-02-29", "--by=year", "a"},
                  With(Logs({"a"}),
                       [](Options& o) {
@@ -112,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, ParseArgsTest,
     ::testing::Values(
         ArgsCase{"NoLog", {}, UsageError{"no log given"}},
+        ArgsCase{"NullWithoutList", {"-0", "a"}, UsageError{"--null goes with --files-from"}},
+        ArgsCase{"StandardInputTwice", {"--files-from=-", "-"},
+                 UsageError{"standard input ('-') can be read only once"}},
+        ArgsCase{"EmptyListName", {"--files-from="},
+                 UsageError{"the name of a --files-from list is empty"}},
         ArgsCase{"OnlyOptions", {"--sjis"}, UsageError{"no log given"}},
         ArgsCase{"UnknownLong", {"--utf16", "a"}, UsageError{"unknown option '--utf16'"}},
         ArgsCase{"UnknownShort", {"a", "-x"}, UsageError{"unknown option '-x'"}},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "history/period.hpp"
+#include "cli/command_run.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -26,20 +27,8 @@ using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TempFile;
 
-struct Result {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
-Result RunCommand(const std::vector<std::string>& args) {
-  std::vector<const char*> argv;
-  for (const std::string& a : args) argv.push_back(a.c_str());
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const int status = RunReportCommand(argv, out, err);
-  return {status, testing::Drain(out), testing::Drain(err)};
-}
+using Result = testing::CommandResult;
+using testing::RunCommand;
 
 const std::string kWorked = ZUNKARO_FIXTURES "/worked-example.log";
 const std::string kSample = ZUNKARO_SAMPLES "/sample.log";

@@ -39,6 +39,7 @@ struct Archives {
       m[ReadFileBytes(Archives::Dir() / "pieces" / (std::string(piece) + ".log"))] = piece;
     }
     m[ReadFileBytes(std::filesystem::path(ZUNKARO_SAMPLES) / "sample.log")] = "sample";
+    m[ReadFileBytes(Archives::Dir() / "pieces" / "big.log")] = "big";
     return m;
   }();
   const auto it = known.find(bytes);
@@ -190,6 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"sample.log.gz", "sample.log.bz2", "sample.log.xz"},
                  {},
                  {"sample.log.gz = sample", "sample.log.bz2 = sample", "sample.log.xz = sample"}},
+        // What the first bytes cannot show is looked at through the stream.
+        WalkCase{"CompressedPastTheFirstBytes",
+                 {"big.log.bz2", "big.tar.bz2", "bigs.zip"},
+                 {},
+                 {"big.log.bz2 = big", "big.tar.bz2:big.log = big", "big.tar.bz2:one.log = 1",
+                  "bigs.zip:big.log.bz2 = big", "bigs.zip:big.tar.bz2:big.log = big",
+                  "bigs.zip:big.tar.bz2:one.log = 1"}},
         WalkCase{"MemberThatIsNoLog",
                  {"junk.zip"},
                  {},

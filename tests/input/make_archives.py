@@ -184,9 +184,9 @@ def sjis_zip(members, compression=zipfile.ZIP_DEFLATED):
     return out
 
 
-def utf8_zip(members):
+def utf8_zip(members, compression=zipfile.ZIP_DEFLATED):
     buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+    with zipfile.ZipFile(buffer, "w", compression) as archive:
         for name, data in members:
             archive.writestr(name, data)
     return buffer.getvalue()
@@ -249,6 +249,19 @@ def main():
     write(f"{out}/sample.log.gz", gzip.compress(sample, mtime=0))
     write(f"{out}/sample.log.bz2", bz2.compress(sample))
     write(f"{out}/sample.log.xz", lzma.compress(sample))
+
+    # Compressed past what the first bytes show: a bzip2 block gives no byte
+    # until it is whole, and this one is larger than a member's first bytes.
+    import random
+    noise = random.Random(1997)
+    big = p1 + b"".join(bytes(noise.choice(b"abcdefghijklmnopqrstuvwxyz0123456789 ") for _ in range(70))
+                         + b"\r\n" for _ in range(4000))
+    write(f"{out}/pieces/big.log", big)
+    write(f"{out}/big.log.bz2", bz2.compress(big))
+    big_tar = tar([("big.log", big), ("one.log", p1.decode("cp932").encode("cp932"))], "w:bz2")
+    write(f"{out}/big.tar.bz2", big_tar)
+    write(f"{out}/bigs.zip", utf8_zip([("big.tar.bz2", big_tar), ("big.log.bz2", bz2.compress(big))],
+                                          zipfile.ZIP_STORED))
 
     # Archives that are wrong in one way each.
     whole = sjis_zip(named)
