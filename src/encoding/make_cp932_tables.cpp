@@ -27,6 +27,7 @@
 #include "encoding/byte_ranges.hpp"
 #include "encoding/cp932_tables.hpp"
 #include "encoding/iso2022jp.hpp"
+#include "encoding/utf8.hpp"
 
 namespace {
 
@@ -77,21 +78,7 @@ std::uint16_t EntryOf(iconv_t cd, std::string_view in, Answers answers = Answers
 
 std::string Utf8Of(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendCodePoint(s, c);
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "encoding/byte_ranges.hpp"
+#include "encoding/utf8.hpp"
 
 namespace zunkaro {
 namespace {
@@ -24,11 +25,7 @@ constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD, one per by
 constexpr std::size_t kUtf8BytesPerPair = 3;
 
 void AppendKana(std::string& out, unsigned char b) {
-  // Three UTF-8 bytes: 1110xxxx 10xxxxxx 10xxxxxx.
-  const char32_t c = kKanaBase + (b - kSjisKanaFirst);
-  out += static_cast<char>(0xE0 | (c >> 12));
-  out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (c & 0x3F));
+  AppendCodePoint(out, kKanaBase + (b - kSjisKanaFirst));
 }
 
 [[nodiscard]] iconv_t Handle(void* h) noexcept { return static_cast<iconv_t>(h); }

@@ -86,6 +86,30 @@ struct Utf8Lead {
   return {Shape::kValid, lead.Length, code};
 }
 
+// Appends the UTF-8 form of `c`, a Unicode scalar value (no surrogate,
+// nothing above U+10FFFF): one to four bytes, by RFC 3629's table.
+inline void AppendCodePoint(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    // One byte: 0xxxxxxx.
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    // Two bytes: 110xxxxx 10xxxxxx.
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    // Three bytes: 1110xxxx 10xxxxxx 10xxxxxx.
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    // Four bytes: 11110xxx 10xxxxxx 10xxxxxx 10xxxxxx.
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // `bytes` with every byte that does not belong to a well-formed UTF-8
 // sequence replaced by U+FFFD: for names that come from outside (a log's
 // file name is the system's bytes, which need not be UTF-8).
