@@ -41,8 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       words.back() += static_cast<char>(data[i]);
     }
   }
+  // The words name nothing outside the working directory: a folder such as
+  // "/" or ".." would have the command read the whole machine, and a file
+  // such as /proc/kmsg waits for ever. What the command does with a name is
+  // the concern of the input tests, not of this target.
   std::vector<const char*> args;
-  for (const std::string& w : words) args.push_back(w.c_str());
+  for (std::string& w : words) {
+    for (std::size_t at = w.find('/'); at != std::string::npos; at = w.find('/', at)) w[at] = '_';
+    for (std::size_t at = w.find(".."); at != std::string::npos; at = w.find("..", at)) w[at + 1] = '_';
+    args.push_back(w.c_str());
+  }
   const int status = zunkaro::RunReportCommand(args, sink, sink);
   if (status != zunkaro::kExitReport && status != zunkaro::kExitNoMessages &&
       status != zunkaro::kExitFailure) {

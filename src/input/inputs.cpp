@@ -340,6 +340,14 @@ void InputStream::Walk::WalkFolder(
       continue;
     }
     const bool byName = HasLogName(leaf) || HasArchiveName(leaf);
+    std::error_code sizeError;
+    if (!byName && it->file_size(sizeError) == 0 && !sizeError) {
+      // An empty file holds no archive, and it is never opened to be looked
+      // at: a file the system makes on reading, such as /proc/kmsg, says it
+      // is empty, and reading it may wait for ever.
+      skip("neither a log's name nor an archive");
+      continue;
+    }
     found.emplace_back(relative,
                        Candidate{it->path(), shown, byName ? Take::kAlways : Take::kIfArchive});
   }
