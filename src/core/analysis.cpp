@@ -26,12 +26,8 @@ void Analysis::ExtractMessages(const LogInput& input) {
   ReadLog(input, Input, [this](OpenedLog& opened) {
     MessageCount = 0;
     Notes.Clear();
-    const TranscodingSource* transcoding = opened.Transcoding;
     LogReader reader(std::move(opened.Source));
     MessageCount = zunkaro::ExtractMessages(reader, Messages, &Notes);
-    if (transcoding != nullptr) {
-      Input.Substituted = transcoding->Substituted();
-    }
   });
 }
 

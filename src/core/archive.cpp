@@ -38,12 +38,8 @@ Tally TallyLog(const LogInput& input, InputNotes& found, ReadingNotes* reading,
     posterDeleted = 0;
     if (reading != nullptr) reading->Clear();
     TallySink<Tally> sink(*tally, posterDeleted);
-    const TranscodingSource* transcoding = opened.Transcoding;
     LogReader reader(std::move(opened.Source));
     (void)ExtractMessages(reader, sink, reading);
-    if (transcoding != nullptr) {
-      found.Substituted = transcoding->Substituted();
-    }
   });
   return std::move(*tally);
 }

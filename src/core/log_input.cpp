@@ -27,7 +27,27 @@ constexpr std::size_t kDetectorStep = std::size_t{1} << 10;
   return std::memchr(bytes.data(), c, bytes.size()) != nullptr;
 }
 
+// A source that ReadLog keeps too, to finish what the reader left.
+class SharedSource final : public ByteSource {
+ public:
+  explicit SharedSource(std::shared_ptr<ByteSource> source)
+      : ByteSource(source->Name()), source_(std::move(source)) {}
+  [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
+    return source_->Read(into, most);
+  }
+
+ private:
+  std::shared_ptr<ByteSource> source_;
+};
+
 }  // namespace
+
+void FinishReading(OpenedLog& opened, InputNotes& notes) {
+  if (opened.Transcoding) {
+    opened.Transcoding->ConvertRest();
+    notes.Substituted = opened.Transcoding->Substituted();
+  }
+}
 
 OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& calls,
                   Following following) {
@@ -128,10 +148,9 @@ OpenedLog OpenLog(const LogInput& input, InputNotes& notes, const FileCalls& cal
     // Where detection stopped at a settled encoding, the conversion rules
     // on the rest.
     const FoundOn foundOn = settledOther() ? FoundOn::kFirstBytes : FoundOn::kEveryByte;
-    auto transcoding = std::make_unique<TranscodingSource>(std::move(opened.Source), notes.Found,
-                                                           !notes.Forced, foundOn);
-    opened.Transcoding = transcoding.get();
-    opened.Source = std::move(transcoding);
+    opened.Transcoding = std::make_shared<TranscodingSource>(std::move(opened.Source), notes.Found,
+                                                             !notes.Forced, foundOn);
+    opened.Source = std::make_unique<SharedSource>(opened.Transcoding);
   }
   return opened;
 }

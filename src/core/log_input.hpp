@@ -51,12 +51,18 @@ struct InputNotes {
   Substitutions Substituted;            // characters with no Shift-JIS form
 };
 
-// An open log: its bytes as Shift-JIS, and where the conversion, if any,
-// keeps its notes while the log is read.
+// An open log: its bytes as Shift-JIS, and the conversion they come
+// through, if any, which ReadLog finishes once the reader is done.
 struct OpenedLog {
   std::unique_ptr<ByteSource> Source;
-  const TranscodingSource* Transcoding = nullptr;  // inside Source, or none
+  std::shared_ptr<TranscodingSource> Transcoding;  // read through Source, or none
 };
+
+// Converts what the reader of `opened` left unread (it stops at an
+// end-of-file mark), and gives `notes` the substitutions of the whole log.
+// The bytes past the mark rule an encoding out as much as those before it
+// do: EncodingTurned where the encoding was found on the first bytes only.
+void FinishReading(OpenedLog& opened, InputNotes& notes);
 
 // How far detection follows a file before its conversion begins.
 enum class Following : std::uint8_t {
@@ -94,12 +100,14 @@ void ReadLog(const LogInput& input, InputNotes& notes, Read&& read,
   try {
     OpenedLog opened = OpenLog(input, notes, calls);
     read(opened);
+    FinishReading(opened, notes);
     return;
   } catch (const EncodingTurned&) {
     // Read again below, the first source closed.
   }
   OpenedLog opened = OpenLog(input, notes, calls, Following::kToTheEnd);
   read(opened);
+  FinishReading(opened, notes);
 }
 
 }  // namespace zunkaro

@@ -334,30 +334,42 @@ TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding f
                                      bool lenientEnd, FoundOn foundOn)
     : ByteSource(raw->Name()), raw_(std::move(raw)), transcoder_(from, lenientEnd), foundOn_(foundOn) {}
 
+void TranscodingSource::ConvertPiece() {
+  out_.clear();
+  outAt_ = 0;
+  const std::size_t kept = in_.size();
+  in_.resize(kept + kRawPiece);
+  const std::size_t got = raw_->Read(in_.data() + kept, kRawPiece);
+  in_.resize(kept + got);
+  rawEnded_ = got == 0;
+  try {
+    const std::size_t taken = transcoder_.Convert(in_, rawEnded_, out_);
+    in_.erase(0, taken);
+  } catch (const EncodingError& error) {
+    if (foundOn_ == FoundOn::kFirstBytes) throw EncodingTurned(error.what());
+    throw LogError(Name(), error.what());
+  }
+}
+
 std::size_t TranscodingSource::Read(char* into, std::size_t most) {
   while (outAt_ == out_.size()) {
     if (rawEnded_) {
       return 0;
     }
-    out_.clear();
-    outAt_ = 0;
-    const std::size_t kept = in_.size();
-    in_.resize(kept + kRawPiece);
-    const std::size_t got = raw_->Read(in_.data() + kept, kRawPiece);
-    in_.resize(kept + got);
-    rawEnded_ = got == 0;
-    try {
-      const std::size_t taken = transcoder_.Convert(in_, rawEnded_, out_);
-      in_.erase(0, taken);
-    } catch (const EncodingError& error) {
-      if (foundOn_ == FoundOn::kFirstBytes) throw EncodingTurned(error.what());
-      throw LogError(Name(), error.what());
-    }
+    ConvertPiece();
   }
   const std::size_t n = std::min(most, out_.size() - outAt_);
   std::memcpy(into, out_.data() + outAt_, n);
   outAt_ += n;
   return n;
+}
+
+void TranscodingSource::ConvertRest() {
+  while (!rawEnded_) {
+    ConvertPiece();
+  }
+  out_.clear();
+  outAt_ = 0;
 }
 
 }  // namespace zunkaro

@@ -135,11 +135,20 @@ class TranscodingSource final : public ByteSource {
   // encoding was found on the first bytes only.
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override;
 
+  // Converts what is left of the log and drops it, counting its
+  // substitutions: a reader may stop before the end (at an end-of-file
+  // mark), and the bytes past it must still be in the encoding. Throws as
+  // Read does.
+  void ConvertRest();
+
   [[nodiscard]] const Substitutions& Substituted() const noexcept {
     return transcoder_.Substituted();
   }
 
  private:
+  // Converts the next piece of the raw log into out_, from its start.
+  void ConvertPiece();
+
   std::unique_ptr<ByteSource> raw_;
   Transcoder transcoder_;
   FoundOn foundOn_;

@@ -75,5 +75,26 @@ TEST(OnePassTest, GivesTheTwoPassResultOnLogsThatTurnLate) {
   EXPECT_GE(readTwice, 10) << "of them read again";
 }
 
+// The reader stops at an end-of-file mark, but the bytes past it count
+// against an encoding as much as those before it: a byte there that the
+// encoding settled on does not allow turns the log back, as it does in two
+// passes.
+TEST(OnePassTest, ChecksTheBytesPastAnEndOfFileMark) {
+  LogBuilder log;
+  for (int i = 0; i < 40; ++i) {
+    log.ShortHeader(i, "ABC00001", "たろう", "漢字の多い文章です").Body("こんにちは。").Separator();
+  }
+  for (const char* encoding : {"UTF-8", "EUC-JP-MS", "ISO-2022-JP"}) {
+    const std::string bytes = Converted(encoding, log.Bytes());
+    for (const std::string& rest : {std::string("\xff"), std::string("\xa4"), Converted(encoding, "あ")}) {
+      const std::string marked = bytes.substr(0, bytes.size() / 2) + "\x1a" +
+                                 bytes.substr(bytes.size() / 2) + rest;
+      const testing::Read reference = TwoPass(marked);
+      EXPECT_EQ(OnePass(marked), reference) << encoding << " then " << rest;
+      EXPECT_EQ(OnePass(marked, PipeCalls()), reference) << encoding << " then " << rest << ", a pipe";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zunkaro

@@ -94,12 +94,10 @@ Read OnePass(const std::string& bytes, const FileCalls& calls) {
       LogInput::File(file.path()), notes,
       [&](OpenedLog& opened) {
         ++reads;
-        const TranscodingSource* transcoding = opened.Transcoding;  // in the reader's source
         r.Records.clear();
         Collect sink(r.Records);
         LogReader reader(std::move(opened.Source));
         (void)ExtractMessages(reader, sink);
-        if (transcoding != nullptr) r.Substituted = transcoding->Substituted();
       },
       calls);
   r.Reads = reads;
@@ -108,6 +106,7 @@ Read OnePass(const std::string& bytes, const FileCalls& calls) {
   r.Why = notes.Why;
   r.Warning = notes.Warning;
   r.CarriageReturnLineEnds = notes.CarriageReturnLineEnds;
+  r.Substituted = notes.Substituted;
   return r;
 }
 
