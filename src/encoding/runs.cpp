@@ -108,10 +108,15 @@ __attribute__((target("ssse3,popcnt"))) Converted Utf8Ssse3(const unsigned char*
     const __m128i index = _mm_and_si128(code, whole);
     const std::uint16_t* table = cp932::kBasicPlane;
     __m128i sjis = _mm_cvtsi32_si128(table[_mm_extract_epi16(index, 0)]);
+    // Without optimisation the intrinsic is a macro whose own conversion
+    // GCC warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
     sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 1)], 1);
     sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 2)], 2);
     sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 3)], 3);
     sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 4)], 4);
+#pragma GCC diagnostic pop
     // A character with no form (kNoForm, kDropped) ends the run before it.
     const __m128i noForm = _mm_or_si128(_mm_cmpeq_epi16(sjis, _mm_setzero_si128()),
                                         _mm_cmpeq_epi16(sjis, Set16(cp932::kDropped)));
