@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -7,16 +5,11 @@
 
 #include "cli/report_command.hpp"
 #include "io/removed_on_signal.hpp"
+#include "memory/pages.hpp"
 
 int main(int argc, char** argv) {
-  // A run over many logs makes and frees the same buffers once per log, on
-  // every thread. Kept in the heap instead of mapped and unmapped each time,
-  // they cost no page faults after the first log, and the threads do not
-  // queue for the address space.
-  constexpr int kMapAbove = 8 << 20;
-  constexpr int kTrimAbove = 64 << 20;
-  (void)mallopt(M_MMAP_THRESHOLD, kMapAbove);
-  (void)mallopt(M_TRIM_THRESHOLD, kTrimAbove);
+  // A run over many logs makes and frees the same buffers once per log.
+  zunkaro::memory::KeepFreedMemory(zunkaro::memory::DefaultPages());
   // Interrupted, the run removes the file it was writing for -o.
   zunkaro::io::CatchEndingSignals();
   try {

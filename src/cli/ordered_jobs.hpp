@@ -15,7 +15,7 @@
 
 namespace zunkaro {
 
-// Runs `work(i)` for i from 0 to count - 1 on `threads` threads and hands
+// Runs `work(i, worker)` for i from 0 to count - 1 on `threads` threads and hands
 // each result to `take(i, result)` on the calling thread, in order of i. At
 // most a few results per thread wait to be taken, so memory stays bounded
 // however many jobs there are. When `take` returns false, no further job
@@ -24,16 +24,19 @@ namespace zunkaro {
 // its exception rethrown from here, in its turn. With one thread, every job
 // runs on the calling thread; with more, the calling thread is one of them:
 // it runs the next job itself whenever the result it waits for is not done,
-// rather than sleep while a thread of its own would run it.
+// rather than sleep while a thread of its own would run it. `worker` names
+// the thread that runs a job, from 0 (the calling thread) to threads - 1:
+// no two jobs run at once with the same, so a job may use what belongs to
+// its worker, such as working memory kept from one job to the next.
 template <typename Result>
 void RunInOrder(std::size_t count, unsigned threads,
-                const std::function<Result(std::size_t)>& work,
+                const std::function<Result(std::size_t job, unsigned worker)>& work,
                 const std::function<bool(std::size_t, Result&)>& take,
                 const std::function<void()>& idle = {},
                 std::chrono::milliseconds tick = std::chrono::milliseconds(100)) {
   if (threads <= 1 || count <= 1) {
     for (std::size_t i = 0; i < count; ++i) {
-      Result result = work(i);
+      Result result = work(i, 0);
       if (!take(i, result)) {
         return;
       }
@@ -63,13 +66,13 @@ void RunInOrder(std::size_t count, unsigned threads,
   const auto canStart = [&] { return !stop && next < count && next < taken + window; };
   // Starts the next job, with the lock held, and stores its result; the
   // lock is let go while it runs.
-  const auto runNext = [&](std::unique_lock<std::mutex>& lock) {
+  const auto runNext = [&](std::unique_lock<std::mutex>& lock, unsigned worker) {
     const std::size_t i = next++;
     lock.unlock();
     std::optional<Result> value;
     std::exception_ptr error;
     try {
-      value.emplace(work(i));
+      value.emplace(work(i, worker));
     } catch (...) {
       error = std::current_exception();
     }
@@ -79,7 +82,7 @@ void RunInOrder(std::size_t count, unsigned threads,
     slots[i].Done = true;
     return i;
   };
-  const auto worker = [&] {
+  const auto worker = [&](unsigned number) {
     std::unique_lock lock(mutex);
     for (;;) {
       ++workersWaiting;
@@ -88,7 +91,7 @@ void RunInOrder(std::size_t count, unsigned threads,
       if (stop || next == count) {
         return;
       }
-      if (runNext(lock) == taken) {
+      if (runNext(lock, number) == taken) {
         // The result the calling thread waits for; the others it finds done.
         done.notify_one();
       }
@@ -116,7 +119,7 @@ void RunInOrder(std::size_t count, unsigned threads,
   // The calling thread is one of the threads.
   const unsigned others = threads - 1 < count ? threads - 1 : static_cast<unsigned>(count);
   for (unsigned t = 0; t < others; ++t) {
-    pool.emplace_back(worker);
+    pool.emplace_back(worker, t + 1);
   }
 
   for (std::size_t i = 0; i < count; ++i) {
@@ -127,7 +130,7 @@ void RunInOrder(std::size_t count, unsigned threads,
       while (!slots[i].Done) {
         if (canStart()) {
           // Rather than wait, run a job here; it may be this very one.
-          (void)runNext(lock);
+          (void)runNext(lock, 0);
           if (idle) {
             lock.unlock();
             idle();

@@ -503,11 +503,13 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     bool anyRead = false;
     std::vector<std::string> mergedLogs;  // the logs of a merge, as read
 
+    // One analysis per worker, made at its first log and kept from one log
+    // to the next, with its records and working memory.
+    std::vector<std::unique_ptr<Analysis>> analyses(threads);
     // Each log is a job: read, analysed and printed (or tallied) on any
     // thread; its bytes are put out on this one, in the order of the logs.
-    const std::function<LogOutcome(std::size_t)> work = [&](std::size_t i) {
-      // One analysis per thread, kept from one log to the next.
-      thread_local std::unique_ptr<Analysis> analysis;
+    const std::function<LogOutcome(std::size_t, unsigned)> work = [&](std::size_t i,
+                                                                     unsigned worker) {
       LogOutcome outcome;
       InputItem& item = batch[i];
       switch (item.What) {
@@ -526,6 +528,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       if (options.Merge) {
         TallyLog(item, options, outcome);
       } else {
+        std::unique_ptr<Analysis>& analysis = analyses[worker];
         if (!analysis) {
           analysis = std::make_unique<Analysis>();
         }

@@ -8,6 +8,8 @@
 
 namespace zunkaro {
 
+Analysis::Analysis(memory::Pages pages) : AnalysisState(pages), work_(pages) {}
+
 LineKind Analysis::ClassifyLine(std::string_view line) noexcept {
   return zunkaro::ClassifyLine(line);
 }
@@ -31,9 +33,9 @@ void Analysis::ExtractMessages(const LogInput& input) {
   });
 }
 
-void Analysis::TallyUsers() { zunkaro::TallyUsers(*this); }
+void Analysis::TallyUsers() { zunkaro::TallyUsers(*this, work_); }
 
-void Analysis::RankUsers() { zunkaro::RankUsers(*this); }
+void Analysis::RankUsers() { zunkaro::RankUsers(*this, work_); }
 
 void Analysis::WriteReport(LineList& lines) const { zunkaro::WriteReport(*this, lines); }
 

@@ -11,6 +11,7 @@
 #include "log/line_analysis.hpp"
 #include "tally/analysis_state.hpp"
 #include "tally/line_list.hpp"
+#include "tally/workspace.hpp"
 
 namespace zunkaro {
 
@@ -24,6 +25,9 @@ inline constexpr std::string_view kNoMessagesText = "Cannot find messages.";
 
 class Analysis : public AnalysisState {
  public:
+  // Its records and working memory taken in the form `pages`.
+  explicit Analysis(memory::Pages pages = memory::DefaultPages());
+
   [[nodiscard]] static LineKind ClassifyLine(std::string_view line) noexcept;
   [[nodiscard]] static std::int32_t CountChars(std::string_view text) noexcept;
 
@@ -46,6 +50,11 @@ class Analysis : public AnalysisState {
   // messages, rank and append the report to `lines`.
   [[nodiscard]] Outcome Analyse(const std::filesystem::path& path, LineList& lines);
   [[nodiscard]] Outcome Analyse(const LogInput& input, LineList& lines);
+
+ private:
+  // The tally's and the rankings' working memory, kept from one log to the
+  // next.
+  Workspace work_;
 };
 
 }  // namespace zunkaro

@@ -3,14 +3,11 @@
 // out again by the next run, so a run costs no allocation once the table has
 // held as many records before. The first block is small, of ordinary pages
 // touched as records fill them, so that a small log does not have a huge
-// page cleared that it hardly uses; every later block is one huge page
-// where the system offers them, so that a large log does not fault its
-// records in 4 KiB at a time.
+// page cleared that it hardly uses; every later block is one huge page,
+// asked for as such in the system's form of memory (memory/pages.hpp), so
+// that a large log does not fault its records in 4 KiB at a time.
 #pragma once
 
-#include <sys/mman.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +16,8 @@
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
+
+#include "memory/pages.hpp"
 
 namespace zunkaro {
 
@@ -29,7 +28,8 @@ inline constexpr std::size_t kTableSlots = 65000;
 template <typename Record>
 class RecordTable {
  public:
-  RecordTable() = default;
+  // Its blocks taken in the form `pages`.
+  explicit RecordTable(memory::Pages pages = memory::DefaultPages()) : pages_(pages) {}
   RecordTable(const RecordTable&) = delete;
   RecordTable& operator=(const RecordTable&) = delete;
 
@@ -46,9 +46,9 @@ class RecordTable {
     const std::size_t later = made_ - (first ? 0 : kFirstBlockRecords);
     const std::size_t block = first ? 0 : 1 + later / kBlockRecords;
     if (block == blocks_.size()) {
-      blocks_.push_back(first ? NewFirstBlock() : NewBlock());
+      blocks_.push_back(memory::Uncleared(first ? kFirstBlockBytes : kBlockBytes, pages_));
     }
-    Record* record = new (static_cast<Record*>(blocks_[block].get()) +
+    Record* record = new (static_cast<Record*>(blocks_[block].Data()) +
                           (first ? made_ : later % kBlockRecords)) Record{};
     ++made_;
     slots_[slot] = record;
@@ -68,7 +68,7 @@ class RecordTable {
 
  private:
   static_assert(std::is_trivially_destructible_v<Record>);
-  static constexpr std::size_t kBlockBytes = std::size_t{2} << 20;  // a huge page
+  static constexpr std::size_t kBlockBytes = memory::kHugePageBytes;
   static constexpr std::size_t kBlockRecords = kBlockBytes / sizeof(Record);
   static constexpr std::size_t kFirstBlockBytes = std::size_t{64} << 10;
   static constexpr std::size_t kFirstBlockRecords = kFirstBlockBytes / sizeof(Record);
@@ -76,27 +76,6 @@ class RecordTable {
   struct FreeBlock {
     void operator()(void* block) const noexcept { std::free(block); }
   };
-  using Block = std::unique_ptr<void, FreeBlock>;
-
-  [[nodiscard]] static Block NewFirstBlock() {
-    void* block = std::malloc(kFirstBlockRecords * sizeof(Record));
-    if (block == nullptr) {
-      throw std::bad_alloc();
-    }
-    return Block(block);
-  }
-
-  [[nodiscard]] static Block NewBlock() {
-    void* block = std::aligned_alloc(kBlockBytes, kBlockBytes);
-    if (block == nullptr) {
-      throw std::bad_alloc();
-    }
-#if defined(MADV_HUGEPAGE)
-    // Only a hint: where huge pages are not offered, small ones serve.
-    (void)madvise(block, kBlockBytes, MADV_HUGEPAGE);
-#endif
-    return Block(block);
-  }
 
   // All null. Taken from calloc, whose large blocks come from the system
   // already zero, so a slot's page is touched only when a log reaches it.
@@ -108,7 +87,8 @@ class RecordTable {
     return std::unique_ptr<Record*[], FreeBlock>(static_cast<Record**>(room));
   }
   std::unique_ptr<Record*[], FreeBlock> slots_ = NewSlots();
-  std::vector<Block> blocks_;
+  std::vector<memory::Block> blocks_;
+  memory::Pages pages_;
   std::size_t made_ = 0;
 };
 

@@ -37,7 +37,7 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
     if (users_.size() == kScannedUsers) {
       // Past a scan's worth: the index takes over, its slots those of the
       // users so far, in order.
-      index_.emplace(roomBits_);
+      index_.emplace(roomBits_, work_.Pages());
       for (const UserTally& user : users_) {
         (void)index_->FindOrAdd(user.UserId, idOfSlot);
       }
@@ -97,7 +97,9 @@ void ArchiveTally::Rank() {
     user.AverageChars = user.CharCount / user.PostCount;
     slots_.push_back(&user);
   }
-  RankUsers(slots_);
+  RankUsers(slots_, work_);
+  index_.reset();
+  work_.Release();
 }
 
 ReportSource ArchiveTally::Report() const noexcept {

@@ -14,6 +14,7 @@
 #include "tally/post_calendar.hpp"
 #include "tally/user_index.hpp"
 #include "tally/user_tally.hpp"
+#include "tally/workspace.hpp"
 #include "tally/write_report.hpp"
 
 namespace zunkaro {
@@ -25,10 +26,12 @@ enum class PostTimes : bool { kLeftOut, kCounted };
 class ArchiveTally {
  public:
   // `roomBits`: the first room of its User-ID index (see UserIndex), made
-  // once the tally has more users than a scan finds quickly.
+  // once the tally has more users than a scan finds quickly; `pages`: the
+  // form its working memory takes.
   explicit ArchiveTally(PostTimes times = PostTimes::kCounted,
-                        unsigned roomBits = UserIndex::kSmallRoom) noexcept
-      : roomBits_(roomBits), times_(times) {}
+                        unsigned roomBits = UserIndex::kSmallRoom,
+                        memory::Pages pages = memory::DefaultPages()) noexcept
+      : work_(pages), roomBits_(roomBits), times_(times) {}
   ArchiveTally(const ArchiveTally&) = delete;
   ArchiveTally& operator=(const ArchiveTally&) = delete;
   ArchiveTally(ArchiveTally&&) noexcept = default;
@@ -45,7 +48,8 @@ class ArchiveTally {
   void Append(const ArchiveTally& later);
 
   // Sets each user's average, then orders and ranks the users as the
-  // rankings of a log do. Counting more afterwards is not allowed.
+  // rankings of a log do. Counting more afterwards is not allowed, and the
+  // working memory of the counting and the ranking is given back.
   void Rank();
 
   // Appends the report of the ranked tally to `lines`.
@@ -77,6 +81,7 @@ class ArchiveTally {
   std::vector<UserTally> users_;   // in order of first appearance
   std::vector<UserTally*> slots_;  // the users in slot order; the rankings move their contents
   std::optional<UserIndex> index_;  // made at the first user past kScannedUsers
+  Workspace work_;                  // for the rankings
   unsigned roomBits_;
   std::int64_t messageCount_ = 0;
   PostTimes times_;

@@ -9,6 +9,8 @@
 #include <numeric>
 #include <utility>
 
+#include "tally/workspace_parts.hpp"
+
 namespace zunkaro {
 namespace {
 
@@ -350,32 +352,21 @@ void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField ra
       [&](std::size_t j, std::int32_t r) { users[j]->*rank = r; });
 }
 
-// The working memory of the rankings: kept by each thread from one run to
-// the next, so that a run on a log no larger than the last one touches no
-// fresh page. Every array is written before it is read (work_array.hpp).
-struct RankingWork {
-  WorkArray<std::int64_t> Keys, Averages, Chars;
-  WorkArray<std::uint32_t> Order, Composed;
-  std::vector<std::uint32_t> Step;
-  WorkArray<std::int32_t> PostRanks, AverageRanks;
-  ExchangeOrder Exchange;
-};
-
 // The three sorts work on arrays of keys, read from the records once in
 // slot order as the tally left them (the order they were made in), and
 // compose their orders; the records are touched once more at the end.
-void RankUsers(std::span<UserTally*> slots) {
+void RankUsers(std::span<UserTally*> slots, Workspace& work) {
   const std::size_t n = slots.size();
-  thread_local RankingWork work;
-  auto& keys = work.Keys;
-  auto& averages = work.Averages;
-  auto& chars = work.Chars;
-  auto& order = work.Order;
-  auto& composed = work.Composed;
-  auto& step = work.Step;
-  auto& postRanks = work.PostRanks;
-  auto& averageRanks = work.AverageRanks;
-  auto& exchange = work.Exchange;
+  RankingWork& ranking = WorkspaceParts::Ranking(work);
+  auto& keys = ranking.Keys;
+  auto& averages = ranking.Averages;
+  auto& chars = ranking.Chars;
+  auto& order = ranking.Order;
+  auto& composed = ranking.Composed;
+  auto& step = ranking.Step;
+  auto& postRanks = ranking.PostRanks;
+  auto& averageRanks = ranking.AverageRanks;
+  auto& exchange = ranking.Exchange;
   for (auto* v : {&keys, &averages, &chars}) {
     v->resize(n);
   }
@@ -430,8 +421,8 @@ void RankUsers(std::span<UserTally*> slots) {
   MoveContents(slots, order);
 }
 
-void RankUsers(AnalysisState& state) {
-  RankUsers(state.Users.Slots().first(static_cast<std::size_t>(state.UserCount)));
+void RankUsers(AnalysisState& state, Workspace& work) {
+  RankUsers(state.Users.Slots().first(static_cast<std::size_t>(state.UserCount)), work);
 }
 
 }  // namespace zunkaro

@@ -8,6 +8,7 @@
 
 #include "tally/analysis_state.hpp"
 #include "tally/work_array.hpp"
+#include "tally/workspace.hpp"
 
 namespace zunkaro {
 
@@ -77,11 +78,12 @@ void SortUsersBy(UserTable& users, std::int32_t count, SortKey key);
 void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField rank) noexcept;
 
 // Sorts by PostCount and sets PostRank, sorts by AverageChars and sets
-// AverageRank, then sorts by CharCount: the order of the report's rows.
-void RankUsers(AnalysisState& state);
+// AverageRank, then sorts by CharCount: the order of the report's rows. Its
+// arrays are kept in `work`.
+void RankUsers(AnalysisState& state, Workspace& work);
 
 // The same over any slots, such as the users of a whole archive, which may
 // be more than a table holds.
-void RankUsers(std::span<UserTally*> slots);
+void RankUsers(std::span<UserTally*> slots, Workspace& work);
 
 }  // namespace zunkaro

@@ -1,11 +1,11 @@
 #include "tally/tally_users.hpp"
 
 #include "tally/count_message.hpp"
-#include "tally/user_index.hpp"
+#include "tally/workspace_parts.hpp"
 
 namespace zunkaro {
 
-void TallyUsers(AnalysisState& state) {
+void TallyUsers(AnalysisState& state, Workspace& work) {
   state.LongestMessage = MessageRecord{};
   state.SysopDeletedCount = 0;
   state.UserCount = 0;
@@ -13,13 +13,11 @@ void TallyUsers(AnalysisState& state) {
   state.CharTotal = 0;
   state.Users.Clear();
 
-  // Kept by each thread from one run to the next.
-  thread_local UserIndex index;
-  index.Clear();
+  UserIndex& index = WorkspaceParts::EmptyIndex(work);
   const UserIndex::IdOfSlot idOfSlot = [&state](std::uint32_t slot) -> const UserIdText& {
     return state.Users.Slots()[slot]->UserId;
   };
-  const auto userOf = [&state, &idOfSlot](const MessageRecord& m) -> UserTally& {
+  const auto userOf = [&state, &index, &idOfSlot](const MessageRecord& m) -> UserTally& {
     const auto slot = static_cast<std::uint32_t>(state.UserCount);
     const std::uint32_t found = index.FindOrAdd(m.UserId, idOfSlot);
     if (found != UserIndex::kAdded) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tally/analysis_state.hpp"
+#include "tally/workspace.hpp"
 
 namespace zunkaro {
 
@@ -12,6 +13,7 @@ namespace zunkaro {
 // - A SYSOP-deleted message counts in PostTotal and SysopDeletedCount only.
 // - Of several messages with the most characters the earliest wins; a run in
 //   which no ordinary message has a character leaves LongestMessage zeroed.
-void TallyUsers(AnalysisState& state);
+// Its index of User-IDs is kept in `work`.
+void TallyUsers(AnalysisState& state, Workspace& work);
 
 }  // namespace zunkaro

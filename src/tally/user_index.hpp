@@ -4,12 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <memory>
-#include <vector>
 
 #include "log/message_record.hpp"
+#include "memory/pages.hpp"
 
 namespace zunkaro {
 
@@ -24,13 +22,9 @@ class UserIndex {
   // one per period of each log of an archive, most of them of a few users.
   static constexpr unsigned kTinyRoom = 8;
 
-  // With room for 2^roomBits entries at first.
-  explicit UserIndex(unsigned roomBits = kRoomForOneLog);
-  ~UserIndex();
-  UserIndex(UserIndex&& other) noexcept;
-  UserIndex& operator=(UserIndex&& other) noexcept;
-  UserIndex(const UserIndex&) = delete;
-  UserIndex& operator=(const UserIndex&) = delete;
+  // With room for 2^roomBits entries at first, taken in the form `pages`.
+  explicit UserIndex(unsigned roomBits = kRoomForOneLog,
+                     memory::Pages pages = memory::DefaultPages());
 
   // Forgets every User-ID; keeps the memory.
   void Clear() noexcept;
@@ -57,21 +51,16 @@ class UserIndex {
     std::uint64_t Key;
     std::uint32_t Slot;  // slot + 1, or 0 when empty
   };
-  // Room from the system, zero and unbacked until written.
-  struct Room {
-    Entry* Entries = nullptr;
-    std::size_t Bytes = 0;
-    bool Mapped = false;  // from mmap, or else from calloc
-  };
-  [[nodiscard]] static Room NewRoom(unsigned bits);
-  static void FreeRoom(Room room) noexcept;
+  [[nodiscard]] Entry* Entries() const noexcept { return static_cast<Entry*>(room_.Data()); }
   void Grow(const UserIdText& newest, const IdOfSlot& idOfSlot);
 
-  // Room for 2^capacityBits_ entries, all zero (empty) from the system, of
-  // which the first 2^bits_ are in use: the system hands out a page only when
-  // an entry on it is first written, so growing within the room costs
-  // nothing, and an index that stays small touches few pages.
-  Room room_;
+  // Room for 2^capacityBits_ entries, all zero (empty), of which the first
+  // 2^bits_ are in use. In the system's form a large room is mapped: the
+  // system makes a page only when an entry on it is first written, so
+  // growing within the room costs nothing, and an index that stays small
+  // touches few pages.
+  memory::Block room_;
+  memory::Pages pages_;
   unsigned capacityBits_ = 0;
   unsigned bits_;
   std::size_t count_ = 0;

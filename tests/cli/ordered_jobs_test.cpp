@@ -24,7 +24,7 @@ TEST(OrderedJobsTest, ResultsComeInTheOrderOfTheJobs) {
       std::vector<std::size_t> taken;
       RunInOrder<std::string>(
           count, threads,
-          [](std::size_t i) {
+          [](std::size_t i, unsigned) {
             std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 300));
             return std::to_string(i);
           },
@@ -41,6 +41,35 @@ TEST(OrderedJobsTest, ResultsComeInTheOrderOfTheJobs) {
   }
 }
 
+// A job's worker is one of the threads, and runs one job at a time: what
+// belongs to a worker, such as an analysis kept from one log to the next,
+// is never used by two jobs at once.
+TEST(OrderedJobsTest, AWorkerRunsOneJobAtATime) {
+  for (const unsigned threads : {1U, 2U, 5U}) {
+    std::vector<std::atomic<int>> running(threads);
+    std::vector<std::size_t> jobsOf(threads);  // each written by its worker alone
+    RunInOrder<unsigned>(
+        300, threads,
+        [&](std::size_t i, unsigned worker) {
+          EXPECT_LT(worker, threads);
+          if (worker >= threads) {
+            return worker;
+          }
+          EXPECT_EQ(running[worker]++, 0) << "worker " << worker << " runs two jobs";
+          ++jobsOf[worker];
+          std::this_thread::sleep_for(std::chrono::microseconds((i * 7919) % 200));
+          --running[worker];
+          return worker;
+        },
+        [](std::size_t, unsigned&) { return true; });
+    std::size_t jobs = 0;
+    for (const std::size_t n : jobsOf) {
+      jobs += n;
+    }
+    EXPECT_EQ(jobs, 300U) << threads << " threads";
+  }
+}
+
 // A refusal from the taker starts no new job; a failing job's exception
 // comes out in its turn, after the results before it.
 TEST(OrderedJobsTest, StopsWhenTheTakerRefusesAndRethrowsInTurn) {
@@ -49,7 +78,7 @@ TEST(OrderedJobsTest, StopsWhenTheTakerRefusesAndRethrowsInTurn) {
     std::size_t taken = 0;
     RunInOrder<int>(
         1000, threads,
-        [&started](std::size_t i) {
+        [&started](std::size_t i, unsigned) {
           ++started;
           return static_cast<int>(i);
         },
@@ -60,7 +89,7 @@ TEST(OrderedJobsTest, StopsWhenTheTakerRefusesAndRethrowsInTurn) {
     std::vector<std::size_t> before;
     EXPECT_THROW(RunInOrder<int>(
                      50, threads,
-                     [](std::size_t i) {
+                     [](std::size_t i, unsigned) {
                        if (i == 10) {
                          throw std::runtime_error("job 10");
                        }

@@ -10,8 +10,9 @@
 
 namespace zunkaro::testing {
 
-[[nodiscard]] inline std::unique_ptr<AnalysisState> NewState() {
-  return std::make_unique<AnalysisState>();
+[[nodiscard]] inline std::unique_ptr<AnalysisState> NewState(
+    memory::Pages pages = memory::DefaultPages()) {
+  return std::make_unique<AnalysisState>(pages);
 }
 
 // Appends a message to state.Messages; the handle is filled with spaces to

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reference/literal_analysis.hpp"
+#include "support/pages.hpp"
 #include "support/state_builder.hpp"
 #include "tally/write_report.hpp"
 
@@ -30,12 +31,13 @@ std::vector<std::string> LiteralReport(AnalysisState& state) {
 // The report of the same messages cut into parts at `cuts`, each part
 // tallied on its own and the tallies appended in order.
 std::vector<std::string> ArchiveReport(const AnalysisState& state,
-                                       const std::vector<std::int32_t>& cuts) {
-  ArchiveTally whole;
+                                       const std::vector<std::int32_t>& cuts,
+                                       memory::Pages pages = memory::DefaultPages()) {
+  ArchiveTally whole(PostTimes::kCounted, UserIndex::kSmallRoom, pages);
   std::int32_t from = 0;
   for (std::size_t c = 0; c <= cuts.size(); ++c) {
     const std::int32_t to = c < cuts.size() ? cuts[c] : state.MessageCount;
-    ArchiveTally part;
+    ArchiveTally part(PostTimes::kCounted, UserIndex::kTinyRoom, pages);
     for (std::int32_t i = from; i < to; ++i) {
       part.Add(*state.Messages[static_cast<std::size_t>(i)]);
     }
@@ -96,6 +98,25 @@ TEST(ArchiveTallyTest, RandomCutsGiveTheReportOfOneLog) {
     ASSERT_EQ(ArchiveReport(*state, cuts), expected) << "round " << round;
   }
 }
+
+// Past a scan's worth of users and past the first room of the index, in
+// either form of memory.
+class ArchiveTallyManyUsersTest : public testing::PagesTest {};
+
+TEST_P(ArchiveTallyManyUsersTest, GiveTheReportOfOneLog) {
+  std::mt19937 random(17);
+  auto state = NewState();
+  for (int m = 0; m < 6000; ++m) {
+    const std::string id = std::string("ABC").append(std::to_string(10000 + random() % 3000));
+    const std::string handle = std::string("h").append(std::to_string(m % 7));
+    AddMessage(*state, id, handle, static_cast<std::int64_t>(random() % 90)).Number = m;
+  }
+  const std::vector<std::string> expected = LiteralReport(*state);
+  EXPECT_EQ(ArchiveReport(*state, {5, 1000, 3000}, GetParam()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ArchiveTallyManyUsersTest, testing::BothPages(),
+                         testing::PagesName{});
 
 TEST(ArchiveTallyTest, CountingAfterTheRankingIsRefused) {
   ArchiveTally tally;

@@ -9,6 +9,7 @@
 
 #include "reference/literal_analysis.hpp"
 #include "support/case_name.hpp"
+#include "support/pages.hpp"
 #include "support/state_builder.hpp"
 
 namespace zunkaro {
@@ -70,7 +71,8 @@ TEST(RankUsersTest, WorkedExampleStepByStep) {
 TEST(RankUsersTest, WorkedExampleAsLiterallyExchanged) {
   auto fast = WorkedExample();
   auto literal = WorkedExample();
-  RankUsers(*fast);
+  Workspace work;
+  RankUsers(*fast, work);
   reference::RankUsers(*literal);
   EXPECT_EQ(Ids(*fast), Ids(*literal));
 }
@@ -89,7 +91,8 @@ TEST_P(AssignRanksTest, GivesCompetitionRanks) {
   for (std::size_t i = 0; i < GetParam().Posts.size(); ++i) {
     AddUser(*state, std::string("U").append(std::to_string(i)), GetParam().Posts[i], 0, 0);
   }
-  RankUsers(*state);
+  Workspace work;
+  RankUsers(*state, work);
   EXPECT_EQ(Column(*state, &UserTally::PostRank), GetParam().Ranks);
 }
 
@@ -101,14 +104,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, AssignRanksTest,
                          testing::CaseName{});
 
 // The fast ordering is the exchange procedure's, on many random tables: tie
-// heavy ones where keys take a few values, and ones of wide keys.
-TEST(SortUsersByTest, OrdersAsTheExchangeProcedure) {
+// heavy ones where keys take a few values, and ones of wide keys; in either
+// form of memory, with one workspace for all the tables, as an analysis
+// keeps it from one log to the next.
+class SortUsersByTest : public testing::PagesTest {};
+
+TEST_P(SortUsersByTest, OrdersAsTheExchangeProcedure) {
   std::mt19937 random(20261211);
+  Workspace work(GetParam());
   for (int round = 0; round < 600; ++round) {
-    const int n = std::uniform_int_distribution<int>(0, round < 100 ? 12 : 300)(random);
+    // The last table's records fill more than the first block of its user
+    // table, into the blocks of huge pages.
+    const int most = round < 100 ? 12 : round < 599 ? 300 : 2500;
+    const int n = round < 599 ? std::uniform_int_distribution<int>(0, most)(random) : most;
     const int spread = std::vector<int>{1, 2, 3, 5, 10, 1000}[static_cast<std::size_t>(round % 6)];
     std::uniform_int_distribution<int> value(0, spread);
-    auto fast = NewState();
+    auto fast = NewState(GetParam());
     auto literal = NewState();
     for (int i = 0; i < n; ++i) {
       const int posts = 1 + value(random);
@@ -117,7 +128,7 @@ TEST(SortUsersByTest, OrdersAsTheExchangeProcedure) {
       AddUser(*fast, id, posts, chars, chars / posts);
       AddUser(*literal, id, posts, chars, chars / posts);
     }
-    RankUsers(*fast);
+    RankUsers(*fast, work);
     reference::RankUsers(*literal);
     ASSERT_EQ(Ids(*fast), Ids(*literal)) << "round " << round << ", " << n << " users";
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
@@ -125,6 +136,8 @@ TEST(SortUsersByTest, OrdersAsTheExchangeProcedure) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, SortUsersByTest, testing::BothPages(), testing::PagesName{});
 
 // The exchange procedure itself, on keys: the order it leaves them in.
 std::vector<std::uint32_t> ExchangedLiterally(std::vector<std::int64_t> keys) {

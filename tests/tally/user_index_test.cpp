@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "support/pages.hpp"
+
 namespace zunkaro {
 namespace {
 
@@ -17,11 +19,14 @@ UserIdText IdOf(std::uint32_t n) {
   return id;
 }
 
-// From either room, past several growths and out of the first room: every
-// User-ID keeps its slot; and after Clear the index starts afresh.
-TEST(UserIndexTest, KeepsEverySlotAsItGrows) {
+// From either room, in either form of memory, past several growths and out
+// of the first room: every User-ID keeps its slot; and after Clear the index
+// starts afresh.
+class UserIndexTest : public testing::PagesTest {};
+
+TEST_P(UserIndexTest, KeepsEverySlotAsItGrows) {
   for (const unsigned room : {UserIndex::kSmallRoom, UserIndex::kRoomForOneLog}) {
-    UserIndex index(room);
+    UserIndex index(room, GetParam());
     for (int run = 0; run < 2; ++run) {
       std::vector<UserIdText> ids;
       const auto idOfSlot = [&ids](std::uint32_t slot) -> const UserIdText& { return ids[slot]; };
@@ -41,6 +46,8 @@ TEST(UserIndexTest, KeepsEverySlotAsItGrows) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, UserIndexTest, testing::BothPages(), testing::PagesName{});
 
 }  // namespace
 }  // namespace zunkaro
