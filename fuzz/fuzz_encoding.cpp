@@ -5,6 +5,10 @@
 // forced and found. Where detection keeps Shift-JIS for a converted log, it
 // must say that it was a close call, or the bytes must be the same.
 //
+// Every form of reading (a character at a time, by words, by vectors)
+// converts the raw bytes, in each encoding, whole and in pieces, to the
+// same bytes, substitutions and errors.
+//
 // Near-ties: the log and its conversions, changed in one or two bytes
 // (the noise of a modem line: a byte no encoding allows, a lead byte cut
 // off, a stray escape), are read in one pass exactly as the two-pass
@@ -24,6 +28,7 @@
 
 #include "memory_file.hpp"
 #include "core/analysis.hpp"
+#include "support/read_forms.hpp"
 #include "support/two_pass.hpp"
 
 namespace {
@@ -130,6 +135,23 @@ std::string NearTie(std::string base, std::uint64_t seed) {
   return base;
 }
 
+void ExpectFormsAgree(const std::string& bytes, std::uint64_t seed) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = seed % 97; at < bytes.size(); at += 1 + (seed >> 8) % 61) cuts.push_back(at);
+  for (const Encoding from : {Encoding::kUtf8, Encoding::kEucJp, Encoding::kIso2022Jp}) {
+    for (const bool lenient : {false, true}) {
+      for (const auto& pieces : {std::vector<std::size_t>{}, cuts}) {
+        using zunkaro::ReadBy;
+        using zunkaro::testing::ConvertInPieces;
+        const auto plain = ConvertInPieces(bytes, pieces, from, lenient, ReadBy::kCharacter);
+        for (const ReadBy form : {ReadBy::kWords, ReadBy::kVectors}) {
+          if (ConvertInPieces(bytes, pieces, from, lenient, form) != plain) std::abort();
+        }
+      }
+    }
+  }
+}
+
 void ExpectOnePassAsTwoPass(const std::string& bytes) {
   const zunkaro::testing::Read reference = zunkaro::testing::TwoPass(bytes);
   if (zunkaro::testing::OnePass(bytes) != reference) std::abort();
@@ -140,6 +162,9 @@ void ExpectOnePassAsTwoPass(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
+  std::uint64_t seed = 0;
+  for (const char c : input) seed = seed * 131 + static_cast<unsigned char>(c);
+  ExpectFormsAgree(input, seed);
   // Text that code page 932 holds, in the form it takes after a trip
   // through Unicode (duplicates folded), so that every route carries it.
   const std::optional<std::string> utf8 = Iconv("UTF-8", "CP932", input);
@@ -158,8 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       {Encoding::kEucJp, Iconv("EUC-JP-MS", "CP932", *sjis)},
       {Encoding::kIso2022Jp, ToIso2022Jp(*sjis)},
   };
-  std::uint64_t seed = 0;
-  for (const char c : input) seed = seed * 131 + static_cast<unsigned char>(c);
   ExpectOnePassAsTwoPass(NearTie(*sjis, seed));
   for (const Route& route : routes) {
     if (!route.Bytes) continue;

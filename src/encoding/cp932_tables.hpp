@@ -33,6 +33,13 @@ extern const std::uint16_t kUnicodeBlocks[][kBlockSize];
   return kUnicodeBlocks[kUnicodeBlockOf[c / kBlockSize]][c % kBlockSize];
 }
 
+// The entries of the basic plane, U+0000..U+FFFF, in one flat table, as
+// FromUnicode gives them (kNoForm at the surrogates and ASCII, never looked
+// up): for the conversion of runs, where two dependent lookups a character
+// would cost more than the 128 KiB.
+inline constexpr std::size_t kBasicPlaneSize = 0x10000;
+extern const std::uint16_t kBasicPlane[kBasicPlaneSize];
+
 // Two-byte sets, by their 94 x 94 cells: CellOf(first, second) of the two
 // bytes with their high bit cleared (0x21..0x7E each).
 inline constexpr std::size_t kRowCells = 94;

@@ -146,6 +146,13 @@ int main(int argc, char** argv) {
         << (i % 16 == 0 ? "\n    " : " ") << blocks[i] << ',';
   }
   out << "}\n};\n\n";
+  // The same entries, for the basic plane flat: one lookup for a character
+  // of three UTF-8 bytes.
+  std::vector<std::uint16_t> basicPlane(cp932::kBasicPlaneSize);
+  for (char32_t c = 0; c < cp932::kBasicPlaneSize; ++c) {
+    basicPlane[c] = blocks[blockOf[c / cp932::kBlockSize] * cp932::kBlockSize + c % cp932::kBlockSize];
+  }
+  WriteArray(out, "const std::uint16_t kBasicPlane[kBasicPlaneSize]", basicPlane);
 
   // EUC-JP with the code-page-932 extensions.
   const iconv_t fromEuc = Open("CP932", "EUC-JP-MS");

@@ -7,6 +7,7 @@
 #include "encoding/byte_ranges.hpp"
 #include "encoding/cp932_tables.hpp"
 #include "encoding/euc_jp.hpp"
+#include "encoding/runs.hpp"
 #include "encoding/utf8.hpp"
 #include "io/log_error.hpp"
 
@@ -21,13 +22,6 @@ constexpr std::string_view kByteOrderMarkBytes = "\xef\xbb\xbf";
 constexpr std::size_t kGetaBytes = 2;
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kByteMask = 0xFF;
-
-// What each first byte says of its UTF-8 character (Utf8LeadOf), looked up.
-constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
-  std::array<Utf8Lead, 256> leads{};
-  for (std::size_t b = 0; b < leads.size(); ++b) leads[b] = Utf8LeadOf(static_cast<unsigned char>(b));
-  return leads;
-}();
 
 // The table of a two-byte set of ISO-2022-JP.
 [[nodiscard]] const std::uint16_t* TableOf(Set set) noexcept {
@@ -45,7 +39,8 @@ constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
 
 }  // namespace
 
-Transcoder::Transcoder(Encoding from, bool lenientEnd) : from_(from), lenientEnd_(lenientEnd) {}
+Transcoder::Transcoder(Encoding from, bool lenientEnd, ReadBy readBy)
+    : from_(from), lenientEnd_(lenientEnd), readBy_(readBy) {}
 
 Transcoder::~Transcoder() = default;
 
@@ -155,29 +150,42 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
       at = kByteOrderMarkBytes.size();
     }
   }
+  const auto* data = reinterpret_cast<const unsigned char*>(in.data());
+  const runs::Utf8Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenUtf8() : nullptr;
   while (at < in.size()) {
-    if (static_cast<unsigned char>(in[at]) <= kAsciiLast) {
-      CopyAscii(in, at, to);
-      continue;
+    if (vectors != nullptr) {
+      // Runs of ASCII and of three-byte characters, 16 bytes at a time, up
+      // to anything else, which the rest of this loop takes.
+      const runs::Converted done = vectors(data + at, in.size() - at, to);
+      at += done.Read;
+      to += done.Written;
+      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      if (at == in.size()) break;
     }
-    if (at + 2 < in.size()) {
-      // Three bytes whole in `in`, as most characters of a Japanese text
-      // are: read by the same ranges as Utf8At, without its loop.
-      const auto* p = reinterpret_cast<const unsigned char*>(in.data() + at);
-      const Utf8Lead& lead = kUtf8Leads[p[0]];
-      if (lead.Length == 3 && p[1] >= lead.Low && p[1] <= lead.High && p[2] >= kUtf8ContinuationFirst &&
-          p[2] <= kUtf8ContinuationLast) {
-        const char32_t code = (((lead.Code << kUtf8PayloadBits) | (p[1] & kUtf8PayloadMask)) << kUtf8PayloadBits) |
-                              (p[2] & kUtf8PayloadMask);
-        to = Put(cp932::FromUnicode(code), to);
-        at += 3;
+    if (readBy_ != ReadBy::kCharacter) {
+      if (data[at] <= kAsciiLast) {
+        CopyAscii(in, at, to);
         continue;
+      }
+      // Three-byte characters, as most of a Japanese text is.
+      if (at + 2 < in.size()) {
+        if (const Utf8Three c = Utf8ThreeOf(data[at], data[at + 1], data[at + 2]); c.Whole) {
+          to = Put(cp932::kBasicPlane[c.Code], to);
+          at += 3;
+          continue;
+        }
       }
     }
     const Sequence s = Utf8At(in.substr(at));
     if (s.Is == Shape::kValid) {
-      // A scalar value beyond ASCII: no surrogate, none above U+10FFFF.
-      to = Put(cp932::FromUnicode(s.Code), to);
+      if (s.Length == 1) {
+        // ASCII, as it is.
+        *to++ = static_cast<char>(s.Code);
+        if (s.Code == kLineFeed) ++line_;
+      } else {
+        // A scalar value beyond ASCII: no surrogate, none above U+10FFFF.
+        to = Put(cp932::FromUnicode(s.Code), to);
+      }
       at += s.Length;
     } else if (s.Is == Shape::kIncomplete) {
       if (CutShort(at, last, to)) at = in.size();

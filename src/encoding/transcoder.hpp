@@ -60,12 +60,21 @@ class EncodingError : public std::runtime_error {
 
 using iso2022jp::JisToShiftJis;
 
+// How a Transcoder reads: a character at a time through the encoding's
+// grammar alone (the plain form); with ASCII a word at a time and the
+// commonest characters read in one step (on any machine); or, where the
+// processor has them, with runs of ASCII and of characters of one length
+// converted a vector at a time (runs.hpp), and the rest as by words. All
+// give the same bytes, the same substitutions and the same errors: the
+// tests and the fuzz target hold every form to the plain one.
+enum class ReadBy : std::uint8_t { kCharacter, kWords, kVectors };
+
 class Transcoder {
  public:
   // `from` is UTF-8, EUC-JP or ISO-2022-JP. With `lenientEnd`, a character
   // cut short by the end of the log becomes 〓; without it, it is an error
   // as any other sequence the encoding does not allow.
-  Transcoder(Encoding from, bool lenientEnd);
+  Transcoder(Encoding from, bool lenientEnd, ReadBy readBy = ReadBy::kVectors);
   ~Transcoder();
   Transcoder(const Transcoder&) = delete;
   Transcoder& operator=(const Transcoder&) = delete;
@@ -98,6 +107,7 @@ class Transcoder {
 
   Encoding from_;
   bool lenientEnd_;
+  ReadBy readBy_;
   bool started_ = false;          // UTF-8: the byte-order mark has been looked for
   std::uint64_t offset_ = 0;      // of the next byte to convert
   std::int64_t line_ = 1;         // of the next byte to convert

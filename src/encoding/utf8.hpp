@@ -86,6 +86,36 @@ struct Utf8Lead {
   return {Shape::kValid, lead.Length, code};
 }
 
+// Three bytes read as one three-byte character, for a converter that reads
+// characters at a fixed stride: the character's code, and whether the
+// bytes are one whole well-formed character (what Utf8At would say of
+// them). The same ranges as Utf8LeadOf's three-byte row, stated on the
+// decoded code so that there is no branch and no lookup: a lead E0..EF and
+// two continuation bytes make a code of 16 bits; after E0 a second byte
+// below A0 is exactly a code below U+0800 (overlong), after ED a second byte
+// above 9F exactly a code in D800..DFFF (a surrogate). A test holds this
+// equal to Utf8At on all 2^24 sequences of three bytes.
+struct Utf8Three {
+  char32_t Code;
+  bool Whole;
+};
+[[nodiscard]] constexpr Utf8Three Utf8ThreeOf(unsigned char b0, unsigned char b1, unsigned char b2) noexcept {
+  using namespace bytes;
+  constexpr unsigned char kLeadShape = 0xF0;  // the bits that say a lead of three bytes
+  constexpr unsigned char kContinuationShape = 0xC0;
+  constexpr char32_t kShortestThree = 0x800;
+  const auto bits = [](unsigned char b, unsigned char mask) { return static_cast<char32_t>(b & mask); };
+  const char32_t code = (bits(b0, kUtf8ThreeMask) << (2 * kUtf8PayloadBits)) |
+                        (bits(b1, kUtf8PayloadMask) << kUtf8PayloadBits) | bits(b2, kUtf8PayloadMask);
+  // Bitwise &, not &&: every test is made, with no branch between them.
+  const bool shape = static_cast<int>((b0 & kLeadShape) == kUtf8ThreeFirst) &
+                     static_cast<int>((b1 & kContinuationShape) == kUtf8ContinuationFirst) &
+                     static_cast<int>((b2 & kContinuationShape) == kUtf8ContinuationFirst);
+  const bool scalar = static_cast<int>(code >= kShortestThree) &
+                      static_cast<int>(code - kFirstSurrogate > kLastSurrogate - kFirstSurrogate);
+  return {code, static_cast<bool>(static_cast<int>(shape) & static_cast<int>(scalar))};
+}
+
 // Appends the UTF-8 form of `c`, a Unicode scalar value (no surrogate,
 // nothing above U+10FFFF): one to four bytes, by RFC 3629's table.
 inline void AppendCodePoint(std::string& out, char32_t c) {

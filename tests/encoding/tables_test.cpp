@@ -155,6 +155,37 @@ TEST(TablesTest, NoLookupOutsideTheTablesOrTheInput) {
   for (std::size_t length = 1; length <= 4; ++length) each(each, length);
 }
 
+// The three-byte check that runs read at a fixed stride says of every
+// sequence of three bytes what Utf8At says: whole exactly when Utf8At
+// finds a valid character of three bytes, with its code.
+TEST(TablesTest, ThreeByteCheckIsUtf8AtsGrammar) {
+  std::uint64_t whole = 0;
+  for (std::uint32_t bits = 0; bits < (1U << 24); ++bits) {
+    const std::array<char, 3> b{static_cast<char>(bits >> 16), static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    const Utf8Three three = Utf8ThreeOf(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1]),
+                                        static_cast<unsigned char>(b[2]));
+    const Sequence s = Utf8At(std::string_view(b.data(), b.size()));
+    const bool valid = s.Is == Shape::kValid && s.Length == 3;
+    if (three.Whole != valid || (valid && three.Code != s.Code)) {
+      FAIL() << "at " << testing::PrintToString(std::string(b.data(), b.size()));
+    }
+    whole += valid ? 1U : 0U;
+  }
+  // U+0800..U+FFFF less the 2048 surrogates.
+  EXPECT_EQ(whole, 0x10000U - 0x800U - 0x800U);
+}
+
+// The flat table of the basic plane holds what FromUnicode gives, and no
+// character of it is dropped (a run writes a code for each).
+TEST(TablesTest, BasicPlaneIsTheBlocksFlat) {
+  for (char32_t c = bytes::kAsciiLast + 1; c < cp932::kBasicPlaneSize; ++c) {
+    if (c >= bytes::kFirstSurrogate && c <= bytes::kLastSurrogate) continue;
+    ASSERT_EQ(cp932::kBasicPlane[c], cp932::FromUnicode(c)) << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_NE(cp932::kBasicPlane[c], cp932::kDropped);
+  }
+  EXPECT_EQ(cp932::kBasicPlane[0], cp932::kNoForm);
+}
+
 TEST(AsciiRunTest, WordsAgreeWithBytes) {
   std::mt19937 random(17);
   const std::string kBytes = std::string("a\n\x1b\x7f ") + "\x80\xff";

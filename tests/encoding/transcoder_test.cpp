@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -10,10 +11,12 @@
 #include "encoding/detector.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
+#include "support/read_forms.hpp"
 
 namespace zunkaro {
 namespace {
 
+using testing::ConvertInPieces;
 using testing::Sjis;
 
 struct JisCase {
@@ -81,6 +84,60 @@ TEST(TranscoderTest, PiecesGiveWhatTheWholeGives) {
       }
       EXPECT_EQ(out, whole) << "pieces of " << piece;
       EXPECT_EQ(inPieces.Substituted(), all.Substituted());
+    }
+  }
+}
+
+// Every form of reading (words on any machine, vectors where the processor
+// has them) gives what the plain form gives, a character at a time: the
+// same bytes, substitutions and errors (with their line and byte offset),
+// on random texts of runs of ASCII and of characters of every length, with
+// characters that have no form, cut short, or are no characters at all,
+// whole and cut into pieces anywhere (a run cut across a piece, a
+// character cut at the end).
+TEST(TranscoderTest, EveryFormReadsAsThePlainOne) {
+  struct Pieces {
+    Encoding From;
+    std::vector<std::string> Common;  // most of a text
+    std::vector<std::string> Rare;    // now and then
+  };
+  const Pieces kPieces[] = {
+      {Encoding::kUtf8,
+       {"a", "0123456789abcdefghij", "\n", " ", "\xe3\x81\x82", "\xe6\x97\xa5\xe6\x9c\xac",
+        "\xef\xbd\xb1" /* half-width katakana: one byte */, "\xe3\x80\x9c", "\xef\xbc\x8d"},
+       {"\xc3\xa9", "\xe0\xb8\x81" /* Thai: no form */, "\xf0\x9f\x98\x80", "\xf3\xa0\x80\x81" /* dropped */,
+        "\xed\xa0\x80" /* a surrogate */, "\xe0\x80\x80" /* overlong */, "\xe3\x81", "\xe3", "\x80", "\xff",
+        "\xef\xbb\xbf", "\r\n"}},
+  };
+  std::mt19937 random(23);
+  const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  for (const Pieces& p : kPieces) {
+    SCOPED_TRACE(EncodingName(p.From));
+    for (int round = 0; round < 4000; ++round) {
+      std::string text;
+      const std::size_t pieces = pick(60);
+      const bool clean = round % 3 == 0;  // no rare piece: runs that go on to the end
+      for (std::size_t i = 0; i < pieces; ++i) {
+        const bool rare = !clean && pick(12) == 0;
+        const auto& from = rare ? p.Rare : p.Common;
+        // Runs of one piece, as a line of kana is.
+        const std::string& piece = from[pick(from.size())];
+        for (std::size_t n = 1 + (pick(3) == 0 ? pick(12) : 0); n > 0; --n) text += piece;
+      }
+      std::vector<std::size_t> cuts;
+      if (round % 2 == 1 && !text.empty()) {
+        for (std::size_t at = pick(text.size()); at < text.size(); at += 1 + pick(40)) cuts.push_back(at);
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+      }
+      for (const bool lenient : {false, true}) {
+        const testing::Converted plain = ConvertInPieces(text, cuts, p.From, lenient, ReadBy::kCharacter);
+        for (const ReadBy form : {ReadBy::kWords, ReadBy::kVectors}) {
+          ASSERT_EQ(ConvertInPieces(text, cuts, p.From, lenient, form), plain)
+              << "form " << static_cast<int>(form) << " lenient " << lenient << " of "
+              << ::testing::PrintToString(text);
+        }
+      }
     }
   }
 }

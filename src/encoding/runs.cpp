@@ -1,0 +1,165 @@
+#include "encoding/runs.hpp"
+
+#include <array>
+
+#include "encoding/byte_ranges.hpp"
+#include "encoding/cp932_tables.hpp"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace zunkaro::runs {
+
+#if defined(__x86_64__)
+namespace {
+
+using namespace bytes;
+
+constexpr std::size_t kStride = 5;  // three-byte characters in a vector of 16 bytes
+constexpr unsigned kLanes = 8;      // 16-bit lanes of a vector
+constexpr unsigned kByteBits = 8;
+
+// The shuffles that compact five 16-bit codes of code page 932 into their
+// bytes, first byte first: by a mask of the codes that take two bytes, for
+// each code its high byte (two bytes only) and its low byte.
+struct alignas(kVectorBytes) Shuffle {
+  std::array<char, kVectorBytes> Bytes;
+};
+constexpr std::array<Shuffle, 1U << kStride> kCompact = [] {
+  std::array<Shuffle, 1U << kStride> table{};
+  for (unsigned twoBytes = 0; twoBytes < table.size(); ++twoBytes) {
+    std::array<char, kVectorBytes>& s = table[twoBytes].Bytes;
+    s.fill(-1);  // the bytes past the last code: zero
+    unsigned at = 0;
+    for (unsigned k = 0; k < kStride; ++k) {
+      if ((twoBytes & (1U << k)) != 0) s[at++] = static_cast<char>(2 * k + 1);
+      s[at++] = static_cast<char>(2 * k);
+    }
+  }
+  return table;
+}();
+
+__attribute__((target("ssse3"))) inline __m128i Set16(unsigned v) noexcept {
+  return _mm_set1_epi16(static_cast<short>(v));
+}
+
+// The shuffle for the codes whose bit in `twoBytes` says two bytes.
+__attribute__((target("ssse3"))) inline __m128i CompactOf(unsigned twoBytes) noexcept {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact[twoBytes].Bytes.data()));
+}
+
+}  // namespace
+
+__attribute__((target("ssse3,popcnt"))) Converted Utf8Ssse3(const unsigned char* in, std::size_t size,
+                                                             char* to) noexcept {
+  constexpr int kNone = -1;  // a shuffle's index that makes the byte zero
+  constexpr unsigned kAllBytes = 0xFFFF;
+  constexpr unsigned kLaneMask = (1U << kLanes) - 1;
+  constexpr unsigned kAllStride = (1U << kStride) - 1;
+  std::size_t at = 0;
+  char* out = to;
+  std::uint64_t lineFeeds = 0;
+  const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
+  // Each three-byte character's lead byte into the low byte of a lane, and
+  // its second and third bytes into a lane, second byte high.
+  const __m128i leads = _mm_setr_epi8(0, kNone, 3, kNone, 6, kNone, 9, kNone, 12, kNone, kNone, kNone, kNone,
+                                      kNone, kNone, kNone);
+  const __m128i trails = _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, kNone, kNone, kNone, kNone, kNone, kNone);
+  while (at + kVectorBytes <= size) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    const auto above = static_cast<unsigned>(_mm_movemask_epi8(v));  // the bytes above ASCII
+    if ((above & 1U) == 0) {
+      // ASCII: all 16 bytes stored, as many taken as come before the first
+      // byte above ASCII.
+      const auto n = static_cast<unsigned>(__builtin_ctz(above | (kAllBytes + 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeed)));
+      lineFeeds += static_cast<unsigned>(__builtin_popcount(feeds & ((1U << n) - 1)));
+      at += n;
+      out += n;
+      continue;
+    }
+    // Five places of three-byte characters. Lane k: the lead byte, and the
+    // two continuation bytes.
+    const __m128i lead = _mm_shuffle_epi8(v, leads);
+    const __m128i trail = _mm_shuffle_epi8(v, trails);
+    // Utf8ThreeOf's shapes: a lead 1110xxxx (lanes 5..7, zero, fail), two
+    // continuations 10xxxxxx.
+    const __m128i shaped = _mm_and_si128(
+        _mm_cmpeq_epi16(_mm_and_si128(lead, Set16(0xF0)), Set16(kUtf8ThreeFirst)),
+        _mm_cmpeq_epi16(_mm_and_si128(trail, Set16(0xC0C0)),
+                        Set16((kUtf8ContinuationFirst << kByteBits) | kUtf8ContinuationFirst)));
+    // The code: 4 bits of the lead (the rest shifted out of the lane), 6 of
+    // each continuation.
+    const __m128i code = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(lead, 2 * kUtf8PayloadBits),
+                     _mm_srli_epi16(_mm_and_si128(trail, Set16(kUtf8PayloadMask << kByteBits)),
+                                    kByteBits - kUtf8PayloadBits)),
+        _mm_and_si128(trail, Set16(kUtf8PayloadMask)));
+    // Utf8ThreeOf's scalar values: the top five bits neither all zero (a
+    // code below U+0800, overlong) nor 11011 (D800..DFFF, a surrogate).
+    const __m128i top = _mm_and_si128(code, Set16(0xF800));
+    const __m128i notScalar =
+        _mm_or_si128(_mm_cmpeq_epi16(top, _mm_setzero_si128()), _mm_cmpeq_epi16(top, Set16(kFirstSurrogate)));
+    const __m128i whole = _mm_andnot_si128(notScalar, shaped);
+    // Only a whole character is looked up; a lane that is none looks up
+    // U+0000, which has no form.
+    const __m128i index = _mm_and_si128(code, whole);
+    const std::uint16_t* table = cp932::kBasicPlane;
+    __m128i sjis = _mm_cvtsi32_si128(table[_mm_extract_epi16(index, 0)]);
+    // Without optimisation the intrinsic is a macro whose own conversion
+    // GCC warns about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+    sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 1)], 1);
+    sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 2)], 2);
+    sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 3)], 3);
+    sjis = _mm_insert_epi16(sjis, table[_mm_extract_epi16(index, 4)], 4);
+#pragma GCC diagnostic pop
+    // A character with no form (kNoForm, kDropped) ends the run before it.
+    const __m128i noForm = _mm_or_si128(_mm_cmpeq_epi16(sjis, _mm_setzero_si128()),
+                                        _mm_cmpeq_epi16(sjis, Set16(cp932::kDropped)));
+    const __m128i good = _mm_andnot_si128(noForm, whole);
+    const auto goodLanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(good, good))) & kLaneMask;
+    const __m128i oneByte = _mm_cmpeq_epi16(_mm_srli_epi16(sjis, kByteBits), _mm_setzero_si128());
+    const unsigned twoBytes = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(oneByte, oneByte)));
+    if (goodLanes == kAllStride) [[likely]] {
+      // Five characters, the common case: a branch, so that where the next
+      // vector begins does not wait on the lookups (the processor goes on
+      // to it while they are under way).
+      const unsigned shape = twoBytes & kAllStride;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(sjis, CompactOf(shape)));
+      at += 3 * kStride;
+      out += kStride + static_cast<unsigned>(__builtin_popcount(shape));
+      continue;
+    }
+    const auto k = static_cast<unsigned>(__builtin_ctz(~goodLanes));  // fewer than kStride
+    if (k == 0) {
+      // Anything else: the plain path's.
+      break;
+    }
+    // The first k characters, one byte or two each.
+    const unsigned shape = twoBytes & ((1U << k) - 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(sjis, CompactOf(shape)));
+    at += 3 * std::size_t{k};
+    out += k + static_cast<unsigned>(__builtin_popcount(shape));
+  }
+  return {at, static_cast<std::size_t>(out - to), lineFeeds};
+}
+
+bool HasVectorRuns() noexcept {
+  return __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
+}
+#endif
+
+Utf8Form ChosenUtf8() noexcept {
+#if defined(__x86_64__)
+  static const Utf8Form chosen = HasVectorRuns() ? &Utf8Ssse3 : nullptr;
+  return chosen;
+#else
+  return nullptr;
+#endif
+}
+
+}  // namespace zunkaro::runs
