@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "encoding/byte_ranges.hpp"
+#include "encoding/cp932_tables.hpp"
 
 namespace zunkaro::iso2022jp {
 
@@ -91,6 +92,20 @@ struct WholeEscape {
 
 [[nodiscard]] constexpr bool IsDoubleByte(Set set) noexcept {
   return set != Set::kAscii && set != Set::kRoman && set != Set::kKana;
+}
+
+// The code-page-932 forms of a two-byte set's cells (cp932_tables.hpp).
+[[nodiscard]] inline const std::uint16_t* CellsOf(Set set) noexcept {
+  switch (set) {
+    case Set::kJis0213Plane1:
+      return cp932::kJis0213Plane1;
+    case Set::kJis0213Plane2:
+      return cp932::kJis0213Plane2;
+    case Set::kJis0212:
+      return cp932::kJis0212;
+    default:
+      return cp932::kJis0208;
+  }
 }
 
 // What one byte is, under `set`, and with or without the first byte of a

@@ -1,7 +1,8 @@
 // Runs of the characters that make up most of a Japanese log, converted to
 // code page 932 sixteen bytes at a time: ASCII, and characters of one
-// length at a fixed stride (three-byte UTF-8, two-byte EUC-JP). What the
-// transcoder reads between two characters of any other kind.
+// length at a fixed stride (three-byte UTF-8, two-byte EUC-JP and
+// ISO-2022-JP). What the transcoder reads between two characters of any
+// other kind.
 //
 // A loop over characters of any length cannot know where a character
 // begins before it has decoded the one before: each lookup then waits on
@@ -18,9 +19,9 @@
 // lane, and a variable-length output is compacted by a shuffle chosen from
 // a table by a mask of the characters' lengths.
 //
-// ISO-2022-JP has no form here: its pairs are at a fixed stride in the
-// plain loop already, and a vector form measured no faster on the typical
-// log, whose runs of kanji are short between escape sequences.
+// ISO-2022-JP's runs are short between escape sequences: its form takes
+// the escape sequences too (matched whole by WholeEscapeAt, the plain
+// path's own), so that a log's lines go by without a call between runs.
 //
 // Claims the transcoder relies on:
 // - A form reads only within `in`, and stops where fewer than
@@ -29,7 +30,8 @@
 //   code-page-932 form: the transcoder's plain path handles all those, so
 //   that the errors, their offsets and the substitutions are its own.
 // - Each character is checked by exactly its encoding's grammar
-//   (Utf8ThreeOf in utf8.hpp; EucJpLeadOf's two-byte row in euc_jp.hpp),
+//   (Utf8ThreeOf in utf8.hpp; EucJpLeadOf's two-byte row in euc_jp.hpp;
+//   ByteOf's pair bytes and WholeEscapeAt in iso2022jp.hpp),
 //   and only a whole character is looked up: no surrogate, no index
 //   outside its table.
 // - It writes at most kVectorBytes bytes from its output position, which is
@@ -40,6 +42,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "encoding/iso2022jp.hpp"
 
 namespace zunkaro::runs {
 
@@ -54,6 +58,9 @@ struct Converted {
 // A form of the conversion of runs of one encoding: `size` bytes at `in`,
 // written at `to`.
 using Form = Converted (*)(const unsigned char* in, std::size_t size, char* to) noexcept;
+// Of ISO-2022-JP, between characters, under the set `set`, which it moves
+// on past the escape sequences it takes.
+using IsoForm = Converted (*)(const unsigned char* in, std::size_t size, char* to, iso2022jp::Set& set) noexcept;
 
 #if defined(__x86_64__)
 // Only where the processor has SSSE3 and POPCNT (HasVectorRuns).
@@ -61,11 +68,15 @@ using Form = Converted (*)(const unsigned char* in, std::size_t size, char* to) 
 Converted Utf8Ssse3(const unsigned char* in, std::size_t size, char* to) noexcept;
 // EUC-JP: ASCII, and two-byte characters (A1..FE A1..FE) eight at a time.
 Converted EucJpSsse3(const unsigned char* in, std::size_t size, char* to) noexcept;
+// ISO-2022-JP: ASCII up to an ESC, pairs 21..7E 21..7E eight at a time
+// under a two-byte set, and the escape sequences between them.
+Converted Iso2022JpSsse3(const unsigned char* in, std::size_t size, char* to, iso2022jp::Set& set) noexcept;
 [[nodiscard]] bool HasVectorRuns() noexcept;
 #endif
 
 // The vector forms this machine has; none where it has none.
 [[nodiscard]] Form ChosenUtf8() noexcept;
 [[nodiscard]] Form ChosenEucJp() noexcept;
+[[nodiscard]] IsoForm ChosenIso2022Jp() noexcept;
 
 }  // namespace zunkaro::runs

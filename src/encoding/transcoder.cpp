@@ -22,20 +22,6 @@ constexpr std::string_view kByteOrderMarkBytes = "\xef\xbb\xbf";
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kByteMask = 0xFF;
 
-// The table of a two-byte set of ISO-2022-JP.
-[[nodiscard]] const std::uint16_t* TableOf(Set set) noexcept {
-  switch (set) {
-    case Set::kJis0213Plane1:
-      return cp932::kJis0213Plane1;
-    case Set::kJis0213Plane2:
-      return cp932::kJis0213Plane2;
-    case Set::kJis0212:
-      return cp932::kJis0212;
-    default:
-      return cp932::kJis0208;
-  }
-}
-
 }  // namespace
 
 Transcoder::Transcoder(Encoding from, bool lenientEnd, ReadBy readBy)
@@ -255,7 +241,18 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
   using iso2022jp::Byte;
   const auto* data = reinterpret_cast<const unsigned char*>(in.data());
   std::size_t at = 0;
+  const runs::IsoForm vectors = readBy_ == ReadBy::kVectors ? runs::ChosenIso2022Jp() : nullptr;
   while (at < in.size()) {
+    if (vectors != nullptr && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+      // Runs of ASCII, of pairs, and the escape sequences between them, 16
+      // bytes at a time, up to anything else, which the rest of this loop
+      // takes.
+      const runs::Converted done = vectors(data + at, in.size() - at, to, isoSet_);
+      at += done.Read;
+      to += done.Written;
+      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      if (at == in.size()) break;
+    }
     const Set set = isoSet_;
     if (readBy_ != ReadBy::kCharacter && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // Between characters: the runs of the set in use at a time.
@@ -267,9 +264,8 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
         at += run.Length;
         line_ += static_cast<std::int64_t>(run.LineFeeds);
       } else if (iso2022jp::IsDoubleByte(set)) {
-        // Whole pairs, from the set's table. At a fixed stride already, so
-        // that their lookups overlap: a vector form measured no faster.
-        const std::uint16_t* table = TableOf(set);
+        // Whole pairs, from the set's table.
+        const std::uint16_t* table = iso2022jp::CellsOf(set);
         const auto inPair = [](unsigned char b) { return b >= kJisFirst && b <= kJisLast; };
         while (at + 1 < in.size() && inPair(data[at]) && inPair(data[at + 1])) {
           to = Put(table[cp932::CellOf(data[at], data[at + 1])], to);
@@ -326,7 +322,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
             pendingLine_ = line_;
           } else {
             // The second byte: the character, from its set's table.
-            to = Put(TableOf(set)[cp932::CellOf(static_cast<unsigned char>(isoFirst_), b)], to);
+            to = Put(iso2022jp::CellsOf(set)[cp932::CellOf(static_cast<unsigned char>(isoFirst_), b)], to);
             isoFirst_ = -1;
           }
           break;
