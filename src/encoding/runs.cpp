@@ -49,18 +49,110 @@ __attribute__((target("ssse3"))) inline __m128i CompactOf(unsigned twoBytes) noe
   return _mm_load_si128(reinterpret_cast<const __m128i*>(kCompact[twoBytes].Bytes.data()));
 }
 
+// ASCII at the front of `v`: all 16 bytes stored at `to`, as many taken as
+// come before the first byte above ASCII (none where `v` begins with one),
+// and the line feeds among them counted.
+__attribute__((target("ssse3,popcnt"))) inline unsigned CopyAscii(__m128i v, char* to,
+                                                                   std::uint64_t& lineFeeds) noexcept {
+  constexpr unsigned kAllBytes = 0xFFFF;
+  const auto above = static_cast<unsigned>(_mm_movemask_epi8(v));
+  if ((above & 1U) != 0) return 0;
+  const auto n = static_cast<unsigned>(__builtin_ctz(above | (kAllBytes + 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+  const auto feeds = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineFeed)))));
+  lineFeeds += static_cast<unsigned>(__builtin_popcount(feeds & ((1U << n) - 1)));
+  return n;
+}
+
+// Runs of ASCII and of two-byte characters, eight at a time: pairs of
+// bytes in first..last each, each the cell CellOf gives in `cells`. Only
+// codes of two bytes are written: a pair whose code is one byte, or none,
+// ends the run before it.
+__attribute__((target("ssse3,popcnt"))) inline Converted Pairs(const unsigned char* in, std::size_t size,
+                                                                char* to, const std::uint16_t* cells,
+                                                                unsigned char first, unsigned char last) noexcept {
+  constexpr unsigned kAllLanes = 0xFF;
+  std::size_t at = 0;
+  char* out = to;
+  std::uint64_t lineFeeds = 0;
+  // first..last as signed bytes, for the signed comparisons SSE2 has: the
+  // range lies within one half of the bytes (here above 0x80).
+  const __m128i belowFirst = _mm_set1_epi8(static_cast<char>(first - 1));
+  const __m128i aboveLast = _mm_set1_epi8(static_cast<char>(last + 1));
+  const __m128i sevenBits = Set16(0x7F7F);
+  const __m128i firstOfCell = Set16(kJisFirst);
+  const __m128i rowCells = Set16(cp932::kRowCells);
+  // Each lane's two bytes swapped: the code's first byte first.
+  const __m128i swap = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  while (at + kVectorBytes <= size) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    if (const unsigned n = CopyAscii(v, out, lineFeeds); n != 0) {
+      at += n;
+      out += n;
+      continue;
+    }
+    // Lane k: the pair's first byte low, its second high. Both in range.
+    const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi8(v, belowFirst), _mm_cmplt_epi8(v, aboveLast));
+    const __m128i whole = _mm_cmpeq_epi16(inRange, Set16(0xFFFF));
+    // CellOf: (first & 0x7F) - 0x21 rows of 94, plus (second & 0x7F) - 0x21.
+    const __m128i bits = _mm_and_si128(v, sevenBits);
+    const __m128i row = _mm_sub_epi16(_mm_and_si128(bits, Set16(0xFF)), firstOfCell);
+    const __m128i column = _mm_sub_epi16(_mm_srli_epi16(bits, 8), firstOfCell);
+    // Only a whole pair is looked up; a lane that is none looks up cell 0
+    // and is dropped below.
+    const __m128i cell = _mm_and_si128(_mm_add_epi16(_mm_mullo_epi16(row, rowCells), column), whole);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+    __m128i sjis = _mm_cvtsi32_si128(cells[_mm_extract_epi16(cell, 0)]);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 1)], 1);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 2)], 2);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 3)], 3);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 4)], 4);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 5)], 5);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 6)], 6);
+    sjis = _mm_insert_epi16(sjis, cells[_mm_extract_epi16(cell, 7)], 7);
+#pragma GCC diagnostic pop
+    // A code of two bytes has a high byte; kNoForm and one-byte codes have
+    // none, and kDropped's (0xFF) begins no code: each ends the run.
+    const __m128i high = _mm_srli_epi16(sjis, 8);
+    const __m128i twoBytes = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi16(high, _mm_setzero_si128()), _mm_cmpeq_epi16(high, Set16(0xFF))), whole);
+    const auto goodLanes = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(twoBytes, twoBytes))) & kAllLanes;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(sjis, swap));
+    if (goodLanes == kAllLanes) [[likely]] {
+      // Eight characters: a branch, so that where the next vector begins
+      // does not wait on the lookups.
+      at += kVectorBytes;
+      out += kVectorBytes;
+      continue;
+    }
+    const auto k = static_cast<unsigned>(__builtin_ctz(~goodLanes));
+    if (k == 0) {
+      // Anything else: the plain path's.
+      break;
+    }
+    at += 2 * std::size_t{k};
+    out += 2 * std::size_t{k};
+  }
+  return {at, static_cast<std::size_t>(out - to), lineFeeds};
+}
+
 }  // namespace
+
+__attribute__((target("ssse3,popcnt"))) Converted EucJpSsse3(const unsigned char* in, std::size_t size,
+                                                              char* to) noexcept {
+  return Pairs(in, size, to, cp932::kEucJpTwoBytes, kEucFirst, kEucLast);
+}
 
 __attribute__((target("ssse3,popcnt"))) Converted Utf8Ssse3(const unsigned char* in, std::size_t size,
                                                              char* to) noexcept {
   constexpr int kNone = -1;  // a shuffle's index that makes the byte zero
-  constexpr unsigned kAllBytes = 0xFFFF;
   constexpr unsigned kLaneMask = (1U << kLanes) - 1;
   constexpr unsigned kAllStride = (1U << kStride) - 1;
   std::size_t at = 0;
   char* out = to;
   std::uint64_t lineFeeds = 0;
-  const __m128i lineFeed = _mm_set1_epi8(static_cast<char>(kLineFeed));
   // Each three-byte character's lead byte into the low byte of a lane, and
   // its second and third bytes into a lane, second byte high.
   const __m128i leads = _mm_setr_epi8(0, kNone, 3, kNone, 6, kNone, 9, kNone, 12, kNone, kNone, kNone, kNone,
@@ -68,14 +160,7 @@ __attribute__((target("ssse3,popcnt"))) Converted Utf8Ssse3(const unsigned char*
   const __m128i trails = _mm_setr_epi8(2, 1, 5, 4, 8, 7, 11, 10, 14, 13, kNone, kNone, kNone, kNone, kNone, kNone);
   while (at + kVectorBytes <= size) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
-    const auto above = static_cast<unsigned>(_mm_movemask_epi8(v));  // the bytes above ASCII
-    if ((above & 1U) == 0) {
-      // ASCII: all 16 bytes stored, as many taken as come before the first
-      // byte above ASCII.
-      const auto n = static_cast<unsigned>(__builtin_ctz(above | (kAllBytes + 1)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-      const auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lineFeed)));
-      lineFeeds += static_cast<unsigned>(__builtin_popcount(feeds & ((1U << n) - 1)));
+    if (const unsigned n = CopyAscii(v, out, lineFeeds); n != 0) {
       at += n;
       out += n;
       continue;
@@ -153,9 +238,18 @@ bool HasVectorRuns() noexcept {
 }
 #endif
 
-Utf8Form ChosenUtf8() noexcept {
+Form ChosenUtf8() noexcept {
 #if defined(__x86_64__)
-  static const Utf8Form chosen = HasVectorRuns() ? &Utf8Ssse3 : nullptr;
+  static const Form chosen = HasVectorRuns() ? &Utf8Ssse3 : nullptr;
+  return chosen;
+#else
+  return nullptr;
+#endif
+}
+
+Form ChosenEucJp() noexcept {
+#if defined(__x86_64__)
+  static const Form chosen = HasVectorRuns() ? &EucJpSsse3 : nullptr;
   return chosen;
 #else
   return nullptr;

@@ -1,5 +1,6 @@
 #include "encoding/transcoder.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -17,9 +18,7 @@ namespace {
 using namespace bytes;
 using iso2022jp::Set;
 
-constexpr std::size_t kRawPiece = std::size_t{1} << 16;
 constexpr std::string_view kByteOrderMarkBytes = "\xef\xbb\xbf";
-constexpr std::size_t kGetaBytes = 2;
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kByteMask = 0xFF;
 
@@ -80,31 +79,32 @@ void Transcoder::Refuse(std::string_view what) const {
 
 std::size_t Transcoder::Convert(std::string_view in, bool last, std::string& out) {
   const std::size_t used = out.size();
-  // Shift-JIS never takes more bytes than UTF-8, EUC-JP or ISO-2022-JP for
-  // a character, and 〓 no more than what it stands for, but for a
-  // character cut short by the end of the log.
-  out.resize(used + in.size() + kGetaBytes);
-  char* const begin = out.data() + used;
-  char* end = begin;
+  out.resize(used + RoomFor(in.size()));
+  const Done done = ConvertInto(in, last, out.data() + used);
+  out.resize(used + done.Written);
+  return done.Taken;
+}
+
+Transcoder::Done Transcoder::ConvertInto(std::string_view in, bool last, char* to) {
+  char* const begin = to;
   std::size_t taken = 0;
   switch (from_) {
     case Encoding::kUtf8:
-      taken = ConvertUtf8(in, last, end);
+      taken = ConvertUtf8(in, last, to);
       break;
     case Encoding::kEucJp:
-      taken = ConvertEucJp(in, last, end);
+      taken = ConvertEucJp(in, last, to);
       break;
     case Encoding::kIso2022Jp:
-      taken = ConvertIso2022Jp(in, last, end);
+      taken = ConvertIso2022Jp(in, last, to);
       break;
     case Encoding::kShiftJis:
-      std::memcpy(begin, in.data(), in.size());
-      end = begin + in.size();
+      std::memcpy(to, in.data(), in.size());
+      to += in.size();
       taken = in.size();
       break;
   }
-  out.resize(used + static_cast<std::size_t>(end - begin));
-  return taken;
+  return {taken, static_cast<std::size_t>(to - begin)};
 }
 
 // The ends of a character cut short at the end of `in`: nothing yet when
@@ -151,7 +151,7 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
     }
   }
   const auto* data = reinterpret_cast<const unsigned char*>(in.data());
-  const runs::Utf8Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenUtf8() : nullptr;
+  const runs::Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenUtf8() : nullptr;
   while (at < in.size()) {
     if (vectors != nullptr) {
       // Runs of ASCII and of three-byte characters, 16 bytes at a time, up
@@ -201,10 +201,28 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
 
 std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) {
   std::size_t at = 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(in.data());
+  const runs::Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenEucJp() : nullptr;
   while (at < in.size()) {
+    if (vectors != nullptr) {
+      // Runs of ASCII and of two-byte characters, 16 bytes at a time, up to
+      // anything else, which the rest of this loop takes.
+      const runs::Converted done = vectors(data + at, in.size() - at, to);
+      at += done.Read;
+      to += done.Written;
+      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      if (at == in.size()) break;
+    }
     const auto b = static_cast<unsigned char>(in[at]);
     if (b <= kAsciiLast) {
-      CopyAscii(in, at, to);
+      if (readBy_ != ReadBy::kCharacter) {
+        CopyAscii(in, at, to);
+      } else {
+        // ASCII, as it is.
+        *to++ = static_cast<char>(b);
+        if (b == kLineFeed) ++line_;
+        ++at;
+      }
       continue;
     }
     const Sequence s = EucJpAt(in.substr(at));
@@ -239,7 +257,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
   std::size_t at = 0;
   while (at < in.size()) {
     const Set set = isoSet_;
-    if (isoEscapeLength_ == 0 && isoFirst_ < 0) {
+    if (readBy_ != ReadBy::kCharacter && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // Between characters: the runs of the set in use at a time.
       if (set == Set::kAscii || set == Set::kRoman) {
         // ASCII or JIS X 0201 Roman, as it is, up to an ESC.
@@ -249,7 +267,8 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
         at += run.Length;
         line_ += static_cast<std::int64_t>(run.LineFeeds);
       } else if (iso2022jp::IsDoubleByte(set)) {
-        // Whole pairs, from the set's table.
+        // Whole pairs, from the set's table. At a fixed stride already, so
+        // that their lookups overlap: a vector form measured no faster.
         const std::uint16_t* table = TableOf(set);
         const auto inPair = [](unsigned char b) { return b >= kJisFirst && b <= kJisLast; };
         while (at + 1 < in.size() && inPair(data[at]) && inPair(data[at + 1])) {
@@ -261,7 +280,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
     }
     const unsigned char b = data[at];
     const std::uint64_t here = offset_ + at;
-    if (b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+    if (readBy_ != ReadBy::kCharacter && b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // An escape sequence whole in `in`: matched at once.
       if (const auto whole = iso2022jp::WholeEscapeAt(in.substr(at)); whole.Length != 0) {
         if (whole.Match.Is == iso2022jp::Escape::kDesignation) isoSet_ = whole.Match.Chooses;
@@ -340,44 +359,57 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
 
 TranscodingSource::TranscodingSource(std::unique_ptr<ByteSource> raw, Encoding from,
                                      bool lenientEnd, FoundOn foundOn)
-    : ByteSource(raw->Name()), raw_(std::move(raw)), transcoder_(from, lenientEnd), foundOn_(foundOn) {}
+    : ByteSource(raw->Name()),
+      raw_(std::move(raw)),
+      transcoder_(from, lenientEnd),
+      foundOn_(foundOn),
+      in_(new char[kMostKept + kRawPiece]),
+      out_(new char[kPieceRoom]) {}
 
-void TranscodingSource::ConvertPiece() {
-  out_.clear();
-  outAt_ = 0;
-  const std::size_t kept = in_.size();
-  in_.resize(kept + kRawPiece);
-  const std::size_t got = raw_->Read(in_.data() + kept, kRawPiece);
-  in_.resize(kept + got);
+std::size_t TranscodingSource::ConvertPiece(char* to) {
+  const std::size_t got = raw_->Read(in_.get() + kept_, kRawPiece);
   rawEnded_ = got == 0;
+  const std::size_t size = kept_ + got;
+  Transcoder::Done done;
   try {
-    const std::size_t taken = transcoder_.Convert(in_, rawEnded_, out_);
-    in_.erase(0, taken);
+    done = transcoder_.ConvertInto(std::string_view(in_.get(), size), rawEnded_, to);
   } catch (const EncodingError& error) {
     if (foundOn_ == FoundOn::kFirstBytes) throw EncodingTurned(error.what());
     throw LogError(Name(), error.what());
   }
+  kept_ = size - done.Taken;
+  if (kept_ > kMostKept) throw std::logic_error("transcoder left more than a character");
+  std::memmove(in_.get(), in_.get() + done.Taken, kept_);
+  return done.Written;
 }
 
 std::size_t TranscodingSource::Read(char* into, std::size_t most) {
-  while (outAt_ == out_.size()) {
+  for (;;) {
+    if (outAt_ < outSize_) {
+      const std::size_t n = std::min(most, outSize_ - outAt_);
+      std::memcpy(into, out_.get() + outAt_, n);
+      outAt_ += n;
+      return n;
+    }
     if (rawEnded_) {
       return 0;
     }
-    ConvertPiece();
+    if (most >= kPieceRoom) {
+      // Straight into the reader's room, with no copy between.
+      if (const std::size_t n = ConvertPiece(into); n != 0) return n;
+      continue;
+    }
+    outSize_ = ConvertPiece(out_.get());
+    outAt_ = 0;
   }
-  const std::size_t n = std::min(most, out_.size() - outAt_);
-  std::memcpy(into, out_.data() + outAt_, n);
-  outAt_ += n;
-  return n;
 }
 
 void TranscodingSource::ConvertRest() {
-  while (!rawEnded_) {
-    ConvertPiece();
-  }
-  out_.clear();
+  outSize_ = 0;
   outAt_ = 0;
+  while (!rawEnded_) {
+    (void)ConvertPiece(out_.get());
+  }
 }
 
 }  // namespace zunkaro

@@ -86,9 +86,23 @@ class Transcoder {
   // sequence the encoding does not allow, naming its line and byte offset.
   std::size_t Convert(std::string_view in, bool last, std::string& out);
 
+  // As Convert, writing at `to`, where RoomFor(in.size()) bytes must be
+  // free: how many bytes of `in` it took, and how many it wrote.
+  struct Done {
+    std::size_t Taken = 0;
+    std::size_t Written = 0;
+  };
+  Done ConvertInto(std::string_view in, bool last, char* to);
+  // Shift-JIS never takes more bytes than UTF-8, EUC-JP or ISO-2022-JP for
+  // a character, and 〓 no more than what it stands for, but for a
+  // character cut short by the end of the log.
+  [[nodiscard]] static constexpr std::size_t RoomFor(std::size_t bytes) noexcept { return bytes + kGetaBytes; }
+
   [[nodiscard]] const Substitutions& Substituted() const noexcept { return substituted_; }
 
  private:
+  static constexpr std::size_t kGetaBytes = 2;
+
   // Each converts what it can of `in`, writing from `to` on, and returns
   // how many bytes it took.
   std::size_t ConvertUtf8(std::string_view in, bool last, char*& to);
@@ -156,14 +170,24 @@ class TranscodingSource final : public ByteSource {
   }
 
  private:
-  // Converts the next piece of the raw log into out_, from its start.
-  void ConvertPiece();
+  static constexpr std::size_t kRawPiece = std::size_t{1} << 16;
+  // Raw bytes a conversion may leave for the next: a character cut short
+  // by the end of a piece (three bytes at most), or the start of a
+  // byte-order mark.
+  static constexpr std::size_t kMostKept = 4;
+  static constexpr std::size_t kPieceRoom = Transcoder::RoomFor(kMostKept + kRawPiece);
+
+  // Converts the next piece of the raw log, writing at `to` (kPieceRoom
+  // bytes free), and returns how many bytes it wrote.
+  std::size_t ConvertPiece(char* to);
 
   std::unique_ptr<ByteSource> raw_;
   Transcoder transcoder_;
   FoundOn foundOn_;
-  std::string in_;       // raw bytes not yet converted
-  std::string out_;      // converted bytes not yet handed out
+  std::unique_ptr<char[]> in_;   // raw bytes: those kept from the last piece, then the next piece
+  std::size_t kept_ = 0;
+  std::unique_ptr<char[]> out_;  // converted bytes not yet handed out, for a reader with less room
+  std::size_t outSize_ = 0;
   std::size_t outAt_ = 0;
   bool rawEnded_ = false;
 };

@@ -108,6 +108,16 @@ TEST(TranscoderTest, EveryFormReadsAsThePlainOne) {
        {"\xc3\xa9", "\xe0\xb8\x81" /* Thai: no form */, "\xf0\x9f\x98\x80", "\xf3\xa0\x80\x81" /* dropped */,
         "\xed\xa0\x80" /* a surrogate */, "\xe0\x80\x80" /* overlong */, "\xe3\x81", "\xe3", "\x80", "\xff",
         "\xef\xbb\xbf", "\r\n"}},
+      {Encoding::kEucJp,
+       {"a", "0123456789abcdefghij", "\n", " ", "\xa4\xa2", "\xc6\xfc\xcb\xdc", "\x8e\xb1", "\xa1\xc1",
+        "\xad\xa1" /* NEC row 13 */},
+       {"\x8f\xa2\xaf", "\xa9\xa1" /* no form */, "\xa4", "\x8e", "\x8f\xa2", "\xa4\x41", "\x80", "\xff",
+        "\r\n"}},
+      {Encoding::kIso2022Jp,
+       {"a", "0123456789abcdefghij", "\n", "\x1b$BF|K\\\x1b(B", "\x1b$B$\"$\"$\"$\"$\"$\"$\"$\"$\"\x1b(B",
+        "\x1b$B", "F|", "$\"", "\x1b(B", "\x1b(I1", "\x1b$B-!"},
+       {"\x1b$(Q)!", "\x1b$(D\"/", "\x1b$B)!" /* no form */, "\x1b", "\x1b$", "\x80", "\x1b(J", "\x1b&@",
+        "\x1b$BF", "\r\n"}},
   };
   std::mt19937 random(23);
   const auto pick = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
