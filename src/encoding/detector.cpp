@@ -353,7 +353,7 @@ Detection EncodingDetector::Decide() const {
   if (!utf8.RuledOut && byteOrderMark_) {
     return Decided(Encoding::kUtf8, false, "begins with a UTF-8 byte-order mark and is valid UTF-8");
   }
-  if (!utf8.RuledOut && utf8.Characters != 0) {
+  if (Fits(utf8)) {
     if (OutweighsFaults(utf8)) {
       return Decided(Encoding::kUtf8, false, "valid UTF-8 throughout, and not Shift-JIS");
     }
@@ -363,7 +363,13 @@ Detection EncodingDetector::Decide() const {
                   " characters beyond ASCII are Japanese");
     }
   }
-  if (!euc.RuledOut && euc.Characters != 0) {
+  // Where the bytes are valid UTF-8 too, EUC-JP never wins. A text in
+  // EUC-JP is almost never valid UTF-8, since its kana and Japanese
+  // punctuation begin with 0xA1..0xA5, which UTF-8 allows only inside a
+  // character; while UTF-8's Latin, Greek and Cyrillic letters (0xC2..0xDF,
+  // then 0xA1..0xBF) and its three-byte characters pair up as EUC-JP
+  // kanji. The log stays Shift-JIS, as a close call that is said.
+  if (Fits(euc) && !Fits(utf8)) {
     if (OutweighsFaults(euc)) {
       return Decided(Encoding::kEucJp, false, "valid EUC-JP throughout, and not Shift-JIS");
     }
@@ -377,7 +383,7 @@ Detection EncodingDetector::Decide() const {
   std::string closeCall;
   std::string others;  // what else fits, as --encoding would choose it
   const auto fits = [&others](const Evidence& e, Encoding encoding) {
-    if (e.RuledOut || e.Characters == 0) return false;
+    if (!Fits(e)) return false;
     others += std::string(others.empty() ? "" : " or ") + "--encoding=" +
               std::string(EncodingName(encoding)) + " reads it as " + std::string(DisplayName(encoding));
     return true;

@@ -89,6 +89,11 @@ class EncodingDetector {
     std::uint64_t Characters = 0;      // characters beyond ASCII
     std::uint64_t Japanese = 0;        // of which kana, kanji, CJK punctuation
   };
+  // Whether the bytes so far are valid in the encoding and hold a character
+  // of it beyond ASCII.
+  [[nodiscard]] static constexpr bool Fits(const Evidence& e) noexcept {
+    return !e.RuledOut && e.Characters != 0;
+  }
   [[nodiscard]] const Evidence& Of(Candidate c) const noexcept { return evidence_[c]; }
 
  private:

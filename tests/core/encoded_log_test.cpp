@@ -182,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                    Encoding::kEucJp, false},
         DetectCase{"EucJpShortOfOutweighing", "\xb0\xa1\xb0\xa2\xb0\xfe\n", Encoding::kShiftJis,
                    true},
+        // "｡ЯЯ" in UTF-8, cut off as EUC-JP at its end, read two by two is
+        // EUC-JP with Japanese punctuation: bytes valid as UTF-8 are never
+        // handed to EUC-JP.
+        DetectCase{"Utf8IsNeverEucJp", "\xef\xbd\xa1\xd0\xaf\xd0\xaf", Encoding::kShiftJis, true},
         DetectCase{"RandomBytes", RandomBytes(1 << 16), Encoding::kShiftJis, false}),
     testing::CaseName{});
 
