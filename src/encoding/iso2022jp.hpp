@@ -77,8 +77,46 @@ struct WholeEscape {
   std::size_t Length = 0;
   EscapeMatch Match;
 };
+namespace detail {
+// Each escape sequence as a little-endian word of its bytes and a mask of
+// them, the revision first: four bytes of a text compared at once.
+struct PackedEscape {
+  std::uint32_t Bytes = 0;
+  std::uint32_t Mask = 0;
+  std::size_t Length = 0;
+  EscapeMatch Match;
+};
+[[nodiscard]] constexpr PackedEscape Packed(std::string_view escape, EscapeMatch match) noexcept {
+  PackedEscape p{0, 0, escape.size(), match};
+  for (std::size_t i = 0; i < escape.size(); ++i) {
+    p.Bytes |= std::uint32_t{static_cast<unsigned char>(escape[i])} << (8 * i);
+    p.Mask |= std::uint32_t{0xFF} << (8 * i);
+  }
+  return p;
+}
+inline constexpr auto kPackedEscapes = [] {
+  std::array<PackedEscape, kDesignations.size() + 1> packed{};
+  packed[0] = Packed(kRevisionEscape, {Escape::kRevision});
+  for (std::size_t i = 0; i < kDesignations.size(); ++i) {
+    packed[i + 1] = Packed(kDesignations[i].Escape, {Escape::kDesignation, kDesignations[i].Chooses});
+  }
+  return packed;
+}();
+static_assert(kLongestEscape <= sizeof(std::uint32_t));
+}  // namespace detail
+
 [[nodiscard]] constexpr WholeEscape WholeEscapeAt(std::string_view text) noexcept {
   using detail::Begins;
+  if (!std::is_constant_evaluated() && text.size() >= sizeof(std::uint32_t)) {
+    // Four bytes at once, against each sequence's word (the same
+    // sequences, in the same order, as below).
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < sizeof word; ++i) word |= std::uint32_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    for (const detail::PackedEscape& p : detail::kPackedEscapes) {
+      if ((word & p.Mask) == p.Bytes) return {p.Length, p.Match};
+    }
+    return {};
+  }
   if (Begins(text, kRevisionEscape)) {
     return {kRevisionEscape.size(), {Escape::kRevision}};
   }
