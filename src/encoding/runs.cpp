@@ -287,35 +287,17 @@ __attribute__((target("ssse3,popcnt"))) Converted Utf8Ssse3(const unsigned char*
 }
 
 bool HasVectorRuns() noexcept {
-  return __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
-}
-#endif
-
-Form ChosenUtf8() noexcept {
-#if defined(__x86_64__)
-  static const Form chosen = HasVectorRuns() ? &Utf8Ssse3 : nullptr;
-  return chosen;
-#else
-  return nullptr;
-#endif
+  static const bool has = __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
+  return has;
 }
 
-IsoForm ChosenIso2022Jp() noexcept {
-#if defined(__x86_64__)
-  static const IsoForm chosen = HasVectorRuns() ? &Iso2022JpSsse3 : nullptr;
-  return chosen;
+Form ChosenUtf8() noexcept { return HasVectorRuns() ? &Utf8Ssse3 : nullptr; }
+Form ChosenEucJp() noexcept { return HasVectorRuns() ? &EucJpSsse3 : nullptr; }
+IsoForm ChosenIso2022Jp() noexcept { return HasVectorRuns() ? &Iso2022JpSsse3 : nullptr; }
 #else
-  return nullptr;
+Form ChosenUtf8() noexcept { return nullptr; }
+Form ChosenEucJp() noexcept { return nullptr; }
+IsoForm ChosenIso2022Jp() noexcept { return nullptr; }
 #endif
-}
-
-Form ChosenEucJp() noexcept {
-#if defined(__x86_64__)
-  static const Form chosen = HasVectorRuns() ? &EucJpSsse3 : nullptr;
-  return chosen;
-#else
-  return nullptr;
-#endif
-}
 
 }  // namespace zunkaro::runs

@@ -108,6 +108,12 @@ bool Transcoder::CutShort(std::size_t at, bool last, char*& to) {
   return true;
 }
 
+void Transcoder::Took(const runs::Converted& done, std::size_t& at, char*& to) noexcept {
+  at += done.Read;
+  to += done.Written;
+  line_ += static_cast<std::int64_t>(done.LineFeeds);
+}
+
 void Transcoder::CopyAscii(std::string_view in, std::size_t& at, char*& to) {
   // ASCII, as it is, eight bytes at a time: the output is never ahead of
   // the input, so a word written at `to` stays within what Convert made
@@ -142,10 +148,7 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
     if (vectors != nullptr) {
       // Runs of ASCII and of three-byte characters, 16 bytes at a time, up
       // to anything else, which the rest of this loop takes.
-      const runs::Converted done = vectors(data + at, in.size() - at, to);
-      at += done.Read;
-      to += done.Written;
-      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      Took(vectors(data + at, in.size() - at, to), at, to);
       if (at == in.size()) break;
     }
     if (readBy_ != ReadBy::kCharacter) {
@@ -193,10 +196,7 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
     if (vectors != nullptr) {
       // Runs of ASCII and of two-byte characters, 16 bytes at a time, up to
       // anything else, which the rest of this loop takes.
-      const runs::Converted done = vectors(data + at, in.size() - at, to);
-      at += done.Read;
-      to += done.Written;
-      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      Took(vectors(data + at, in.size() - at, to), at, to);
       if (at == in.size()) break;
     }
     const auto b = static_cast<unsigned char>(in[at]);
@@ -247,10 +247,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
       // Runs of ASCII, of pairs, and the escape sequences between them, 16
       // bytes at a time, up to anything else, which the rest of this loop
       // takes.
-      const runs::Converted done = vectors(data + at, in.size() - at, to, isoSet_);
-      at += done.Read;
-      to += done.Written;
-      line_ += static_cast<std::int64_t>(done.LineFeeds);
+      Took(vectors(data + at, in.size() - at, to, isoSet_), at, to);
       if (at == in.size()) break;
     }
     const Set set = isoSet_;

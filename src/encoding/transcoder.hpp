@@ -36,6 +36,10 @@
 
 namespace zunkaro {
 
+namespace runs {
+struct Converted;
+}
+
 // The characters written as 〓 because Shift-JIS has no form for them.
 struct Substitutions {
   static constexpr std::size_t kMostLines = 1000;  // lines kept, to bound memory
@@ -112,6 +116,9 @@ class Transcoder {
   // Copies the ASCII at `at` in `in` (below 0x80, at least one byte) to
   // `to`, moving both past it and counting its line feeds.
   void CopyAscii(std::string_view in, std::size_t& at, char*& to);
+  // Moves `at` and `to` past what a vector form converted, counting its
+  // line feeds.
+  void Took(const runs::Converted& done, std::size_t& at, char*& to) noexcept;
   // Writes the code-page-932 form of a character (cp932_tables.hpp), or 〓
   // for one that has none, and returns where the next goes.
   char* Put(std::uint16_t code, char* to);
