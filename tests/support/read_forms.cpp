@@ -1,6 +1,8 @@
 #include "support/read_forms.hpp"
 
+#include <cstring>
 #include <iomanip>
+#include <memory>
 
 namespace zunkaro::testing {
 
@@ -26,7 +28,16 @@ Converted ConvertInPieces(const std::string& text, const std::vector<std::size_t
       pending += text.substr(at, end - at);
       at = end;
       before = c.Bytes.size();
-      pending.erase(0, transcoder.Convert(pending, i == cuts.size(), c.Bytes));
+      // Input and room of exactly their sizes, so that the address
+      // sanitizer sees any read or write past them.
+      const auto input = std::make_unique<char[]>(pending.size());
+      std::memcpy(input.get(), pending.data(), pending.size());
+      const std::size_t room = Transcoder::RoomFor(pending.size());
+      const auto output = std::make_unique<char[]>(room);
+      const Transcoder::Done done =
+          transcoder.ConvertInto(std::string_view(input.get(), pending.size()), i == cuts.size(), output.get());
+      c.Bytes.append(output.get(), done.Written);
+      pending.erase(0, done.Taken);
     }
   } catch (const EncodingError& error) {
     // What the failing call wrote is no output.

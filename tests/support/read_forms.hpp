@@ -25,7 +25,8 @@ struct Converted {
 };
 
 // `text` converted in pieces that end at the places in `cuts` (in order,
-// each below the text's size).
+// each below the text's size), each from and into memory of exactly its
+// size.
 [[nodiscard]] Converted ConvertInPieces(const std::string& text, const std::vector<std::size_t>& cuts,
                                         Encoding from, bool lenient, ReadBy readBy);
 
