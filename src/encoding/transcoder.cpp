@@ -144,6 +144,9 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
   }
   const auto* data = reinterpret_cast<const unsigned char*>(in.data());
   const runs::Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenUtf8() : nullptr;
+  // A local: a store through `to` may alias the members, which the
+  // compiler would read again after every byte written.
+  const bool byRuns = readBy_ != ReadBy::kCharacter;
   while (at < in.size()) {
     if (vectors != nullptr) {
       // Runs of ASCII and of three-byte characters, 16 bytes at a time, up
@@ -151,7 +154,7 @@ std::size_t Transcoder::ConvertUtf8(std::string_view in, bool last, char*& to) {
       Took(vectors(data + at, in.size() - at, to), at, to);
       if (at == in.size()) break;
     }
-    if (readBy_ != ReadBy::kCharacter) {
+    if (byRuns) {
       if (data[at] <= kAsciiLast) {
         CopyAscii(in, at, to);
         continue;
@@ -192,6 +195,9 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
   std::size_t at = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(in.data());
   const runs::Form vectors = readBy_ == ReadBy::kVectors ? runs::ChosenEucJp() : nullptr;
+  // A local: a store through `to` may alias the members, which the
+  // compiler would read again after every byte written.
+  const bool byRuns = readBy_ != ReadBy::kCharacter;
   while (at < in.size()) {
     if (vectors != nullptr) {
       // Runs of ASCII and of two-byte characters, 16 bytes at a time, up to
@@ -201,7 +207,7 @@ std::size_t Transcoder::ConvertEucJp(std::string_view in, bool last, char*& to) 
     }
     const auto b = static_cast<unsigned char>(in[at]);
     if (b <= kAsciiLast) {
-      if (readBy_ != ReadBy::kCharacter) {
+      if (byRuns) {
         CopyAscii(in, at, to);
       } else {
         // ASCII, as it is.
@@ -242,6 +248,9 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
   const auto* data = reinterpret_cast<const unsigned char*>(in.data());
   std::size_t at = 0;
   const runs::IsoForm vectors = readBy_ == ReadBy::kVectors ? runs::ChosenIso2022Jp() : nullptr;
+  // A local: a store through `to` may alias the members, which the
+  // compiler would read again after every byte written.
+  const bool byRuns = readBy_ != ReadBy::kCharacter;
   while (at < in.size()) {
     if (vectors != nullptr && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // Runs of ASCII, of pairs, and the escape sequences between them, 16
@@ -251,7 +260,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
       if (at == in.size()) break;
     }
     const Set set = isoSet_;
-    if (readBy_ != ReadBy::kCharacter && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+    if (byRuns && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // Between characters: the runs of the set in use at a time.
       if (set == Set::kAscii || set == Set::kRoman) {
         // ASCII or JIS X 0201 Roman, as it is, up to an ESC.
@@ -273,7 +282,7 @@ std::size_t Transcoder::ConvertIso2022Jp(std::string_view in, bool last, char*& 
     }
     const unsigned char b = data[at];
     const std::uint64_t here = offset_ + at;
-    if (readBy_ != ReadBy::kCharacter && b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
+    if (byRuns && b == kEscape && isoEscapeLength_ == 0 && isoFirst_ < 0) {
       // An escape sequence whole in `in`: matched at once.
       if (const auto whole = iso2022jp::WholeEscapeAt(in.substr(at)); whole.Length != 0) {
         if (whole.Match.Is == iso2022jp::Escape::kDesignation) isoSet_ = whole.Match.Chooses;
