@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "encoding/byte_ranges.hpp"
 #include "encoding/cp932_tables.hpp"
