@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/report_command.hpp"
@@ -22,6 +23,12 @@ void Prepare() {
   ready = true;
   std::string dir = (std::filesystem::temp_directory_path() / "zunkaro-fuzz-args-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr || chdir(dir.c_str()) != 0) std::abort();
+  // Removed when the fuzzer ends, with what the command wrote there.
+  static const std::string made = dir;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(made, ignored);
+  });
   std::ofstream("a.log") << "012/015   ABC00001  Taro              Hello\n"
                             "Date : 97/03/15 21:05\nbody\n \b\n";
   std::ofstream("e") << "nothing\n";
