@@ -8,6 +8,7 @@
 #include "encoding/detector.hpp"
 #include "io/file_source.hpp"
 #include "io/replay_source.hpp"
+#include "io/shared_source.hpp"
 
 namespace zunkaro {
 namespace {
@@ -26,19 +27,6 @@ constexpr std::size_t kDetectorStep = std::size_t{1} << 10;
 [[nodiscard]] bool Holds(std::string_view bytes, char c) noexcept {
   return std::memchr(bytes.data(), c, bytes.size()) != nullptr;
 }
-
-// A source that ReadLog keeps too, to finish what the reader left.
-class SharedSource final : public ByteSource {
- public:
-  explicit SharedSource(std::shared_ptr<ByteSource> source)
-      : ByteSource(source->Name()), source_(std::move(source)) {}
-  [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
-    return source_->Read(into, most);
-  }
-
- private:
-  std::shared_ptr<ByteSource> source_;
-};
 
 }  // namespace
 

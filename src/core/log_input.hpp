@@ -23,8 +23,11 @@ struct LogInput {
   std::filesystem::path Path;          // the file, unless StandardInput
   bool StandardInput = false;
   std::optional<Encoding> Forced;      // none: found from the log's bytes
-  // When set, the bytes come from the source it gives (once), named by
-  // that source, rather than from Path or standard input.
+  // When set, the bytes come from the source it gives, named by that
+  // source, rather than from Path or standard input. A source that can
+  // rewind is asked for again, from its start, when a log whose encoding
+  // turns late is read a second time (see ReadLog); one that cannot is
+  // asked for once.
   std::function<std::unique_ptr<ByteSource>()> Source;
 
   // A file, its encoding found from its bytes.

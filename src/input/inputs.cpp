@@ -15,6 +15,7 @@
 #include "io/log_error.hpp"
 #include "io/memory_source.hpp"
 #include "io/replay_source.hpp"
+#include "io/shared_source.hpp"
 
 namespace zunkaro {
 
@@ -22,7 +23,17 @@ LogInput InputItem::TakeInput(std::optional<Encoding> forced) {
   LogInput input;
   input.StandardInput = StandardInput;
   input.Forced = forced;
-  if (Stream) {
+  if (Stream && Stream->CanRewind()) {
+    // A file of its own, or memory: a log whose encoding turns late is read
+    // a second time (see ReadLog), from its start.
+    std::shared_ptr<ByteSource> held = std::move(Stream);
+    input.Source = [held] {
+      held->Rewind();
+      return std::make_unique<SharedSource>(held);
+    };
+  } else if (Stream) {
+    // A stream, read once: its encoding is followed to the end before it
+    // is converted, so it is never asked for again.
     auto held = std::make_shared<std::unique_ptr<ByteSource>>(std::move(Stream));
     input.Source = [held] { return std::move(*held); };
   }

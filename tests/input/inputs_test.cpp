@@ -13,13 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis.hpp"
 #include "input/name_list.hpp"
 #include "input/shown_name.hpp"
+#include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/memory_source.hpp"
 #include "support/case_name.hpp"
+#include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
 #include "support/made_archives.hpp"
+#include "support/two_pass.hpp"
 
 namespace zunkaro {
 namespace {
@@ -101,6 +105,37 @@ struct Archives {
     }
   }
   return lines;
+}
+
+// A log whose encoding turns late (UTF-8 with an invalid byte near its
+// end) is read a second time, from its start: a folder's file and a member
+// read ahead into memory give their bytes again for it.
+TEST(InputItemTest, GivesALogThatTurnsLateAgain) {
+  testing::LogBuilder log;
+  for (int i = 1; i < 200; ++i) {
+    log.ShortHeader(i, "ABC00001", "たろう", "こんにちは").Body("本文です。").Separator();
+  }
+  const std::string bytes = *testing::Convert(testing::Routes()[0], log.Bytes()) + "\xff\n";
+  const testing::Read reference = testing::TwoPass(bytes);
+  ASSERT_EQ(reference.Found, Encoding::kShiftJis);
+  const TempFile file(bytes);
+  for (const bool inMemory : {false, true}) {
+    InputItem item;
+    item.Name = "a.log";
+    if (inMemory) {
+      item.Stream = std::make_unique<MemorySource>("a.log", bytes);
+    } else {
+      item.Stream = std::make_unique<FileSource>(file.path());
+    }
+    Analysis analysis;
+    analysis.ExtractMessages(item.TakeInput({}));
+    EXPECT_EQ(analysis.Input.Found, reference.Found) << (inMemory ? "memory" : "file");
+    std::vector<MessageRecord> records;
+    for (std::int32_t i = 0; i < analysis.MessageCount; ++i) {
+      records.push_back(*analysis.Messages[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(records, reference.Records) << (inMemory ? "memory" : "file");
+  }
 }
 
 struct WalkCase {
