@@ -13,12 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "memory_file.hpp"
-#include "core/analysis.hpp"
+#include "core/archive.hpp"
 #include "export/csv_export.hpp"
 #include "export/html_export.hpp"
 #include "export/json_export.hpp"
@@ -69,24 +71,33 @@ void MustBeOurMarkup(const std::string& page) {
   }
 }
 
+// The log at `path` as the run reads it: tallied by `plan` with its
+// messages kept, and ranked; none when it holds no message.
+std::optional<zunkaro::LogTally> Tallied(const std::filesystem::path& path, const zunkaro::HistoryPlan& plan) {
+  zunkaro::LogTally log = zunkaro::TallyLog(zunkaro::LogInput::File(path), plan, zunkaro::KeepMessages::kYes);
+  if (log.Counts.All == 0) return std::nullopt;
+  log.History.Rank();
+  return log;
+}
+
 // The pages of the log's history: the whole with its years and months, and
 // its years one by one, the tables cut to `top` rows.
-void HistoryPages(const zunkaro::Analysis& analysis, std::int32_t top) {
+void HistoryPages(const std::filesystem::path& path, std::int32_t top) {
   using zunkaro::HistoryPlan;
-  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
-      analysis, HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
-  zunkaro::ResultSource whole = zunkaro::SourceOf(analysis, "log\xff.log");
-  whole.History = &history;
+  const std::optional<zunkaro::LogTally> history = Tallied(
+      path, HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = true, .Times = zunkaro::PostTimes::kCounted});
+  zunkaro::ResultSource whole = zunkaro::SourceOf(*history, "log\xff.log");
+  whole.History = &history->History;
   const std::vector<zunkaro::ResultView> views{zunkaro::ViewOf(whole, {.Times = true, .Top = top})};
   const std::string page = zunkaro::HtmlPage(views);
   MustBeUtf8(page);
   MustBeOurMarkup(page);
 
-  const zunkaro::HistoryTally years = zunkaro::TallyHistory(
-      analysis, HistoryPlan{.Split = zunkaro::By::kYear, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
+  const std::optional<zunkaro::LogTally> years = Tallied(
+      path, HistoryPlan{.Split = zunkaro::By::kYear, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
   std::vector<zunkaro::ResultView> periods;
   std::size_t rows = 0;
-  for (const auto& period : years.Periods().Periods()) {
+  for (const auto& period : years->History.Periods().Periods()) {
     zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
     source.Log = "log\xff.log";
     source.Of = period.Of;
@@ -102,12 +113,13 @@ void HistoryPages(const zunkaro::Analysis& analysis, std::int32_t top) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto analysis = std::make_unique<zunkaro::Analysis>();
   const MemoryFile file({reinterpret_cast<const char*>(data), size});
-  zunkaro::StringLines report;
-  if (analysis->Analyse(file.Path(), report) != zunkaro::Outcome::kReport) return 0;
+  const std::optional<zunkaro::LogTally> log =
+      Tallied(file.Path(), zunkaro::HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
+  if (!log) return 0;
   // A log name that is not UTF-8 too.
-  const zunkaro::ResultView view = zunkaro::ViewOf(*analysis, "log\xff.log");
+  const zunkaro::ResultView view =
+      zunkaro::ViewOf(zunkaro::SourceOf(*log, "log\xff.log"), {.Messages = true, .Times = true});
 
   MustBeJsonLines(zunkaro::JsonLine(view));
   const std::string messages = zunkaro::MessageJsonLines(view);
@@ -121,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Our one script, and one body row per user: nothing of the log is markup.
   if (Count(page, "<script") != 1 || Count(page, "<tr data-order") != view.Users.size()) std::abort();
   MustBeOurMarkup(page);
-  HistoryPages(*analysis, static_cast<std::int32_t>(1 + size % 5));
+  HistoryPages(file.Path(), static_cast<std::int32_t>(1 + size % 5));
 
   zunkaro::StringLines listing;
   zunkaro::WriteMessageListing(view, listing);
@@ -130,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The periods, at a grain and with a --top taken from the log's first bytes.
   const zunkaro::By by = size > 0 && (data[0] & 1) != 0 ? zunkaro::By::kMonth : zunkaro::By::kYear;
   const std::int32_t top = size > 1 ? data[1] % 8 : 0;
-  const zunkaro::HistoryTally history = zunkaro::TallyHistory(
-      *analysis, zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kLeftOut});
+  const std::optional<zunkaro::LogTally> split = Tallied(
+      file.Path(), zunkaro::HistoryPlan{.Split = by, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kLeftOut});
   std::size_t listed = 0;
-  for (const zunkaro::PeriodTallies::Entry& period : history.Periods().Periods()) {
+  for (const zunkaro::PeriodTallies::Entry& period : split->History.Periods().Periods()) {
     zunkaro::ResultSource source = zunkaro::SourceOf(period.Tally);
     source.Log = "log\xff.log";
     source.Of = period.Of;
-    source.Messages = analysis.get();
+    source.Messages = &*split->Messages;
     source.Only = zunkaro::MessageFilter{{}, by, period.Of};
     const zunkaro::ResultView part =
         zunkaro::ViewOf(source, zunkaro::ViewParts{.Messages = true, .Top = top});
@@ -156,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         top == 0 ? part.Users.size() : std::min(part.Users.size(), static_cast<std::size_t>(top));
     if (lines.lines().size() != shown + 9 + (part.SysopDeleted != 0 ? 1 : 0)) std::abort();
   }
-  if (listed != static_cast<std::size_t>(analysis->MessageCount)) std::abort();
+  if (listed != static_cast<std::size_t>(log->Counts.All)) std::abort();
   return 0;
 }

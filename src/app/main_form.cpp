@@ -6,12 +6,16 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "app/export_file.hpp"
+#include "run/run.hpp"
 #include "core/version.hpp"
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
@@ -74,10 +78,10 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
     return;
   }
-  if (OpenDialog1->FileNames().size() > 1 || !IsOneLog(OpenDialog1->FileName())) {
+  if (OpenDialog1->FileNames().size() > 1) {
     // A copy: the dialog offers the first of them next time.
     const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
-    OpenMerged(chosen);
+    OpenNamed(chosen);
     return;
   }
   OpenChosenLog();
@@ -92,10 +96,6 @@ void TForm1::OpenLog(const std::filesystem::path& log) {
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
-  if (logs.size() == 1 && IsOneLog(logs.front())) {
-    OpenLog(logs.front());
-    return;
-  }
   std::vector<std::filesystem::path> full;
   for (const std::filesystem::path& log : logs) {
     std::error_code error;
@@ -103,62 +103,139 @@ void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs) {
     full.push_back(error ? log : std::move(absolute));
   }
   if (!full.empty()) {
-    OpenMerged(full);
+    OpenNamed(full);
   }
 }
 
-void TForm1::OpenChosenLog() {
-  const std::filesystem::path log = OpenDialog1->FileName();
-  SetCaption(ui::FromShiftJis(kCaptionPrefix) + ui::FromPath(log));
-  Memo1->Lines().Clear();
-  shown_.clear();
-  merged_.reset();
-  summary_ = {};
-  ShowStatus();
+void TForm1::OpenChosenLog() { OpenNamed({OpenDialog1->FileName()}); }
 
-  const bool report = Analyse(log, Memo1->Lines()) == Outcome::kReport;
-  Opened({log}, SummaryOf(*this, log.string()), report);
-  if (!report) {
-    // Nothing to rank: the view stays empty.
-    Owner().ShowMessage(kNoMessagesText);
+namespace {
+
+// What the window keeps of a run's events: what the reading found, the
+// inputs that could not be read, and whether the logs were named (a folder,
+// an archive or several logs: a merged report).
+class WindowEvents final : public RunEvents {
+ public:
+  explicit WindowEvents(RunWatch& watch) : watch_(watch) {}
+
+  void LogDone(LogResult& log) override {
+    Summary.Add(log);
+    Named = Named || log.Named;
   }
+  void LogFailed(const InputNote& failure) override {
+    Failed.push_back(failure.Name + ": " + failure.Reason);
+  }
+  void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
+
+  ReadingSummary Summary;
+  std::vector<std::string> Failed;  // "LOG: reason" for each input left out
+  bool Named = false;
+
+ private:
+  RunWatch& watch_;
+};
+
+// Everything a reading on the worker uses, held by the worker too: a
+// cancelled reading may be left to end on its own (ui::RunWithProgress).
+struct WindowReading {
+  explicit WindowReading(RunPlan plan) : Plan(std::move(plan)), Events(*Watch) {}
+
+  RunPlan Plan;
+  std::shared_ptr<RunWatch> Watch = std::make_shared<RunWatch>();
+  WindowEvents Events;
+  std::optional<RunOutcome> Outcome;
+};
+
+// The window reads every log for the page's export too: each year's and
+// month's rankings, and when the posts were made.
+[[nodiscard]] HistoryPlan WindowPlan() noexcept {
+  return HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted};
 }
 
-void TForm1::OpenMerged(const std::vector<std::filesystem::path>& logs) {
+// Threads for the reading: every processor, and at least two, so that the
+// progress is told while a long log is read.
+[[nodiscard]] unsigned WindowThreads() noexcept {
+  return std::max(2U, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
   }
-  ReadingProgress progress;
-  std::optional<MergedLogs> read;
-  // Folders and archives hold logs not counted before they are read.
-  constexpr std::size_t kLogsNotKnown = 0;
-  ui::RunWithProgress(*this, progress, kLogsNotKnown,
-                      [&read, &names, &progress] { read.emplace(MergeLogs(names, progress)); });
-  if (read->Cancelled) {
+  auto reading = std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
+                                                   .Rules = {},
+                                                   .Forced = {},
+                                                   .History = WindowPlan(),
+                                                   .Merge = true,
+                                                   .Messages = KeepMessages::kNo,
+                                                   .Threads = WindowThreads()});
+  reading_ = true;
+  const ui::Finished finished = [&] {
+    const struct Done {
+      bool& Reading;
+      ~Done() { Reading = false; }
+    } done{reading_};
+    return ui::RunWithProgress(*this, reading->Watch, [reading] {
+      reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
+    });
+  }();
+  if (finished == ui::Finished::kCancelled || reading->Outcome->Cancelled) {
     return;  // the report, the caption and the status stay those of before
   }
-  if (read->Summary.Logs == 0) {
+  RunOutcome& outcome = *reading->Outcome;
+  WindowEvents& events = reading->Events;
+  // One log, named as the user named it, is shown under its path; anything
+  // else as a merged archive, under its short name.
+  std::error_code notFolder;
+  const bool oneLog =
+      logs.size() == 1 && !events.Named && !std::filesystem::is_directory(logs.front(), notFolder);
+  if (outcome.LogsRead == 0 && !oneLog) {
     // Not one log could be read: nothing to show in place of the report.
-    throw ui::Error(Joined(read->Failed));
+    throw ui::Error(Joined(events.Failed));
   }
   OpenDialog1->SetFileName(logs.front());
-  SetCaption(ui::FromShiftJis(kCaptionPrefix) + QString::fromUtf8(ShortNameOf(logs)));
+  SetCaption(ui::FromShiftJis(kCaptionPrefix) +
+             (oneLog ? ui::FromPath(logs.front()) : QString::fromUtf8(ShortNameOf(logs))));
   Memo1->Lines().Clear();
   merged_.reset();
-  const bool report = read->Tally.MessageCount() != 0;
-  if (report) {
-    read->Tally.Rank();
-    read->Tally.Whole().WriteReport(Memo1->Lines());
-    merged_.emplace(std::move(read->Tally));
+  summary_ = {};
+  ShowFigures();
+  if (outcome.LogsRead == 0) {
+    // The one log could not be read: the view stays empty.
+    shown_.clear();
+    ShowStatus();
+    throw ui::Error(Joined(events.Failed));
   }
-  Opened(logs, std::move(read->Summary), report);
+  HistoryTally& tally = *outcome.Merged;
+  const bool report = tally.MessageCount() != 0;
+  events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
+  if (report) {
+    tally.Whole().WriteReport(Memo1->Lines());
+    merged_.emplace(std::move(tally));
+  }
+  oneLog_ = oneLog;
+  Opened(logs, std::move(events.Summary), report);
+  ShowFigures();
   if (!report) {
+    // Nothing to rank: the view stays empty.
     Owner().ShowMessage(kNoMessagesText);
   }
-  if (!read->Failed.empty()) {
-    throw ui::Error(Joined(read->Failed));
+  if (!events.Failed.empty()) {
+    throw ui::Error(Joined(events.Failed));
   }
+}
+
+void TForm1::ShowFigures() {
+  const ArchiveTally* whole = merged_ ? &merged_->Whole() : nullptr;
+  LongestMessage = whole != nullptr ? whole->LongestMessage : MessageRecord{};
+  MessageCount = whole != nullptr ? summary_.Messages() : 0;
+  UserCount = whole != nullptr ? static_cast<std::int64_t>(whole->Users().size()) : 0;
+  SysopDeletedCount = whole != nullptr ? whole->SysopDeletedCount : 0;
+  PostTotal = whole != nullptr ? whole->PostTotal : 0;
+  CharTotal = whole != nullptr ? whole->CharTotal : 0;
 }
 
 void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report) {
@@ -259,25 +336,20 @@ void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) con
   const ExportTarget target = ChooseExport(file, row);
   // The page shows each year's and month's leaders, as the command's does.
   const bool page = target.Format == ExportFormat::kHtml;
-  if (merged_) {
-    const std::string name = ShortNameOf(shown_);
-    std::vector<std::string> logs;
+  const std::string name = oneLog_ ? shown_.front().string() : ShortNameOf(shown_);
+  std::vector<std::string> logs;
+  if (!oneLog_) {
     for (const std::filesystem::path& log : shown_) {
       logs.push_back(log.string());
     }
-    ResultSource result = SourceOf(merged_->Whole());
-    result.Log = name;
-    result.Logs = logs;
-    result.History = page ? &*merged_ : nullptr;
-    WriteExport(result, target, shown_);
-    return;
   }
-  const std::string name = shown_.front().string();
-  ResultSource result = SourceOf(*this, name);
-  std::optional<HistoryTally> history;
-  if (page) {
-    result.History = &history.emplace(TallyHistory(*this, WholeHistoryPlan()));
+  ResultSource result = SourceOf(merged_->Whole());
+  result.Log = name;
+  result.Logs = logs;
+  if (oneLog_) {
+    result.LogEncoding = summary_.Encodings.front();
   }
+  result.History = page ? &*merged_ : nullptr;
   WriteExport(result, target, shown_);
 }
 

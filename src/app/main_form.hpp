@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/window_settings.hpp"
-#include "core/analysis.hpp"
-#include "core/merged_reading.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
+#include "log/message_record.hpp"
+#include "run/reading_summary.hpp"
 #include "ui/application.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/form.hpp"
@@ -29,7 +29,7 @@ class QToolButton;
 
 namespace zunkaro {
 
-class TForm1 : public ui::Form, public Analysis {
+class TForm1 : public ui::Form {
  public:
   // Builds the form from its description (main_form_description.cpp).
   explicit TForm1(ui::Application& owner);
@@ -62,6 +62,15 @@ class TForm1 : public ui::Form, public Analysis {
   QLabel* StatusText1 = nullptr;
   QToolButton* NearMiss1 = nullptr;
 
+  // What the report shown counts: the figures of the run's result (all 0
+  // when there is no report).
+  MessageRecord LongestMessage{};
+  std::int64_t MessageCount = 0;  // messages found, of every kind
+  std::int64_t UserCount = 0;
+  std::int64_t SysopDeletedCount = 0;
+  std::int64_t PostTotal = 0;     // ordinary and SYSOP-deleted messages
+  std::int64_t CharTotal = 0;
+
   // The commands; none of them looks at the sender.
   void KA1Click(QObject* Sender);  // the version message
   void KO1Click(QObject* Sender);  // open a log (or several) and show its report
@@ -83,6 +92,9 @@ class TForm1 : public ui::Form, public Analysis {
   // The settings as they stand now.
   [[nodiscard]] WindowSettings CurrentSettings() const;
 
+  // Whether logs are being read (behind the progress dialog).
+  [[nodiscard]] bool Reading() const noexcept { return reading_; }
+
   // What the last reading found, as the status line shows it.
   [[nodiscard]] const ReadingSummary& Summary() const noexcept { return summary_; }
   // The logs of the report shown, in order; none when there is no report.
@@ -97,10 +109,14 @@ class TForm1 : public ui::Form, public Analysis {
   void CreateComponents();
   // The open-log command once the dialog has a file: caption, view, report.
   void OpenChosenLog();
-  void OpenMerged(const std::vector<std::filesystem::path>& logs);
+  // Reads `logs` (files, folders, archives) as one forum and shows its
+  // report, behind the progress dialog; a cancel leaves everything as it was.
+  void OpenNamed(const std::vector<std::filesystem::path>& logs);
   // The report is shown (or there was nothing to rank): status line, recent logs.
   void Opened(std::vector<std::filesystem::path> logs, ReadingSummary summary, bool report);
   void ShowStatus();
+  // The figures of the report shown, in the members that hold them.
+  void ShowFigures();
   void ShowNearMisses();
   void RebuildRecentMenu();
   void StoreSettings();
@@ -109,7 +125,9 @@ class TForm1 : public ui::Form, public Analysis {
 
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
   std::vector<std::filesystem::path> opened_; // the logs opened last, report or not: never written over
-  std::optional<HistoryTally> merged_;        // their ranked tally, when several
+  std::optional<HistoryTally> merged_;        // their ranked tally
+  bool oneLog_ = false;                       // one log, shown under its path
+  bool reading_ = false;
   ReadingSummary summary_;
   std::optional<QString> settingsFile_;       // none: --no-settings
   WindowSettings settings_;

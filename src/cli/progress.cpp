@@ -10,15 +10,38 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Progress::Progress(std::FILE* err, bool shown, std::size_t total, Clock::duration delay)
-    : err_(err), shown_(shown), total_(total), start_(Clock::now()), delay_(delay) {}
+Progress::Progress(std::FILE* err, bool shown, Clock::duration delay)
+    : err_(err), shown_(shown), start_(Clock::now()), delay_(delay) {}
 
 bool Progress::IsTerminal(std::FILE* err) noexcept {
   const int fd = ::fileno(err);
   return fd >= 0 && ::isatty(fd) == 1;
 }
 
-void Progress::Draw() {
+std::string Progress::LineOf(const RunProgress& progress, double seconds) {
+  const double megabytes = static_cast<double>(progress.LogBytes) / kBytesPerMegabyte;
+  char text[160];
+  // While folders and archives are still being gone through, the total is
+  // not known: the logs done are counted alone.
+  char total[32] = "";
+  if (progress.AllFound) {
+    std::snprintf(total, sizeof total, "/%zu", progress.LogsFound);
+  }
+  // How far through the file being walked: an archive's logs are not
+  // counted before they are read, its bytes are.
+  char through[48] = "";
+  if (progress.InputSize != 0 && !progress.AllFound) {
+    std::snprintf(through, sizeof through, ", %.0f%% of the input read",
+                  100.0 * static_cast<double>(progress.InputBytes) /
+                      static_cast<double>(progress.InputSize));
+  }
+  std::snprintf(text, sizeof text, "zunkaro-report: %zu%s logs, %.1f MB, %.1f MB/s%s",
+                progress.LogsDone, total, megabytes, seconds > 0 ? megabytes / seconds : 0.0,
+                through);
+  return text;
+}
+
+void Progress::Draw(const RunProgress& progress) {
   if (!shown_) {
     return;
   }
@@ -28,31 +51,12 @@ void Progress::Draw() {
     return;
   }
   drawnAt_ = now;
-  const double seconds = std::chrono::duration<double>(elapsed).count();
-  const double megabytes =
-      static_cast<double>(bytes_.load(std::memory_order_relaxed)) / kBytesPerMegabyte;
-  char text[128];
-  // While folders and archives are still being gone through, the total is
-  // not known: the logs done are counted alone.
-  char total[32] = "";
-  if (totalKnown_) {
-    std::snprintf(total, sizeof total, "/%zu", total_);
-  }
-  const int width =
-      std::snprintf(text, sizeof text, "zunkaro-report: %zu%s logs, %.1f MB, %.1f MB/s",
-                    done_.load(std::memory_order_relaxed), total, megabytes,
-                    seconds > 0 ? megabytes / seconds : 0.0);
-  if (width <= 0) {
-    return;
-  }
-  const auto drawn = static_cast<std::size_t>(width) < sizeof text
-                         ? static_cast<std::size_t>(width)
-                         : sizeof text - 1;
+  const std::string line = LineOf(progress, std::chrono::duration<double>(elapsed).count());
   // Spaces over what is left of a longer line before.
-  const int pad = drawnWidth_ > drawn ? static_cast<int>(drawnWidth_ - drawn) : 0;
-  std::fprintf(err_, "\r%s%*s", text, pad, "");
+  const int pad = drawnWidth_ > line.size() ? static_cast<int>(drawnWidth_ - line.size()) : 0;
+  std::fprintf(err_, "\r%s%*s", line.c_str(), pad, "");
   std::fflush(err_);
-  drawnWidth_ = drawn;
+  drawnWidth_ = line.size();
 }
 
 void Progress::Clear() {

@@ -1,14 +1,15 @@
 // The progress line of a long run on standard error: logs (files and archive
-// members) done of the total,
-// megabytes read and the rate, redrawn in place and cleared at the end. It
-// appears only once the run has taken a while, so a short run shows nothing.
+// members) done of those found, megabytes of logs read and the rate, and how
+// far through the file being walked the reading is, redrawn in place and
+// cleared at the end. It appears only once the run has taken a while, so a
+// short run shows nothing.
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "run/run.hpp"
 
 namespace zunkaro {
 
@@ -16,34 +17,22 @@ class Progress {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A line on `err` about `total` logs, drawn once `delay` has passed, when
-  // `shown`; otherwise nothing is ever written.
-  Progress(std::FILE* err, bool shown, std::size_t total,
-           Clock::duration delay = std::chrono::seconds(1));
+  // A line on `err`, drawn once `delay` has passed, when `shown`;
+  // otherwise nothing is ever written.
+  Progress(std::FILE* err, bool shown, Clock::duration delay = std::chrono::seconds(1));
   ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // The logs of the run are `total`, counting what folders and archives have
-  // given so far; `known` once they are all gone through.
-  void SetTotal(std::size_t total, bool known) noexcept {
-    total_ = total;
-    totalKnown_ = known;
-  }
-
   // Whether `err` is a terminal, where a progress line belongs.
   [[nodiscard]] static bool IsTerminal(std::FILE* err) noexcept;
 
-  // A log is done and `bytes` more were read; from any thread.
-  void LogDone(std::uint64_t bytes) noexcept {
-    bytes_.fetch_add(bytes, std::memory_order_relaxed);
-    done_.fetch_add(1, std::memory_order_relaxed);
-  }
+  // The line of `progress`, as it is drawn.
+  [[nodiscard]] static std::string LineOf(const RunProgress& progress, double seconds);
 
-  // Redraws the line when it is due, at most ten times a second; from the
-  // thread that writes the output.
-  void Draw();
-
+  // Redraws the line with `progress` when it is due, at most ten times a
+  // second.
+  void Draw(const RunProgress& progress);
   // Takes the line away, so that other text can be written; the next Draw
   // puts it back.
   void Clear();
@@ -51,12 +40,8 @@ class Progress {
  private:
   std::FILE* err_;
   bool shown_;
-  std::size_t total_;
-  bool totalKnown_ = true;
   Clock::time_point start_;
   Clock::duration delay_;
-  std::atomic<std::size_t> done_{0};
-  std::atomic<std::uint64_t> bytes_{0};
   std::size_t drawnWidth_ = 0;  // of the line on the screen; 0 when none
   Clock::time_point drawnAt_{};
 };

@@ -12,12 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "cli/ordered_jobs.hpp"
 #include "cli/output_guard.hpp"
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
 #include "core/analysis.hpp"
-#include "core/archive.hpp"
 #include "core/version.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
@@ -30,6 +28,8 @@
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/output_error.hpp"
+#include "run/reading_summary.hpp"
+#include "run/run.hpp"
 
 namespace zunkaro {
 namespace {
@@ -99,22 +99,6 @@ class Destination {
   std::optional<io::FileReplacement> file_;
 };
 
-// A report that goes nowhere: the printers write it from the result.
-class NoLines final : public LineList {
- public:
-  void Add(std::string_view /*line*/) override {}
-};
-
-// One log's part of a run, made on any thread and put out on the calling
-// one, in the order of the logs: its results as printed, its errors and its
-// status.
-struct LogOutcome {
-  std::string Err;
-  int Status = kExitReport;
-  std::vector<Printed> Results;         // a log's results, printed
-  std::optional<HistoryTally> Tally;    // --merge: the log's tally
-};
-
 [[nodiscard]] std::string ErrorLine(std::string_view text) {
   std::string line(kProgram);
   line += ": ";
@@ -150,10 +134,9 @@ struct LogOutcome {
 // otherwise one warning when lines look like headers but are none. Nothing
 // here changes the report or the exit status.
 // The lines are returned, for the log's errors, to be written in its turn.
-[[nodiscard]] std::string Diagnose(const std::string& name, const Analysis& analysis,
-                                   bool verbose) {
-  const ReadingNotes& notes = analysis.Notes;
-  const InputNotes& input = analysis.Input;
+[[nodiscard]] std::string Diagnose(const std::string& name, const LogTally& log, bool verbose) {
+  const ReadingNotes& notes = log.Reading;
+  const InputNotes& input = log.Input;
   std::string lines;
   const auto say = [&lines, &name](const std::string& text) {
     lines += ErrorLine(name + ": " + text);
@@ -163,10 +146,7 @@ struct LogOutcome {
       say("warning: " + input.Warning);
     }
     if (notes.NearMissCount != 0) {
-      say("warning: " + std::to_string(notes.NearMissCount) +
-          (notes.NearMissCount == 1 ? " line looks" : " lines look") +
-          " like a message header but is not one, so its message is left out; "
-          "--verbose lists them");
+      say("warning: " + NearMissWarning(notes.NearMissCount));
     }
     return lines;
   }
@@ -187,25 +167,13 @@ struct LogOutcome {
     say("line ends: carriage returns (the log holds no line feed)");
   }
   say("lines read: " + std::to_string(notes.LinesRead));
-  std::int64_t posterDeleted = 0;
-  std::int64_t sysopDeleted = 0;
-  for (std::int32_t i = 0; i < analysis.MessageCount; ++i) {
-    const MessageRecord& record = *analysis.Messages[static_cast<std::size_t>(i)];
-    posterDeleted += (record.Flags & mfPosterDeleted) != 0 ? 1 : 0;
-    sysopDeleted += (record.Flags & mfSysopDeleted) != 0 ? 1 : 0;
-  }
-  say("messages found: " + std::to_string(analysis.MessageCount) + " (" +
-      std::to_string(analysis.MessageCount - posterDeleted - sysopDeleted) + " ordinary, " +
-      std::to_string(posterDeleted) + " deleted by their posters, " +
-      std::to_string(sysopDeleted) + " deleted by the SYSOP)");
+  const MessageCounts& found = log.Counts;
+  say("messages found: " + std::to_string(found.All) + " (" + std::to_string(found.Counted()) +
+      " ordinary, " + std::to_string(found.PosterDeleted) + " deleted by their posters, " +
+      std::to_string(found.SysopDeleted) + " deleted by the SYSOP)");
   say("lines outside any message: " + std::to_string(notes.LinesOutside));
-  for (const std::int64_t line : notes.NearMissLines) {
-    say("line " + std::to_string(line) +
-        ": looks like a message header but is not one; its message is left out");
-  }
-  const auto unlisted = notes.NearMissCount - static_cast<std::int64_t>(notes.NearMissLines.size());
-  if (unlisted > 0) {
-    say("and " + std::to_string(unlisted) + " more such lines");
+  for (const std::string& line : NearMissLines(notes)) {
+    say(line);
   }
   const Substitutions& geta = input.Substituted;
   if (geta.Count != 0) {
@@ -247,17 +215,16 @@ void DiagnoseRange(const HistoryTally& history, const std::function<void(const s
 }
 
 // Hands each result of a history to `print`: the whole, or each period,
-// named `log` (and `logs` for a merged archive). For a log's history, `log`
-// is the source of the log's analysis, whose messages the results list.
+// named `log` (and `logs` for a merged archive). `log`, for one log's
+// history, gives its messages and encoding.
 void EachResult(const HistoryTally& history, std::string_view name, std::span<const std::string> logs,
-                const ResultSource* log, const std::function<void(const ResultSource&)>& print) {
+                const LogTally* log, const std::function<void(const ResultSource&)>& print) {
   const HistoryPlan& plan = history.Plan();
   const auto result = [&](const ArchiveTally& tally, std::optional<Period> period) {
     ResultSource source = SourceOf(tally);
     if (log != nullptr) {
-      source.LogEncoding = log->LogEncoding;
-      source.Messages = log->Messages;
-      source.HeaderLines = log->HeaderLines;
+      source.LogEncoding = log->Input.Found;
+      source.Messages = log->Messages ? &*log->Messages : nullptr;
     }
     source.Log = name;
     source.Logs = logs;
@@ -277,115 +244,118 @@ void EachResult(const HistoryTally& history, std::string_view name, std::span<co
   }
 }
 
-// A log that cannot be read, in its turn.
-void Fail(const LogError& error, LogOutcome& outcome) {
-  outcome.Err += ErrorLine(Shown(error.path().string()) + ": " + error.reason());
-  outcome.Status = kExitFailure;
-}
+// The run's events as the command shows them: each log's results on the
+// output, its errors and warnings on standard error, in the order of the
+// logs, and the status.
+class CommandEvents final : public RunEvents {
+ public:
+  // `printer` prints a result of a log that is not named, `headed` one that
+  // is; both put them through `printer`.
+  CommandEvents(const Options& options, Printer& printer, const Printer& headed,
+                Destination& destination, zunkaro::Progress& progress, std::FILE* err)
+      : options_(options),
+        printer_(printer),
+        headed_(headed),
+        destination_(destination),
+        progress_(progress),
+        err_(err) {}
 
-// Analyses one log and prints its results. With `several` logs, the one
-// message of the analysis names its log.
-void AnalyseLog(InputItem& item, const Options& options, bool several, const Printer& printer,
-                Analysis& analysis, LogOutcome& outcome) {
-  NoLines none;
-  const std::string shown = Shown(item.Name);
-  // The text shows the name on a terminal; the other forms escape it their
-  // own way.
-  const std::string log = options.Format == OutputFormat::kText ? shown : item.Name;
-  Outcome analysed{};
-  try {
-    analysed = analysis.Analyse(item.TakeInput(options.InputEncoding), none);
-  } catch (const LogError& error) {
-    Fail(error, outcome);
-    return;
-  }
-  outcome.Err = Diagnose(shown, analysis, options.Verbose);
-  const auto noMessages = [&] {
-    outcome.Err += several ? ErrorLine(shown + ": " + std::string(kNoMessagesText))
-                           : std::string(kNoMessagesText) + "\n";
-    outcome.Status = kExitNoMessages;
-  };
-  if (analysed == Outcome::kNoMessages) {
-    noMessages();
-    return;
-  }
-  const ResultSource whole = SourceOf(analysis, log);
-  const auto print = [&printer, &outcome](const ResultSource& result) {
-    printer.Print(result, outcome.Results.emplace_back());
-  };
-  const HistoryPlan plan = PlanFor(options);
-  if (plan.IsPlain()) {
-    print(whole);
-    return;
-  }
-  const HistoryTally history = TallyHistory(analysis, plan);
-  if (options.Verbose) {
-    DiagnoseRange(history, [&](const std::string& text) { outcome.Err += ErrorLine(shown + ": " + text); });
-  }
-  if (history.MessageCount() == 0) {
-    noMessages();
-    return;
-  }
-  // A whole log in a range is the tally of the range; a whole log is its own.
-  const bool ownTally = plan.Split == By::kNone && plan.Range.IsOpen();
-  if (ownTally) {
-    ResultSource source = whole;
-    source.History = &history;
-    print(source);
-    return;
-  }
-  EachResult(history, log, {}, &whole, print);
-}
-
-// The tally of one log of a merged run; one that cannot be read is left out.
-// A close call of its encoding is said as for a log of its own.
-void TallyLog(InputItem& item, const Options& options, LogOutcome& outcome) {
-  try {
-    const std::string shown = Shown(item.Name);
-    InputNotes found;
-    outcome.Tally.emplace(TallyArchiveLog(item.TakeInput(options.InputEncoding), PlanFor(options), found));
-    if (!found.Warning.empty()) {
-      outcome.Err += ErrorLine(shown + ": warning: " + found.Warning);
+  void Render(LogResult& log) const override {
+    const std::string shown = Shown(log.Name);
+    if (options_.Merge) {
+      // Of a merged log, only what its bytes were is said.
+      if (!log.Tally.Input.Warning.empty()) {
+        log.Said = ErrorLine(shown + ": warning: " + log.Tally.Input.Warning);
+      }
+      return;
     }
-  } catch (const LogError& error) {
-    Fail(error, outcome);
+    // The text shows the name on a terminal; the other forms escape it
+    // their own way.
+    const std::string name = options_.Format == OutputFormat::kText ? shown : log.Name;
+    log.Said = Diagnose(shown, log.Tally, options_.Verbose);
+    if (log.Tally.Counts.All == 0) {
+      return;
+    }
+    const HistoryTally& history = log.Tally.History;
+    if (options_.Verbose) {
+      DiagnoseRange(history, [&](const std::string& text) { log.Said += ErrorLine(shown + ": " + text); });
+    }
+    if (history.MessageCount() == 0) {
+      return;
+    }
+    const Printer& printer = log.Named ? headed_ : printer_;
+    EachResult(history, name, {}, &log.Tally, [&](const ResultSource& result) {
+      printer.Print(result, log.Output.emplace_back());
+    });
   }
-}
 
-// How much of an archive's member is read ahead into memory, so that the
-// next members can be read while it is analysed on another thread; a longer
-// member is analysed as it streams. Per member waiting, so memory stays
-// bounded by the threads, not by the archive.
-constexpr std::size_t kReadAhead = std::size_t{4} << 20;
+  void LogDone(LogResult& log) override {
+    Say(log.Said);
+    if (options_.Merge) {
+      // An input without a message is named, as it is when read alone,
+      // and the others are merged.
+      if (log.Tally.Counts.All == 0) {
+        NoMessages(log);
+      }
+      return;
+    }
+    if (log.Tally.Counts.All == 0 || log.Tally.History.MessageCount() == 0) {
+      NoMessages(log);
+      return;
+    }
+    if (log.Output.empty()) {
+      return;
+    }
+    progress_.Clear();
+    for (Printed& result : log.Output) {
+      printer_.Put(std::move(result), destination_.Bytes());
+    }
+    anyOutput_ = true;
+    destination_.LogDone();
+  }
 
-// The logs of the run, taken from the inputs a few at a time: as many as the
-// threads can work on while the rest wait.
-[[nodiscard]] std::vector<InputItem> NextBatch(InputStream& inputs, std::size_t most, bool& more) {
-  std::vector<InputItem> batch;
-  while (batch.size() < most) {
-    std::optional<InputItem> item = inputs.Next();
-    if (!item) {
-      more = false;
-      break;
-    }
-    bool alone = true;
-    try {
-      alone = item->Detach(kReadAhead);
-    } catch (const LogError& error) {
-      InputItem failed;
-      failed.What = InputItem::Kind::kError;
-      failed.Name = error.path().string();
-      failed.Reason = error.reason();
-      item = std::move(failed);
-    }
-    batch.push_back(std::move(*item));
-    if (!alone) {
-      // A long member streams from the archive: it is read before the next.
-      break;
+  void LogFailed(const InputNote& failure) override {
+    Say(ErrorLine(Shown(failure.Name) + ": " + failure.Reason));
+    status_ = std::max(status_, kExitFailure);
+  }
+
+  void Skipped(const InputNote& passed) override {
+    if (options_.Verbose) {
+      Say(ErrorLine(Shown(passed.Name) + ": passed over: " + passed.Reason));
     }
   }
-  return batch;
-}
+
+  void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
+
+  [[nodiscard]] int Status() const noexcept { return status_; }
+  [[nodiscard]] bool AnyOutput() const noexcept { return anyOutput_; }
+  void Raise(int status) noexcept { status_ = std::max(status_, status); }
+  void Put() noexcept { anyOutput_ = true; }
+
+ private:
+  void Say(const std::string& text) {
+    if (!text.empty()) {
+      progress_.Clear();
+      std::fputs(text.c_str(), err_);
+    }
+  }
+
+  // "Cannot find messages.", named when the logs are, as in a merge.
+  void NoMessages(const LogResult& log) {
+    Say(log.Named || options_.Merge ? ErrorLine(Shown(log.Name) + ": " + std::string(kNoMessagesText))
+                                    : std::string(kNoMessagesText) + "\n");
+    Raise(kExitNoMessages);
+  }
+
+  const Options& options_;
+  Printer& printer_;
+  const Printer& headed_;
+  Destination& destination_;
+  zunkaro::Progress& progress_;
+  std::FILE* err_;
+  int status_ = kExitReport;
+  bool anyOutput_ = false;
+};
 
 // Every name the run reads: those of the command line, then those of the
 // lists. Prints why and returns none when a list cannot be read.
@@ -454,8 +424,8 @@ std::optional<std::vector<std::string>> AllNames(const Options& options, std::FI
 }  // namespace
 
 int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
-  if (std::ranges::count(options.Logs, kStandardInputWord) > 1) {
-    return RefuseUsage(err, "standard input ('-') can be read only once");
+  if (const std::optional<std::string> why = RefuseNames(options.Logs)) {
+    return RefuseUsage(err, *why);
   }
   if (options.Merge && options.Messages) {
     return RefuseUsage(err, "--messages lists each log's messages; it does not go with --merge");
@@ -468,7 +438,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       return RefuseUsage(err, *why);
     }
   }
-  const std::optional<std::vector<std::string>> names = AllNames(options, err);
+  std::optional<std::vector<std::string>> names = AllNames(options, err);
   if (!names) {
     return kExitFailure;
   }
@@ -477,136 +447,64 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       return RefuseUsage(err, *why);
     }
   }
-  const unsigned threads = ThreadsFor(options);
-  Progress progress(err, Progress::IsTerminal(err), names->size());
-  int status = kExitReport;
+  // The archive is named by what the user named.
+  std::vector<std::string> named;
+  for (const std::string& name : *names) {
+    named.push_back(name == kStandardInputWord ? std::string(kStandardInputName) : name);
+  }
+  const RunPlan plan{.Names = std::move(*names),
+                     .Rules = InputRules{options.Include},
+                     .Forced = options.InputEncoding,
+                     .History = PlanFor(options),
+                     .Merge = options.Merge,
+                     .Messages = options.Messages ? KeepMessages::kYes : KeepMessages::kNo,
+                     .Threads = ThreadsFor(options)};
+  Progress progress(err, Progress::IsTerminal(err));
   try {
     Destination destination(options.Output, out);
-    InputStream stream(*names, InputRules{options.Include});
-    bool more = true;
-    const std::size_t batchSize = std::size_t{4} * threads;
-    std::vector<InputItem> batch = NextBatch(stream, batchSize, more);
-    std::size_t found = batch.size();
-    progress.SetTotal(found, !more);
     // Each log is headed by its name when there are several, or when it is
-    // an archive's member or a folder's file.
-    const auto logs = std::ranges::count_if(
-        batch, [](const InputItem& item) { return item.What == InputItem::Kind::kLog; });
-    const bool several = !options.Merge && (names->size() > 1 || logs > 1 || more ||
-                                            (logs == 1 && batch.front().Name != names->front() &&
-                                             !batch.front().StandardInput));
+    // an archive's member or a folder's file: the printer is told so by
+    // each result (LogResult::Named).
     PrintOptions printOptions = PrintOptionsFor(options);
-    printOptions.HeadLogs = several;
     const std::unique_ptr<Printer> printer = MakePrinter(printOptions);
-    bool anyOutput = false;  // some result was put out
-    HistoryTally merged(PlanFor(options));
-    bool anyRead = false;
-    std::vector<std::string> mergedLogs;  // the logs of a merge, as read
-
-    // One analysis per worker, made at its first log and kept from one log
-    // to the next, with its records and working memory.
-    std::vector<std::unique_ptr<Analysis>> analyses(threads);
-    // Each log is a job: read, analysed and printed (or tallied) on any
-    // thread; its bytes are put out on this one, in the order of the logs.
-    const std::function<LogOutcome(std::size_t, unsigned)> work = [&](std::size_t i,
-                                                                     unsigned worker) {
-      LogOutcome outcome;
-      InputItem& item = batch[i];
-      switch (item.What) {
-        case InputItem::Kind::kError:
-          outcome.Err = ErrorLine(Shown(item.Name) + ": " + item.Reason);
-          outcome.Status = kExitFailure;
-          return outcome;
-        case InputItem::Kind::kSkipped:
-          if (options.Verbose) {
-            outcome.Err = ErrorLine(Shown(item.Name) + ": passed over: " + item.Reason);
-          }
-          return outcome;
-        case InputItem::Kind::kLog:
-          break;
-      }
-      if (options.Merge) {
-        TallyLog(item, options, outcome);
-      } else {
-        std::unique_ptr<Analysis>& analysis = analyses[worker];
-        if (!analysis) {
-          analysis = std::make_unique<Analysis>();
-        }
-        AnalyseLog(item, options, several, *printer, *analysis, outcome);
-      }
-      progress.LogDone(item.Size);
-      return outcome;
-    };
-    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t i,
-                                                                   LogOutcome& outcome) {
-      status = std::max(status, outcome.Status);
-      if (!outcome.Err.empty()) {
-        progress.Clear();
-        std::fputs(outcome.Err.c_str(), err);
-      }
-      if (outcome.Tally) {
-        anyRead = true;
-        merged.Append(std::move(*outcome.Tally));
-        mergedLogs.push_back(batch[i].Name);
-      }
-      if (outcome.Results.empty()) {
-        return true;
-      }
-      progress.Clear();
-      for (Printed& result : outcome.Results) {
-        printer->Put(std::move(result), destination.Bytes());
-      }
-      anyOutput = true;
-      destination.LogDone();
-      return true;
-    };
-    const std::function<void()> idle = [&progress] { progress.Draw(); };
-    for (;;) {
-      RunInOrder<LogOutcome>(batch.size(), threads, work, take, idle);
-      if (!more) {
-        break;
-      }
-      batch = NextBatch(stream, batchSize, more);
-      found += batch.size();
-      progress.SetTotal(found, !more);
-    }
+    printOptions.HeadLogs = true;
+    const std::unique_ptr<Printer> headed = MakePrinter(printOptions);
+    CommandEvents events(options, *printer, *headed, destination, progress, err);
+    RunOutcome outcome = Run(plan, events);
     progress.Clear();
 
-    if (options.Merge && anyRead) {
-      merged.Rank();
-      // The archive is named by what the user named.
-      std::vector<std::string> named;
-      for (const std::string& name : *names) {
-        named.push_back(name == kStandardInputWord ? std::string(kStandardInputName) : name);
-      }
+    if (outcome.Merged) {
+      HistoryTally& merged = *outcome.Merged;
       if (options.Verbose) {
         std::string text;
-        for (const std::string& log : mergedLogs) {
+        for (const std::string& log : outcome.MergedLogs) {
           text += ErrorLine("merged: " + Shown(log));
         }
         DiagnoseRange(merged, [&text](const std::string& line) { text += ErrorLine(line); });
         std::fputs(text.c_str(), err);
       }
-      if (merged.MessageCount() == 0) {
+      if (outcome.LogsRead == 0) {
+        // Not one log read: what went wrong is said already.
+      } else if (merged.MessageCount() == 0) {
         std::fprintf(err, "%.*s\n", static_cast<int>(kNoMessagesText.size()),
                      kNoMessagesText.data());
-        status = std::max(status, kExitNoMessages);
+        events.Raise(kExitNoMessages);
       } else {
         const std::string name = ArchiveName(named);
-        EachResult(merged, name, named, nullptr, [&](const ResultSource& result) {
+        EachResult(merged, name, outcome.MergedLogs, nullptr, [&](const ResultSource& result) {
           printer->Result(result, destination.Bytes());
         });
-        anyOutput = true;
+        events.Put();
       }
     }
     printer->End(destination.Bytes());
-    destination.Finish(anyOutput);
+    destination.Finish(events.AnyOutput());
+    return events.Status();
   } catch (const io::OutputError& error) {
     progress.Clear();
     PrintError(err, error.what());
     return kExitFailure;
   }
-  return status;
 }
 
 }  // namespace zunkaro

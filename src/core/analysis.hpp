@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/archive.hpp"
 #include "core/log_input.hpp"
 #include "log/extract_messages.hpp"
 #include "log/line_analysis.hpp"
@@ -20,8 +21,6 @@ enum class Outcome : std::uint8_t {
   kNoMessages,  // the log holds no message: "Cannot find messages.", no report
 };
 
-// The one message of the analysis's own.
-inline constexpr std::string_view kNoMessagesText = "Cannot find messages.";
 
 class Analysis : public AnalysisState {
  public:

@@ -1,73 +1,52 @@
 #include "core/archive.hpp"
 
-#include "log/extract_messages.hpp"
-#include "log/log_reader.hpp"
-
-#include <optional>
 #include <utility>
+
+#include "log/log_reader.hpp"
 
 namespace zunkaro {
 namespace {
 
-// Counts each message as extraction finishes it; no message is kept.
-template <typename Tally>
+// Counts each message as extraction finishes it, and keeps it when asked.
 class TallySink final : public MessageSink {
  public:
-  TallySink(Tally& tally, std::int64_t& posterDeleted) noexcept
-      : tally_(tally), posterDeleted_(posterDeleted) {}
-  void Take(const MessageRecord& message) override {
-    posterDeleted_ += (message.Flags & mfPosterDeleted) != 0 ? 1 : 0;
-    tally_.Add(message);
+  explicit TallySink(LogTally& log) noexcept : log_(log) {}
+  void Take(const MessageRecord& message, std::int64_t headerLine) override {
+    log_.Counts.Add(message);
+    log_.History.Add(message);
+    if (log_.Messages) {
+      log_.Messages->Records.push_back(message);
+      log_.Messages->HeaderLines.push_back(headerLine);
+    }
   }
 
  private:
-  Tally& tally_;
-  std::int64_t& posterDeleted_;
+  LogTally& log_;
 };
-
-// The tally of one log, made of `made`, and what the lines were when
-// `reading` is given: the command, which shows none, leaves the near-miss
-// checks out. Both are made afresh should the log be read a second time
-// (see ReadLog).
-template <typename Tally, typename... Made>
-Tally TallyLog(const LogInput& input, InputNotes& found, ReadingNotes* reading,
-               std::int64_t& posterDeleted, const Made&... made) {
-  std::optional<Tally> tally;
-  ReadLog(input, found, [&](OpenedLog& opened) {
-    tally.emplace(made...);
-    posterDeleted = 0;
-    if (reading != nullptr) reading->Clear();
-    TallySink<Tally> sink(*tally, posterDeleted);
-    LogReader reader(std::move(opened.Source));
-    (void)ExtractMessages(reader, sink, reading);
-  });
-  return std::move(*tally);
-}
-
-template <typename Tally, typename Made>
-Tally TallyLogQuietly(const LogInput& input, const Made& made) {
-  InputNotes found;
-  std::int64_t posterDeleted = 0;
-  return TallyLog<Tally>(input, found, nullptr, posterDeleted, made);
-}
 
 }  // namespace
 
-HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, ArchiveLogNotes& notes) {
-  return TallyLog<HistoryTally>(input, notes.Input, &notes.Reading, notes.PosterDeleted, plan);
+LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep) {
+  std::optional<LogTally> log;
+  InputNotes found;
+  // Made afresh should the log be read a second time (see ReadLog).
+  ReadLog(input, found, [&](OpenedLog& opened) {
+    log.emplace(plan);
+    if (keep == KeepMessages::kYes) {
+      log->Messages.emplace();
+    }
+    TallySink sink(*log);
+    LogReader reader(std::move(opened.Source));
+    (void)ExtractMessages(reader, sink, &log->Reading);
+  });
+  log->Input = std::move(found);
+  return std::move(*log);
 }
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
-  return TallyLogQuietly<ArchiveTally>(input, times);
-}
-
-HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan) {
-  return TallyLogQuietly<HistoryTally>(input, plan);
-}
-
-HistoryTally TallyArchiveLog(const LogInput& input, const HistoryPlan& plan, InputNotes& found) {
-  std::int64_t posterDeleted = 0;
-  return TallyLog<HistoryTally>(input, found, nullptr, posterDeleted, plan);
+  const HistoryPlan plan{.Split = By::kNone, .Range = {}, .YearsAndMonths = false, .Times = times};
+  LogTally log = TallyLog(input, plan);
+  return std::move(log.History).TakeWhole();
 }
 
 ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {

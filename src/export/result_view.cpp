@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/analysis.hpp"
 #include "history/period_tallies.hpp"
 #include "tally/archive_tally.hpp"
 #include "tally/char_rank.hpp"
@@ -17,13 +16,6 @@ template <std::size_t N>
   const void* nul = std::memchr(text.data(), '\0', N);
   return {text.data(), nul == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(nul) -
                                                                        text.data())};
-}
-
-[[nodiscard]] MessageStatus StatusOf(const MessageRecord& m) noexcept {
-  // Tested in the order the tally tests them.
-  if ((m.Flags & mfPosterDeleted) != 0) return MessageStatus::kPosterDeleted;
-  if (Field(m.UserId) == kSysopUserId) return MessageStatus::kSysopDeleted;
-  return MessageStatus::kCounted;
 }
 
 [[nodiscard]] MessageRow RowOf(const MessageRecord& m, std::int64_t line) {
@@ -76,13 +68,11 @@ std::string_view TrimHandle(std::string_view handle) noexcept {
   return handle.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
-ResultSource SourceOf(const Analysis& analysis, std::string_view log) {
-  ResultSource source;
-  source.Log = log;
-  source.Report = ReportOf(analysis);
-  source.LogEncoding = analysis.Input.Found;
-  source.Messages = &analysis;
-  source.HeaderLines = analysis.Notes.HeaderLines;
+ResultSource SourceOf(const LogTally& log, std::string_view name) {
+  ResultSource source = SourceOf(log.History.Whole());
+  source.Log = name;
+  source.LogEncoding = log.Input.Found;
+  source.Messages = log.Messages ? &*log.Messages : nullptr;
   return source;
 }
 
@@ -117,14 +107,13 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
   }
   if (result.Messages != nullptr && (parts.Messages || (parts.Times && result.Calendar == nullptr))) {
     // A log's messages: those the result takes, in log order.
-    const AnalysisState& log = *result.Messages;
-    const std::span<const std::int64_t> lines = result.HeaderLines;
+    const std::vector<MessageRecord>& records = result.Messages->Records;
+    const std::vector<std::int64_t>& lines = result.Messages->HeaderLines;
     if (parts.Messages) {
-      view.Messages.reserve(static_cast<std::size_t>(log.MessageCount));
+      view.Messages.reserve(records.size());
     }
-    for (std::int32_t i = 0; i < log.MessageCount; ++i) {
-      const auto slot = static_cast<std::size_t>(i);
-      const MessageRecord& message = *log.Messages[slot];
+    for (std::size_t slot = 0; slot < records.size(); ++slot) {
+      const MessageRecord& message = records[slot];
       if (!result.Only.Takes(message)) {
         continue;
       }
@@ -153,10 +142,6 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
     view.Months = periods(result.History->Months());
   }
   return view;
-}
-
-ResultView ViewOf(const Analysis& analysis, std::string log) {
-  return ViewOf(SourceOf(analysis, log), ViewParts{.Messages = true, .Times = true});
 }
 
 ResultView ViewOf(const ArchiveTally& archive, std::string log) {

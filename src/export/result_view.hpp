@@ -17,13 +17,14 @@
 
 #include "encoding/encoding.hpp"
 #include "history/history_tally.hpp"
+#include "core/archive.hpp"
 #include "history/period.hpp"
+#include "log/extract_messages.hpp"
 #include "tally/post_calendar.hpp"
 #include "tally/write_report.hpp"
 
 namespace zunkaro {
 
-class Analysis;
 class ArchiveTally;
 struct AnalysisState;
 
@@ -37,8 +38,6 @@ struct UserRow {
   std::int64_t Average = 0;
   std::int32_t AverageRank = 0;
 };
-
-enum class MessageStatus : std::uint8_t { kCounted, kPosterDeleted, kSysopDeleted };
 
 // "counted", "poster-deleted", "sysop-deleted".
 [[nodiscard]] std::string_view StatusName(MessageStatus status) noexcept;
@@ -122,17 +121,18 @@ struct ResultSource {
   // When the posts were made, as a tally counted them; null when it did
   // not (a log's are counted from its messages when the view asks).
   const PostCalendar* Calendar = nullptr;
-  // A log: its messages and their header lines; `Only` says which of them
-  // the result takes. Null for an archive, which keeps no message.
-  const AnalysisState* Messages = nullptr;
-  std::span<const std::int64_t> HeaderLines;
+  // A log's messages and their header lines, when they were kept; `Only`
+  // says which of them the result takes. Null for an archive, which keeps
+  // no message.
+  const LogMessages* Messages = nullptr;
   MessageFilter Only;
   // The page's rankings per year and per month, when they were counted.
   const HistoryTally* History = nullptr;
 };
 
-// The source of a whole log's analysis, tallied and ranked, named `log`.
-[[nodiscard]] ResultSource SourceOf(const Analysis& analysis, std::string_view log);
+// The source of one log's whole tally, ranked, named `log`: in the encoding
+// its reading found, with its messages when they were kept.
+[[nodiscard]] ResultSource SourceOf(const LogTally& log, std::string_view name);
 // The source of a ranked tally: a merged archive's, or a period's of a log
 // or an archive. The rest (the name, the messages) is the caller's to set.
 [[nodiscard]] ResultSource SourceOf(const ArchiveTally& tally);
@@ -146,10 +146,6 @@ struct ViewParts {
 
 // The view of a result.
 [[nodiscard]] ResultView ViewOf(const ResultSource& result, const ViewParts& parts);
-
-// The view of a tallied and ranked analysis of the log named `log`, in the
-// encoding its reading found, with its messages and post times.
-[[nodiscard]] ResultView ViewOf(const Analysis& analysis, std::string log);
 
 // The view of a ranked archive tally (--merge): the same figures, and no
 // messages, as an archive keeps none. `log` names the archive.

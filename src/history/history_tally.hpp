@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "history/period.hpp"
 #include "history/period_tallies.hpp"
@@ -54,6 +55,7 @@ class HistoryTally {
   [[nodiscard]] const HistoryPlan& Plan() const noexcept { return plan_; }
   // Every message in the range, without a split.
   [[nodiscard]] const ArchiveTally& Whole() const noexcept { return whole_; }
+  [[nodiscard]] ArchiveTally TakeWhole() && noexcept { return std::move(whole_); }
   // One tally per period, with a split.
   [[nodiscard]] const PeriodTallies& Periods() const noexcept { return periods_; }
   // Each year's and each month's, when the plan asks for them.

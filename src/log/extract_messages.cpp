@@ -168,16 +168,17 @@ class SinkStore {
  public:
   static constexpr bool kKeepsHeaderLines = false;  // memory follows the users, not the messages
   explicit SinkStore(MessageSink& sink) noexcept : sink_(sink) {}
-  [[nodiscard]] MessageRecord& Next(const LogReader&) {
+  [[nodiscard]] MessageRecord& Next(const LogReader& reader) {
     Finish();
     record_ = MessageRecord{};
+    headerLine_ = reader.LineNumber();
     pending_ = true;
     ++count_;
     return record_;
   }
   void Finish() {
     if (pending_) {
-      sink_.Take(record_);
+      sink_.Take(record_, headerLine_);
       pending_ = false;
     }
   }
@@ -186,6 +187,7 @@ class SinkStore {
  private:
   MessageSink& sink_;
   MessageRecord record_{};
+  std::int64_t headerLine_ = 0;
   bool pending_ = false;
   std::int64_t count_ = 0;
 };

@@ -48,14 +48,20 @@ struct ReadingNotes {
 [[nodiscard]] std::int32_t ExtractMessages(LogReader& reader, MessageTable& messages,
                                            ReadingNotes* notes = nullptr);
 
+// A log's messages, as a listing of them shows them.
+struct LogMessages {
+  std::vector<MessageRecord> Records;     // in log order
+  std::vector<std::int64_t> HeaderLines;  // the line of each one's header, from 1
+};
+
 // Where extraction hands messages over one at a time when no table of them
 // is kept.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
   // A finished message: no line after it adds to it. Messages come in file
-  // order.
-  virtual void Take(const MessageRecord& message) = 0;
+  // order; `headerLine` is the line of its header, from 1.
+  virtual void Take(const MessageRecord& message, std::int64_t headerLine) = 0;
 };
 
 // Reads the log message by message into `sink`, with no limit on how many

@@ -47,6 +47,39 @@ struct MessageRecord {
   friend bool operator==(const MessageRecord&, const MessageRecord&) = default;
 };
 
+// How a message counts: in the rankings, nowhere (deleted by its poster),
+// or as a post without characters (deleted by the SYSOP).
+enum class MessageStatus : std::uint8_t { kCounted, kPosterDeleted, kSysopDeleted };
+
+// The one rule: a poster's deletion is told by the title, and wins; a
+// SYSOP's by the User-ID.
+[[nodiscard]] inline MessageStatus StatusOf(const MessageRecord& m) noexcept {
+  if ((m.Flags & mfPosterDeleted) != 0) return MessageStatus::kPosterDeleted;
+  if (View(m.UserId) == kSysopUserId) return MessageStatus::kSysopDeleted;
+  return MessageStatus::kCounted;
+}
+
+// The messages of a reading, by how they count.
+struct MessageCounts {
+  std::int64_t All = 0;
+  std::int64_t PosterDeleted = 0;
+  std::int64_t SysopDeleted = 0;
+
+  void Add(const MessageRecord& m) noexcept {
+    ++All;
+    const MessageStatus status = StatusOf(m);
+    PosterDeleted += status == MessageStatus::kPosterDeleted ? 1 : 0;
+    SysopDeleted += status == MessageStatus::kSysopDeleted ? 1 : 0;
+  }
+  void Add(const MessageCounts& other) noexcept {
+    All += other.All;
+    PosterDeleted += other.PosterDeleted;
+    SysopDeleted += other.SysopDeleted;
+  }
+  // Neither deleted by their posters nor by the SYSOP.
+  [[nodiscard]] std::int64_t Counted() const noexcept { return All - PosterDeleted - SysopDeleted; }
+};
+
 // Slot n holds the message found n-th in the log, for n below the count.
 using MessageTable = RecordTable<MessageRecord>;
 

@@ -16,15 +16,17 @@ namespace zunkaro {
 //   several messages with the most characters the earliest stays longest.
 template <typename Totals, typename UserOf>
 void CountMessage(const MessageRecord& m, Totals& totals, UserOf&& userOf) {
-  if ((m.Flags & mfPosterDeleted) != 0) {
-    // Deleted by its poster: counted nowhere.
-    return;
-  }
-  if (View(m.UserId) == kSysopUserId) {
-    // Deleted by the SYSOP: a post without characters or user.
-    ++totals.SysopDeletedCount;
-    ++totals.PostTotal;
-    return;
+  switch (StatusOf(m)) {
+    case MessageStatus::kPosterDeleted:
+      // Deleted by its poster: counted nowhere.
+      return;
+    case MessageStatus::kSysopDeleted:
+      // Deleted by the SYSOP: a post without characters or user.
+      ++totals.SysopDeletedCount;
+      ++totals.PostTotal;
+      return;
+    case MessageStatus::kCounted:
+      break;
   }
   UserTally& user = userOf(m);
   user.Handle = m.Handle;

@@ -15,7 +15,7 @@
 class QWidget;
 
 namespace zunkaro {
-class ReadingProgress;
+class RunWatch;
 }  // namespace zunkaro
 
 namespace zunkaro::ui {
@@ -62,6 +62,6 @@ struct MessageRequest {
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 using MessageResponder = std::function<void(const MessageRequest&)>;
 // Called as long work starts, in place of its progress dialog: may cancel it.
-using ProgressResponder = std::function<void(ReadingProgress&)>;
+using ProgressResponder = std::function<void(RunWatch&)>;
 
 }  // namespace zunkaro::ui

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <limits>
 #include <thread>
 
@@ -26,53 +27,79 @@ constexpr std::string_view kFiguresOfUnknown = "\xdb\xb8\xde %1   %2 MB   %3 MB/
 constexpr std::string_view kCancel = "\xb7\xac\xdd\xbe\xd9";
 
 constexpr std::chrono::milliseconds kTick(100);
+// How long a cancelled work may take to stop before it is left behind.
+constexpr std::chrono::milliseconds kStopWithin(1000);
 constexpr double kMegabyte = 1e6;
+// The bar's steps, when it shows a fraction.
+constexpr int kSteps = 1000;
 
-[[nodiscard]] int Clamped(std::size_t value) noexcept {
-  return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
-}
+// What the work's thread leaves for the window: kept alive by whichever of
+// the two ends last.
+struct Outcome {
+  std::atomic<bool> Done{false};
+  std::exception_ptr Failure;
+};
 
 }  // namespace
 
-void RunWithProgress(Form& owner, ReadingProgress& progress, std::size_t total,
-                     const std::function<void()>& work, std::chrono::milliseconds showAfter) {
+Finished RunWithProgress(Form& owner, const std::shared_ptr<RunWatch>& watch,
+                         std::function<void()> work, std::chrono::milliseconds showAfter) {
   if (const ProgressResponder& responder = owner.Owner().CurrentProgressResponder()) {
-    responder(progress);
+    responder(*watch);
   }
-  std::atomic<bool> done{false};
-  std::exception_ptr failure;
-  std::thread worker([&work, &done, &failure] {
+  auto outcome = std::make_shared<Outcome>();
+  std::thread worker([work = std::move(work), outcome] {
     try {
       work();
     } catch (...) {
-      failure = std::current_exception();
+      outcome->Failure = std::current_exception();
     }
-    done.store(true, std::memory_order_release);
+    outcome->Done.store(true, std::memory_order_release);
   });
 
-  QProgressDialog dialog(FromShiftJis(kReading), FromShiftJis(kCancel), 0, Clamped(total), &owner);
+  QProgressDialog dialog(FromShiftJis(kReading), FromShiftJis(kCancel), 0, 0, &owner);
   dialog.setWindowTitle(owner.Owner().Title());
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAutoClose(false);
   dialog.setAutoReset(false);
   dialog.setMinimumDuration(std::numeric_limits<int>::max());  // shown by the loop below
-  QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.Cancel(); });
+  QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&watch] { watch->Cancel(); });
   const bool answered = static_cast<bool>(owner.Owner().CurrentProgressResponder());
 
   const auto start = std::chrono::steady_clock::now();
-  while (!done.load(std::memory_order_acquire)) {
+  std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+  while (!outcome->Done.load(std::memory_order_acquire)) {
+    if (watch->Cancelled()) {
+      const auto now = std::chrono::steady_clock::now();
+      cancelledAt = cancelledAt.value_or(now);
+      if (now - *cancelledAt >= kStopWithin) {
+        // Stuck where no cancel reaches: left to end on its own.
+        worker.detach();
+        return Finished::kCancelled;
+      }
+    }
     QEventLoop wait;
     QTimer::singleShot(kTick, &wait, &QEventLoop::quit);
     // Until the dialog is up, input waits: the window is drawn, not used.
     wait.exec(dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
 
+    const RunProgress progress = watch->Last();
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    const double megabytes = static_cast<double>(progress.BytesRead()) / kMegabyte;
+    const double megabytes = static_cast<double>(progress.LogBytes) / kMegabyte;
     const double rate = spent.count() > 0 ? megabytes / spent.count() : 0.0;
     const QString figures =
-        total != 0 ? FromShiftJis(kFigures).arg(progress.LogsDone()).arg(total)
-                   : FromShiftJis(kFiguresOfUnknown).arg(progress.LogsDone());
-    dialog.setValue(Clamped(progress.LogsDone()));
+        progress.AllFound ? FromShiftJis(kFigures).arg(progress.LogsDone).arg(progress.LogsFound)
+                          : FromShiftJis(kFiguresOfUnknown).arg(progress.LogsDone);
+    // The bar: the logs done of all of them once they are known; before,
+    // how far through the file being walked the reading is; or, with
+    // neither, only that work goes on.
+    if (progress.AllFound && progress.LogsFound != 0) {
+      dialog.setMaximum(kSteps);
+      dialog.setValue(static_cast<int>(kSteps * progress.LogsDone / progress.LogsFound));
+    } else if (progress.InputSize != 0) {
+      dialog.setMaximum(kSteps);
+      dialog.setValue(static_cast<int>(kSteps * progress.InputBytes / progress.InputSize));
+    }
     dialog.setLabelText(FromShiftJis(kReading) + QLatin1Char('\n') +
                         figures.arg(megabytes, 0, 'f', 1).arg(rate, 0, 'f', 1));
     if (!answered && !dialog.isVisible() && spent >= showAfter) {
@@ -80,9 +107,10 @@ void RunWithProgress(Form& owner, ReadingProgress& progress, std::size_t total,
     }
   }
   worker.join();
-  if (failure) {
-    std::rethrow_exception(failure);
+  if (outcome->Failure) {
+    std::rethrow_exception(outcome->Failure);
   }
+  return watch->Cancelled() ? Finished::kCancelled : Finished::kDone;
 }
 
 }  // namespace zunkaro::ui

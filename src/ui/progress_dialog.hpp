@@ -4,27 +4,31 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <functional>
+#include <memory>
 
-#include "core/merged_reading.hpp"
+#include "run/run.hpp"
 
 namespace zunkaro::ui {
 
 class Form;
 
-// Runs `work` on a worker thread and returns once it has returned,
+enum class Finished : bool { kDone, kCancelled };
+
+// Runs `work` on a thread of its own and returns once it has returned,
 // rethrowing what it threw. Meanwhile the event loop runs: the window is
 // redrawn, and after `showAfter` a modal progress dialog over `owner` shows
-// how far `progress` has come of `total` logs (0: not known, as for a
-// folder or an archive, and the bar only shows that work goes on). Its cancel button calls
-// progress.Cancel(); the work decides where it stops. Until the dialog shows,
-// the user's input waits, so no command starts in the middle of another.
+// how far `watch` says the run has come. Its cancel button cancels the run;
+// should the work not have returned a second later (a pipe whose writer
+// never comes holds the thread in open(2)), it is left to end on its own
+// and kCancelled comes back at once: `work` must hold, by value or shared,
+// everything it uses. Until the dialog shows, the user's input waits, so no
+// command starts in the middle of another.
 // A test may answer in the user's place: the application's progress
-// responder is then called once with `progress`, before the work starts, and
+// responder is then called once with `watch`, before the work starts, and
 // no dialog is shown.
-void RunWithProgress(Form& owner, ReadingProgress& progress, std::size_t total,
-                     const std::function<void()>& work,
-                     std::chrono::milliseconds showAfter = std::chrono::milliseconds(400));
+[[nodiscard]] Finished RunWithProgress(Form& owner, const std::shared_ptr<RunWatch>& watch,
+                                       std::function<void()> work,
+                                       std::chrono::milliseconds showAfter = std::chrono::milliseconds(400));
 
 }  // namespace zunkaro::ui

@@ -116,12 +116,14 @@ TEST_F(DesktopTest, SeveralLogsChosenTogetherShowOneMergedReport) {
   EXPECT_EQ(Status(), Q("shift-jis  発言 6 (集計 6, 発言者削除 0, SYSOP削除 0)  ﾕｰｻﾞｰ 2  ﾛｸﾞ 2"));
 }
 
-TEST_F(DesktopTest, MergedLogsHaveNoMessageLimit) {
-  // One log of more than 65000 messages is refused; merged, it is counted.
+TEST_F(DesktopTest, LogsHaveNoMessageLimit) {
+  // One log of more than 65000 messages is shown, alone and merged.
   const TempFile big(LogOfUsers(65001), "big.log");
   Open(big.path());
-  ASSERT_EQ(user.Messages.size(), 1U);
-  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_TRUE(user.Messages.empty());
+  EXPECT_EQ(ViewLines(), MergedReportOf({big.path()}));
+  EXPECT_EQ(form->MessageCount, 65001);
+  EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(big.path()));
 
   OpenAll({big.path(), a_.path()});
   EXPECT_EQ(ViewLines(), MergedReportOf({big.path(), a_.path()}));
@@ -151,8 +153,9 @@ TEST_F(DesktopTest, ACancelledReadingLeavesTheReportAndCaption) {
   const QString status = Status();
 
   user.WillCancelReading();
+  const int readings = user.Readings;
   OpenAll(Two());
-  EXPECT_EQ(user.Readings, 1);
+  EXPECT_EQ(user.Readings, readings + 1);
   EXPECT_EQ(ViewLines(), before);
   EXPECT_EQ(form->Caption(), caption);
   EXPECT_EQ(Status(), status);
@@ -196,7 +199,7 @@ TEST_F(DesktopTest, FoldersAndArchivesShowTheMergedReportOfTheirLogs) {
     OpenAll({MadeArchives() / name});
     EXPECT_EQ(ViewLines(), sample) << name;
   }
-  EXPECT_EQ(user.Readings, 4);
+  EXPECT_EQ(user.Readings, 4);  // each on the worker, with progress
   EXPECT_TRUE(user.Messages.empty());
 }
 

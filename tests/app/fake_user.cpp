@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/merged_reading.hpp"
+#include "run/run.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -27,7 +27,7 @@ FakeUser::FakeUser() {
     return ui::FileDialogAnswer{answer.Accepted, answer.File,
                                 answer.Row.value_or(request.FilterIndex), answer.More};
   });
-  App().SetProgressResponder([this](ReadingProgress& progress) {
+  App().SetProgressResponder([this](RunWatch& progress) {
     ++Readings;
     if (cancelReading_) {
       progress.Cancel();

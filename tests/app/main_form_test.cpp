@@ -141,7 +141,7 @@ TEST_F(MainFormTest, OpenShowsTheReportUnderTheLogsCaption) {
 TEST_F(MainFormTest, CancelKeepsCaptionReportAndResults) {
   Open(kWorkedExample);
   const std::vector<std::string> report = ViewLines();
-  const int users = form->UserCount;
+  const std::int64_t users = form->UserCount;
   user.WillCancel();
   form->KO1->trigger();
   EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(kWorkedExample));
@@ -229,12 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadErrorCase{"Missing", [](const fs::path& dir) { return dir / "missing.log"; },
                       "No such file or directory"},
-        ReadErrorCase{"MoreThan65000Messages",
-                      [](const fs::path&) {
-                        static const TempFile log(LogOfUsers(65001));
-                        return log.path();
-                      },
-                      "65000 messages"}),
+        ReadErrorCase{"Device", [](const fs::path&) { return fs::path("/dev/zero"); },
+                      "is a device, not a log file"}),
     CaseName{});
 
 TEST_F(MainFormTest, VersionMessage) {

@@ -4,6 +4,8 @@
 // program makes its main form once.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +35,15 @@ const fs::path kFixtures = ZUNKARO_FIXTURES;
 
 // What the user meets once the window has started and the open-log command
 // has run: the caption, the boxes, the view.
+// Closes the main window once it reads no more.
+void CloseWhenRead() {
+  if (Form1->Reading()) {
+    QTimer::singleShot(20, Form1, CloseWhenRead);
+  } else {
+    Form1->close();
+  }
+}
+
 struct Session {
   QString Caption;
   std::vector<ui::MessageRequest> Boxes;
@@ -67,7 +78,8 @@ Session RunWindow(const StartWindow& start) {
   };
   const int code = App().Run([&start](ui::Application& app) {
     StartUp(app, start);
-    app.Queue([] { Form1->close(); });
+    // The user closes the window once the logs named have been read.
+    app.Queue(CloseWhenRead);
   });
   if (code != 0) {
     std::fprintf(stderr, "exit code %d\n", code);

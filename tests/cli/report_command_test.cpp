@@ -232,12 +232,24 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   EXPECT_EQ(partly.Out, WorkedReportUtf8());
   EXPECT_EQ(partly.Err, "zunkaro-report: /nonexistent.log: No such file or directory\n");
 
-  // Logs read, but no message in any of them.
+  // Logs read, but no message in any of them: each is named, and so is the
+  // merge as a whole.
   const TempFile empty("");
+  const std::string named = "zunkaro-report: " + empty.path().string() + ": Cannot find messages.\n";
   const Result none = RunCommand({"--merge", empty.path().string(), empty.path().string()});
   EXPECT_EQ(none.Status, kExitNoMessages);
   EXPECT_EQ(none.Out, "");
-  EXPECT_EQ(none.Err, "Cannot find messages.\n");
+  EXPECT_EQ(none.Err, named + named + "Cannot find messages.\n");
+
+  // An input that holds no log is named, and the others are merged; its
+  // status is that of no messages, unless a worse fault comes too.
+  const TempFile page("<html><body>not a forum</body></html>\n");
+  const Result some = RunCommand({"--merge", page.path().string(), kWorked});
+  EXPECT_EQ(some.Status, kExitNoMessages);
+  EXPECT_EQ(some.Out, WorkedReportUtf8());
+  EXPECT_EQ(some.Err, "zunkaro-report: " + page.path().string() + ": Cannot find messages.\n");
+  EXPECT_EQ(RunCommand({"--merge", page.path().string(), "/nonexistent.log", kWorked}).Status,
+            kExitFailure);
 }
 
 // A forum's messages with random dates: real ones across the century turn,

@@ -30,10 +30,11 @@ const std::string kWorked = ZUNKARO_FIXTURES "/worked-example.log";
 const std::string kHostile = ZUNKARO_FIXTURES "/hostile-handles.log";
 
 ResultView ViewOfLog(const std::string& log) {
-  auto analysis = std::make_unique<Analysis>();
-  StringLines report;
-  EXPECT_EQ(analysis->Analyse(log, report), Outcome::kReport);
-  return ViewOf(*analysis, log);
+  LogTally tally = TallyLog(LogInput::File(log), HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = false, .Times = PostTimes::kCounted},
+                            KeepMessages::kYes);
+  EXPECT_NE(tally.Counts.All, 0);
+  tally.History.Rank();
+  return ViewOf(SourceOf(tally, log), ViewParts{.Messages = true, .Times = true});
 }
 
 class ViewEncodingTest : public ::testing::TestWithParam<testing::Route> {};

@@ -134,8 +134,12 @@ def check_logs(browser, program, scratch, logs):
 
 
 def check_archive(browser, program, logs, scratch, options):
-    subprocess.run([program, "--merge", "--format=html", "-o", os.path.join(scratch, "report.html"),
-                    *options, *logs], check=True)
+    # Months without a message are named, with status 1; the page is made.
+    made = subprocess.run([program, "--merge", "--format=html", "-o", os.path.join(scratch, "report.html"),
+                           *options, *logs], stderr=subprocess.PIPE, text=True)
+    if made.returncode not in (0, 1) or any(
+            not line.endswith(": Cannot find messages.") for line in made.stderr.splitlines()):
+        fail(f"the archive's page: status {made.returncode}, {made.stderr[:500]}")
     parsed = parse(dump_dom(browser, scratch, os.path.join(scratch, "report.html")))
     if parsed.marks > 1500:
         fail(f"{parsed.marks} chart marks in the archive's page")

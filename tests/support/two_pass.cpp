@@ -19,7 +19,9 @@ namespace {
 class Collect final : public MessageSink {
  public:
   explicit Collect(std::vector<MessageRecord>& records) : records_(records) {}
-  void Take(const MessageRecord& message) override { records_.push_back(message); }
+  void Take(const MessageRecord& message, std::int64_t /*headerLine*/) override {
+    records_.push_back(message);
+  }
 
  private:
   std::vector<MessageRecord>& records_;

@@ -1,0 +1,53 @@
+// What a reading found, one log or several, in the figures a status line
+// shows, and the lines that look like message headers but are none, in the
+// words both programs use for them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "encoding/encoding.hpp"
+#include "log/extract_messages.hpp"
+
+namespace zunkaro {
+
+struct LogResult;
+
+// A line that looks like a message header but is none, so that its message
+// is left out.
+struct NearMiss {
+  std::string Log;  // the log, as it was named
+  std::int64_t Line = 0;
+};
+
+struct ReadingSummary {
+  std::vector<Encoding> Encodings;  // each one found, once, in the order met
+  std::int64_t Counted = 0;         // messages neither deleted by their posters nor by the SYSOP
+  std::int64_t PosterDeleted = 0;
+  std::int64_t SysopDeleted = 0;
+  std::int64_t Users = 0;
+  std::size_t Logs = 0;             // the logs read
+  std::int64_t NearMissCount = 0;
+  std::vector<NearMiss> NearMisses; // the first ReadingNotes::kMostNearMissLines of each log
+
+  [[nodiscard]] std::int64_t Messages() const noexcept { return Counted + PosterDeleted + SysopDeleted; }
+
+  // Adds what one more log's reading found (not its users: a tally knows
+  // how many there are of all the logs together).
+  void Add(const LogResult& log);
+};
+
+// "line 12: looks like a message header but is not one; its message is
+// left out".
+[[nodiscard]] std::string NearMissLine(std::int64_t line);
+// The near-miss lines of a reading, one each, and a last line for those
+// beyond the ones kept.
+[[nodiscard]] std::vector<std::string> NearMissLines(const ReadingNotes& notes);
+// The same of a summary, with "LOG: " first when `named`.
+[[nodiscard]] std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named);
+// "3 lines look like a message header but is not one, so its message is
+// left out; --verbose lists them".
+[[nodiscard]] std::string NearMissWarning(std::int64_t count);
+
+}  // namespace zunkaro

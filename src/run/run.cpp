@@ -1,0 +1,483 @@
+#include "run/run.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "io/file_source.hpp"
+#include "io/log_error.hpp"
+
+namespace zunkaro {
+namespace {
+
+constexpr auto kTick = std::chrono::milliseconds(100);
+
+// Thrown by a log's source once the run is cancelled: the log stops at its
+// next read, and nothing of it is told.
+class Cancelled final : public std::exception {
+ public:
+  [[nodiscard]] const char* what() const noexcept override { return "cancelled"; }
+};
+
+// What every thread of a run counts, read by the progress.
+struct Counters {
+  std::atomic<std::size_t> LogsDone{0};
+  std::atomic<std::size_t> LogsFound{0};
+  std::atomic<bool> AllFound{false};
+  std::atomic<std::uint64_t> LogBytes{0};
+};
+
+// A log's bytes as the analysis takes them: counted for the progress, and
+// cut off once the run is cancelled.
+class WatchedSource final : public ByteSource {
+ public:
+  WatchedSource(std::unique_ptr<ByteSource> inner, Counters& counters, const RunCancel* cancel,
+                std::uint64_t& bytes)
+      : ByteSource(inner->Name()),
+        inner_(std::move(inner)),
+        counters_(counters),
+        cancel_(cancel),
+        bytes_(bytes) {}
+
+  [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
+    if (cancel_ != nullptr && cancel_->Cancelled()) {
+      throw Cancelled();
+    }
+    const std::size_t got = inner_->Read(into, most);
+    counters_.LogBytes.fetch_add(got, std::memory_order_relaxed);
+    bytes_ += got;
+    return got;
+  }
+  [[nodiscard]] bool CanRewind() const noexcept override { return inner_->CanRewind(); }
+  void Rewind() override { inner_->Rewind(); }
+
+ private:
+  std::unique_ptr<ByteSource> inner_;
+  Counters& counters_;
+  const RunCancel* cancel_;
+  std::uint64_t& bytes_;
+};
+
+// One input's part of a run, made on any thread and told on the calling
+// one in its turn.
+struct Outcome {
+  enum class Kind : std::uint8_t { kLog, kFailed, kSkipped };
+  Kind What = Kind::kFailed;
+  std::optional<LogResult> Log;
+  InputNote Note;
+  std::exception_ptr Error;  // anything but a log's own error, thrown again in its turn
+};
+
+[[nodiscard]] Outcome NoteOf(Outcome::Kind kind, std::string name, std::string reason) {
+  Outcome outcome;
+  outcome.What = kind;
+  outcome.Note = InputNote{std::move(name), std::move(reason)};
+  return outcome;
+}
+
+// What every thread of a run shares and never changes.
+struct Shared {
+  const RunPlan& Plan;
+  RunEvents& Events;
+  const RunCancel* Cancel;
+  Counters Count;
+  // Whether the logs are named (LogResult::Named): set by the reading
+  // thread at the first input, before any log is read.
+  bool Named = false;
+
+  [[nodiscard]] bool IsCancelled() const noexcept { return Cancel != nullptr && Cancel->Cancelled(); }
+};
+
+// Reads, tallies and renders one input's log; notes pass through.
+[[nodiscard]] Outcome Work(InputItem& item, Shared& run) {
+  switch (item.What) {
+    case InputItem::Kind::kError:
+      run.Count.LogsDone.fetch_add(1, std::memory_order_relaxed);
+      return NoteOf(Outcome::Kind::kFailed, std::move(item.Name), std::move(item.Reason));
+    case InputItem::Kind::kSkipped:
+      return NoteOf(Outcome::Kind::kSkipped, std::move(item.Name), std::move(item.Reason));
+    case InputItem::Kind::kLog:
+      break;
+  }
+  const RunPlan& plan = run.Plan;
+  LogInput input = item.TakeInput(plan.Forced);
+  std::uint64_t bytes = 0;
+  std::function<std::unique_ptr<ByteSource>()> source = std::move(input.Source);
+  if (!source && input.StandardInput) {
+    source = [] { return FileSource::StandardInput(); };
+  }
+  if (source) {
+    input.Source = [source = std::move(source), &run, &bytes]() -> std::unique_ptr<ByteSource> {
+      return std::make_unique<WatchedSource>(source(), run.Count, run.Cancel, bytes);
+    };
+  }
+  Outcome outcome;
+  try {
+    LogTally tally = TallyLog(input, plan.History, plan.Messages);
+    outcome.What = Outcome::Kind::kLog;
+    outcome.Log.emplace(std::move(tally));
+  } catch (const LogError& error) {
+    run.Count.LogsDone.fetch_add(1, std::memory_order_relaxed);
+    return NoteOf(Outcome::Kind::kFailed, error.path().string(), error.reason());
+  }
+  LogResult& log = *outcome.Log;
+  log.Name = std::move(item.Name);
+  log.Named = run.Named;
+  log.Bytes = bytes;
+  if (!plan.Merge) {
+    log.Tally.History.Rank();
+  }
+  run.Events.Render(log);
+  run.Count.LogsDone.fetch_add(1, std::memory_order_relaxed);
+  return outcome;
+}
+
+// Work, with whatever it throws kept for its turn.
+[[nodiscard]] Outcome WorkKept(InputItem& item, Shared& run) {
+  try {
+    return Work(item, run);
+  } catch (...) {
+    Outcome outcome;
+    outcome.Error = std::current_exception();
+    return outcome;
+  }
+}
+
+// The calling thread's side: tells each outcome, in order, and adds a
+// merged run's tallies.
+class Teller {
+ public:
+  explicit Teller(Shared& run) : run_(run) {
+    if (run.Plan.Merge) {
+      outcome_.Merged.emplace(run.Plan.History);
+    }
+  }
+
+  void Tell(Outcome&& outcome) {
+    if (outcome.Error) {
+      std::rethrow_exception(outcome.Error);
+    }
+    RunEvents& events = run_.Events;
+    switch (outcome.What) {
+      case Outcome::Kind::kFailed:
+        events.LogFailed(outcome.Note);
+        break;
+      case Outcome::Kind::kSkipped:
+        events.Skipped(outcome.Note);
+        break;
+      case Outcome::Kind::kLog: {
+        LogResult& log = *outcome.Log;
+        events.LogDone(log);
+        ++outcome_.LogsRead;
+        outcome_.Counts.Add(log.Tally.Counts);
+        if (outcome_.Merged && log.Tally.Counts.All != 0) {
+          // A log without a message adds nothing, and is not named among
+          // the merged.
+          outcome_.Merged->Append(std::move(log.Tally.History));
+          outcome_.MergedLogs.push_back(std::move(log.Name));
+        }
+        break;
+      }
+    }
+  }
+
+  void Progress() {
+    const Counters& count = run_.Count;
+    run_.Events.Progress(RunProgress{.LogsDone = count.LogsDone.load(std::memory_order_relaxed),
+                                     .LogsFound = count.LogsFound.load(std::memory_order_relaxed),
+                                     .AllFound = count.AllFound.load(std::memory_order_relaxed),
+                                     .LogBytes = count.LogBytes.load(std::memory_order_relaxed),
+                                     .InputBytes = 0,
+                                     .InputSize = 0});
+  }
+
+  [[nodiscard]] RunOutcome Finish(bool cancelled) {
+    if (cancelled) {
+      return RunOutcome{.Cancelled = true, .LogsRead = 0, .Merged = {}, .MergedLogs = {}, .Counts = {}};
+    }
+    if (outcome_.Merged) {
+      outcome_.Merged->Rank();
+    }
+    return std::move(outcome_);
+  }
+
+ private:
+  Shared& run_;
+  RunOutcome outcome_;
+};
+
+// The reading thread's side: the inputs walked, in the order they are
+// stored.
+class Walker {
+ public:
+  explicit Walker(Shared& run) : run_(run), inputs_(run.Plan.Names, run.Plan.Rules) {}
+
+  // The next item, or none after the last. The first one settles whether
+  // logs are named.
+  [[nodiscard]] std::optional<InputItem> Next() {
+    std::optional<InputItem> item = inputs_.Next();
+    if (!item) {
+      run_.Count.AllFound.store(true, std::memory_order_relaxed);
+      return item;
+    }
+    if (first_) {
+      first_ = false;
+      const std::vector<std::string>& names = run_.Plan.Names;
+      const bool asNamed = item->StandardInput || (names.size() == 1 && item->Name == names.front());
+      run_.Named = names.size() > 1 || !asNamed;
+    }
+    if (item->What != InputItem::Kind::kSkipped) {
+      // A log, or one that cannot be read: done once it is told why.
+      run_.Count.LogsFound.fetch_add(1, std::memory_order_relaxed);
+    }
+    return item;
+  }
+
+  // Reads a member that streams from its archive into memory, so that the
+  // walk can go on while it is analysed; false when it is longer than
+  // kReadAhead and must be analysed before the walk goes on. A member that
+  // cannot be read becomes its error.
+  [[nodiscard]] static bool Detach(InputItem& item) {
+    if (item.What != InputItem::Kind::kLog) {
+      return true;
+    }
+    try {
+      return item.Detach(kReadAhead);
+    } catch (const LogError& error) {
+      InputItem failed;
+      failed.What = InputItem::Kind::kError;
+      failed.Name = error.path().string();
+      failed.Reason = error.reason();
+      item = std::move(failed);
+      return true;
+    }
+  }
+
+ private:
+  Shared& run_;
+  InputStream inputs_;
+  bool first_ = true;
+};
+
+// -j1: everything on the calling thread, one input after the other.
+RunOutcome RunAlone(Shared& run) {
+  Teller teller(run);
+  Walker walker(run);
+  while (!run.IsCancelled()) {
+    std::optional<InputItem> item = walker.Next();
+    if (!item) {
+      return teller.Finish(false);
+    }
+    try {
+      teller.Tell(Work(*item, run));
+    } catch (const Cancelled&) {
+      break;
+    }
+    teller.Progress();
+  }
+  return teller.Finish(true);
+}
+
+// -jN: the reading thread, N analysing threads, and the calling thread
+// telling the outcomes in order.
+class Pipeline {
+ public:
+  explicit Pipeline(Shared& run) : run_(run), window_(std::size_t{4} * run.Plan.Threads) {}
+
+  RunOutcome Run() {
+    Teller teller(run_);
+    std::vector<std::thread> threads;
+    // Whatever way this ends, the threads are stopped and joined first.
+    struct Joiner {
+      Pipeline& Self;
+      std::vector<std::thread>& Threads;
+      ~Joiner() {
+        Self.Stop();
+        for (std::thread& thread : Threads) {
+          thread.join();
+        }
+      }
+    } joiner{*this, threads};
+    threads.emplace_back([this] { Read(); });
+    for (unsigned i = 0; i < run_.Plan.Threads; ++i) {
+      threads.emplace_back([this] { Analyse(); });
+    }
+    for (;;) {
+      if (run_.IsCancelled()) {
+        return teller.Finish(true);
+      }
+      std::optional<Outcome> next = Take();
+      if (!next) {
+        if (finished_) {
+          return teller.Finish(run_.IsCancelled());
+        }
+        teller.Progress();
+        continue;
+      }
+      try {
+        teller.Tell(std::move(*next));
+      } catch (const Cancelled&) {
+        return teller.Finish(true);
+      }
+      teller.Progress();
+    }
+  }
+
+ private:
+  struct Job {
+    std::size_t Number;
+    InputItem Item;
+  };
+
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    workToDo_.notify_all();
+    room_.notify_all();
+  }
+
+  // The outcome whose turn it is, or none after a tick without it (then
+  // finished_ says whether every outcome has been taken).
+  [[nodiscard]] std::optional<Outcome> Take() {
+    std::unique_lock lock(mutex_);
+    const auto ready = [this] {
+      return done_.contains(taken_) || (walked_ && taken_ == found_);
+    };
+    if (!outcomeDone_.wait_for(lock, kTick, ready)) {
+      return std::nullopt;
+    }
+    const auto it = done_.find(taken_);
+    if (it == done_.end()) {
+      finished_ = true;
+      return std::nullopt;
+    }
+    Outcome outcome = std::move(it->second);
+    done_.erase(it);
+    ++taken_;
+    lock.unlock();
+    room_.notify_one();
+    return outcome;
+  }
+
+  void Store(std::size_t number, Outcome&& outcome) {
+    {
+      const std::lock_guard lock(mutex_);
+      done_.emplace(number, std::move(outcome));
+    }
+    outcomeDone_.notify_one();
+  }
+
+  // The reading thread.
+  void Read() {
+    try {
+      Walker walker(run_);
+      for (;;) {
+        {
+          std::unique_lock lock(mutex_);
+          room_.wait(lock, [this] { return stop_ || found_ < taken_ + window_; });
+          if (stop_) {
+            break;
+          }
+        }
+        if (run_.IsCancelled()) {
+          break;
+        }
+        std::optional<InputItem> item = walker.Next();
+        if (!item) {
+          break;
+        }
+        const bool alone = Walker::Detach(*item);
+        std::size_t number = 0;
+        {
+          const std::lock_guard lock(mutex_);
+          number = found_++;
+          if (alone && item->What == InputItem::Kind::kLog) {
+            jobs_.push_back(Job{number, std::move(*item)});
+          }
+        }
+        if (!alone || item->What != InputItem::Kind::kLog) {
+          // A note, or a long member that streams from its archive: done here.
+          Store(number, WorkKept(*item, run_));
+        } else {
+          workToDo_.notify_one();
+        }
+      }
+    } catch (...) {
+      // The walk itself failed (memory, say): told in its turn, after
+      // what came before.
+      Outcome outcome;
+      outcome.Error = std::current_exception();
+      std::size_t number = 0;
+      {
+        const std::lock_guard lock(mutex_);
+        number = found_++;
+      }
+      Store(number, std::move(outcome));
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      walked_ = true;
+    }
+    workToDo_.notify_all();
+    outcomeDone_.notify_one();
+  }
+
+  // An analysing thread.
+  void Analyse() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(mutex_);
+        workToDo_.wait(lock, [this] { return stop_ || !jobs_.empty() || walked_; });
+        if (stop_ || jobs_.empty()) {
+          return;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      Store(job.Number, WorkKept(job.Item, run_));
+    }
+  }
+
+  Shared& run_;
+  const std::size_t window_;  // outcomes found and not yet taken, at most
+  std::mutex mutex_;
+  std::condition_variable workToDo_;     // a job, or the end of the walk
+  std::condition_variable outcomeDone_;  // an outcome stored, or the end of the walk
+  std::condition_variable room_;         // an outcome taken, or the run stops
+  std::deque<Job> jobs_;
+  std::map<std::size_t, Outcome> done_;  // by number, until their turn
+  std::size_t found_ = 0;                // items the walk has given
+  std::size_t taken_ = 0;                // outcomes told
+  bool walked_ = false;                  // the walk is over
+  bool stop_ = false;
+  bool finished_ = false;                // every outcome told
+};
+
+}  // namespace
+
+std::optional<std::string> RefuseNames(const std::vector<std::string>& names) {
+  if (std::ranges::count(names, std::string(kStandardInputWord)) > 1) {
+    return "standard input ('-') can be read only once";
+  }
+  return std::nullopt;
+}
+
+RunOutcome Run(const RunPlan& plan, RunEvents& events, const RunCancel* cancel) {
+  Shared run{.Plan = plan, .Events = events, .Cancel = cancel, .Count = {}, .Named = false};
+  if (plan.Threads <= 1) {
+    return RunAlone(run);
+  }
+  return Pipeline(run).Run();
+}
+
+}  // namespace zunkaro

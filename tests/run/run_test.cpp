@@ -1,0 +1,187 @@
+// The run of what the user named: every log read once and told in order,
+// the same on one thread and on several; what the reading found summed; a
+// cancelled run tells nothing more.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/archive.hpp"
+#include "run/reading_summary.hpp"
+#include "run/run.hpp"
+#include "support/case_name.hpp"
+#include "support/log_builder.hpp"
+#include "support/made_archives.hpp"
+#include "tally/write_report.hpp"
+
+namespace zunkaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSample = ZUNKARO_SAMPLES "/sample.log";
+
+std::vector<std::string> ReportOf(const ArchiveTally& tally) {
+  StringLines lines;
+  tally.WriteReport(lines);
+  return lines.lines();
+}
+
+// Every event, as one line each, in the order told; each log's report is
+// rendered on the thread that read it.
+class Recorder final : public RunEvents {
+ public:
+  // A merged run's logs are not ranked, and have no report of their own.
+  explicit Recorder(bool merged = false) : merged_(merged) {}
+
+  void Render(LogResult& log) const override {
+    if (!merged_) {
+      StringLines lines;
+      log.Tally.History.Whole().WriteReport(lines);
+      for (const std::string& line : lines.lines()) log.Said += line + "\n";
+    }
+  }
+  void LogDone(LogResult& log) override {
+    Told.push_back("done " + log.Name + (log.Named ? " named" : "") + "\n" + log.Said);
+    Summary.Add(log);
+  }
+  void LogFailed(const InputNote& failure) override {
+    Told.push_back("failed " + failure.Name + ": " + failure.Reason);
+  }
+  void Skipped(const InputNote& passed) override {
+    Told.push_back("skipped " + passed.Name + ": " + passed.Reason);
+  }
+  void Progress(const RunProgress& progress) override { Last = progress; }
+
+  std::vector<std::string> Told;
+  ReadingSummary Summary;
+  RunProgress Last;
+
+ private:
+  bool merged_;
+};
+
+RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = false) {
+  return RunPlan{.Names = std::move(names),
+                 .Rules = {},
+                 .Forced = {},
+                 .History = HistoryPlan{},
+                 .Merge = merge,
+                 .Messages = KeepMessages::kNo,
+                 .Threads = threads};
+}
+
+TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
+  // A header mangled by a tab, and a message deleted by its poster.
+  LogBuilder first;
+  first.LongHeader(1, "AAA00001", "a", "t").Body("xx").Separator();
+  first.Raw("002/002 \tBBB00002  b\n");
+  const TempFile a(first.Bytes(), "a.log");
+  LogBuilder second;
+  second.LongHeader(1, "CCC00003", "c", "発言者削除").Body("y").Separator();
+  const TempFile b(second.Bytes(), "b.log");
+  const std::string missing = (a.dir() / "missing.log").string();
+
+  for (const unsigned threads : {1U, 3U}) {
+    Recorder events(true);
+    const RunOutcome outcome =
+        zunkaro::Run(PlanOf({a.path().string(), missing, b.path().string()}, threads, true), events);
+    ASSERT_FALSE(outcome.Cancelled);
+    ASSERT_EQ(events.Told.size(), 3U);
+    EXPECT_EQ(events.Told[1], "failed " + missing + ": No such file or directory");
+    EXPECT_EQ(events.Last.LogsDone, 3U);
+    EXPECT_EQ(events.Last.LogBytes, first.Bytes().size() + second.Bytes().size());
+
+    const ReadingSummary& found = events.Summary;
+    EXPECT_EQ(found.Logs, 2U);
+    EXPECT_EQ(found.Messages(), 2);
+    EXPECT_EQ(found.PosterDeleted, 1);
+    EXPECT_EQ(found.NearMissCount, 1);
+    EXPECT_EQ(NearMissListing(found, true),
+              std::vector<std::string>{
+                  a.path().string() +
+                  ": line 5: looks like a message header but is not one; its message is left out"});
+
+    ArchiveTally expected;
+    expected.Append(TallyArchiveLog(a.path()));
+    expected.Append(TallyArchiveLog(b.path()));
+    expected.Rank();
+    ASSERT_TRUE(outcome.Merged);
+    EXPECT_EQ(ReportOf(outcome.Merged->Whole()), ReportOf(expected));
+    EXPECT_EQ(outcome.MergedLogs, (std::vector<std::string>{a.path().string(), b.path().string()}));
+  }
+}
+
+TEST(RunTest, ACancelledRunTellsNothing) {
+  for (const unsigned threads : {1U, 2U}) {
+    RunCancel cancel;
+    cancel.Cancel();
+    Recorder events;
+    const RunOutcome outcome =
+        zunkaro::Run(PlanOf({kSample.string(), kSample.string()}, threads, true), events, &cancel);
+    EXPECT_TRUE(outcome.Cancelled);
+    EXPECT_FALSE(outcome.Merged);
+    EXPECT_TRUE(events.Told.empty());
+  }
+}
+
+// A log is named unless it is the one log the user named.
+TEST(RunTest, NamesTheLogsOfFoldersArchivesAndSeveralNames) {
+  const struct {
+    std::vector<std::string> Names;
+    bool Named;
+  } cases[] = {{{kSample.string()}, false},
+               {{kSample.string(), kSample.string()}, true},
+               {{(MadeArchives() / "utf8.zip").string()}, true},
+               {{(MadeArchives() / "sample.log.gz").string()}, false},
+               {{(MadeArchives() / "tree").string()}, true}};
+  for (const auto& c : cases) {
+    Recorder events;
+    (void)zunkaro::Run(PlanOf(c.Names, 1), events);
+    const auto done = std::ranges::find_if(events.Told, [](const std::string& told) {
+      return told.starts_with("done ");
+    });
+    ASSERT_NE(done, events.Told.end());
+    EXPECT_EQ(done->find(" named\n") != std::string::npos, c.Named) << *done;
+  }
+}
+
+// The events of N threads are those of one, in the same order, whatever
+// the inputs hold: folders, archives stored out of name order, nested ones,
+// long members that stream, damaged and encrypted ones.
+class RunThreadsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RunThreadsTest, TellsWhatOneThreadTells) {
+  std::vector<std::string> names;
+  for (const char* made : {"tree", "sjis.zip", "level2.lzh", "forum.tar.gz", "years.zip", "bigs.zip",
+                           "big.tar.bz2", "cut.zip", "encrypted.zip", "deep.zip", "junk.zip",
+                           "sample.log.xz", "no-such.log"}) {
+    names.push_back((MadeArchives() / made).string());
+  }
+  for (const bool merge : {false, true}) {
+    Recorder one(merge);
+    const RunOutcome alone = zunkaro::Run(PlanOf(names, 1, merge), one);
+    Recorder many(merge);
+    const RunOutcome together = zunkaro::Run(PlanOf(names, GetParam(), merge), many);
+    EXPECT_EQ(many.Told, one.Told);
+    EXPECT_GT(one.Told.size(), 20U);
+    EXPECT_EQ(together.LogsRead, alone.LogsRead);
+    EXPECT_EQ(together.MergedLogs, alone.MergedLogs);
+    if (merge) {
+      EXPECT_EQ(ReportOf(together.Merged->Whole()), ReportOf(alone.Merged->Whole()));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RunThreadsTest, ::testing::Values(2U, 3U, 8U));
+
+TEST(RunTest, RefusesStandardInputTwice) {
+  EXPECT_FALSE(RefuseNames({"-", "a.log"}));
+  EXPECT_EQ(RefuseNames({"-", "a.log", "-"}), "standard input ('-') can be read only once");
+}
+
+}  // namespace
+}  // namespace zunkaro::testing
