@@ -123,6 +123,15 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
   EXPECT_EQ(many.Status, one.Status);
 }
 
+// --include takes one value: the log after it is still merged.
+TEST(InputsCommandTest, IncludeLeavesTheNextLogALog) {
+  const Result all = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log")});
+  const Result r =
+      RunWith({"--merge", Made("pieces/1.log"), "--include=*.log", Made("pieces/2.log")});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  EXPECT_EQ(r.Out, all.Out);
+}
+
 // A member that cannot be read is named with the reason and left out; the
 // rest is still merged, and the status says so.
 TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
