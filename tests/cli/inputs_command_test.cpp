@@ -123,6 +123,17 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
   EXPECT_EQ(many.Status, one.Status);
 }
 
+// A list of NUL-ended names read without -0 is refused, named, before any
+// log is read: read by lines it would give its first name alone.
+TEST(InputsCommandTest, NulListWithoutNullIsRefused) {
+  const Result r = RunWith({"--merge", "--files-from", Made("list0")});
+  EXPECT_EQ(r.Status, kExitFailure);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "zunkaro-report: " + Made("list0") +
+                       ": holds a NUL byte, as a list of NUL-ended names does; read it with -0 "
+                       "(--null)\n");
+}
+
 // --include takes one value: the log after it is still merged.
 TEST(InputsCommandTest, IncludeLeavesTheNextLogALog) {
   const Result all = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log")});

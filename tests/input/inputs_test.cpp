@@ -378,5 +378,17 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"Empty", "", NameEnd::kLine, {}}),
     testing::CaseName{});
 
+// A list of NUL-ended names read by lines would give its first name alone.
+TEST(NameListTest, NulByteInALineListIsAnError) {
+  MemorySource list("names", std::string("a.log\0b.log\0", 12));
+  try {
+    (void)ReadNameList(list, NameEnd::kLine);
+    ADD_FAILURE() << "no error";
+  } catch (const LogError& error) {
+    EXPECT_EQ(error.path(), "names");
+    EXPECT_NE(error.reason().find("-0 (--null)"), std::string::npos) << error.reason();
+  }
+}
+
 }  // namespace
 }  // namespace zunkaro
