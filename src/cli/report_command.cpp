@@ -133,8 +133,8 @@ struct LogOutcome {
 
 // A name as a terminal shows it: standard input as it is, any other with
 // what is not printable escaped.
-[[nodiscard]] std::string Shown(const std::string& name) {
-  return name == kStandardInputName ? name : ShownName(name);
+[[nodiscard]] std::string Shown(const std::string& name, NameForm form = NameForm::kUtf8) {
+  return name == kStandardInputName ? name : ShownName(name, form);
 }
 
 // Line numbers as a list: "3, 17, 40".
@@ -289,9 +289,11 @@ void AnalyseLog(InputItem& item, const Options& options, bool several, const Pri
                 Analysis& analysis, LogOutcome& outcome) {
   NoLines none;
   const std::string shown = Shown(item.Name);
-  // The text shows the name on a terminal; the other forms escape it their
-  // own way.
-  const std::string log = options.Format == OutputFormat::kText ? shown : item.Name;
+  // The text shows the name on a terminal, in its own encoding; the other
+  // forms escape it their own way.
+  const std::string log = options.Format != OutputFormat::kText ? item.Name
+                          : options.ShiftJis ? Shown(item.Name, NameForm::kCodePage932)
+                                             : shown;
   Outcome analysed{};
   try {
     analysed = analysis.Analyse(item.TakeInput(options.InputEncoding), none);

@@ -145,6 +145,18 @@ TEST(InputsCommandTest, IncludeLeavesTheNextLogALog) {
   EXPECT_EQ(r.Out, all.Out);
 }
 
+// Under --sjis every heading is in code page 932 with the rest of the
+// report: a member's name stored so comes out as it was stored.
+TEST(InputsCommandTest, ShiftJisHeadingsAreCodePage932) {
+  const Result r = RunWith({"--sjis", Made("years.zip")});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  const std::string years = Made("years.zip");
+  EXPECT_EQ(r.Out.find("==> " + years + ":1997.lzh:12\x8c\x8e.log <==\r\n"), 0U);
+  EXPECT_NE(r.Out.find("\r\n\r\n==> " + years + ":1998.lzh:01\x8c\x8e.log <==\r\n"),
+            std::string::npos);
+  EXPECT_EQ(r.Out.find("月"), std::string::npos);
+}
+
 // A member that cannot be read is named with the reason and left out; the
 // rest is still merged, and the status says so.
 TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
