@@ -138,8 +138,10 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_option("--since", since)->multi_option_policy(kLast);
   app.add_option("--until", until)->multi_option_policy(kLast);
   app.add_option("--top", top)->multi_option_policy(kLast);
-  app.add_option("--files-from", options.FilesFrom);
-  app.add_option("--include", options.Include);
+  // A list option takes one value at each use, as GNU tools do; CLI11 would
+  // take every word after it, logs included, as more values.
+  app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
+  app.add_option("--include", options.Include)->allow_extra_args(false);
   app.add_option("LOG", options.Logs);
 
   // CLI11 wants the program's name first.

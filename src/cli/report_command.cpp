@@ -117,8 +117,8 @@ class Destination {
 
 // A name as a terminal shows it: standard input as it is, any other with
 // what is not printable escaped.
-[[nodiscard]] std::string Shown(const std::string& name) {
-  return name == kStandardInputName ? name : ShownName(name);
+[[nodiscard]] std::string Shown(const std::string& name, NameForm form = NameForm::kUtf8) {
+  return name == kStandardInputName ? name : ShownName(name, form);
 }
 
 // Line numbers as a list: "3, 17, 40".
@@ -269,9 +269,11 @@ class CommandEvents final : public RunEvents {
       }
       return;
     }
-    // The text shows the name on a terminal; the other forms escape it
-    // their own way.
-    const std::string name = options_.Format == OutputFormat::kText ? shown : log.Name;
+    // The text shows the name on a terminal, in its own encoding; the
+    // other forms escape it their own way.
+    const std::string name = options_.Format != OutputFormat::kText ? log.Name
+                             : options_.ShiftJis ? Shown(log.Name, NameForm::kCodePage932)
+                                                 : shown;
     log.Said = Diagnose(shown, log.Tally, options_.Verbose);
     if (log.Tally.Counts.All == 0) {
       return;

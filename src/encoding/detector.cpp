@@ -55,7 +55,13 @@ constexpr std::uint64_t kUtf8JapaneseShare = 2;
 //
 // So invalid pairs count against Shift-JIS by their number: another
 // encoding, valid throughout, wins on them only with at least
-// kCharactersPerFault of its characters for each invalid pair. Its ordinary
+// kCharactersPerFault of its characters for each invalid pair; EUC-JP only
+// when one of them at least is kana or Japanese punctuation, as in every
+// Japanese text. Shift-JIS half-width katakana read two by two are EUC-JP
+// kanji, never kana (their bytes A1..DF lead rows 1..63, of which rows 1, 4
+// and 5 take only the rare ｡ ､ ･ as first bytes): a handle of them with a
+// modem's broken pair would otherwise be EUC-JP on six kanji or so, the
+// way UTF-8's letters pair up as EUC-JP kanji (see Decide). Its ordinary
 // evidence (the Japanese share above) wins as it would in a valid
 // Shift-JIS log: invalid pairs never weaken another encoding. Otherwise the
 // log stays Shift-JIS, as a close call that is said on standard error.
@@ -314,8 +320,10 @@ std::string EncodingDetector::RuledOutText(Candidate c) const {
          " (byte offset " + std::to_string(e.RuledOutAt) + ")";
 }
 
-bool EncodingDetector::OutweighsFaults(const Evidence& e) const noexcept {
-  return shiftJisFaults_ != 0 && e.Characters >= kCharactersPerFault * shiftJisFaults_;
+bool EncodingDetector::OutweighsFaults(Candidate c) const noexcept {
+  const Evidence& e = evidence_[c];
+  return shiftJisFaults_ != 0 && e.Characters >= kCharactersPerFault * shiftJisFaults_ &&
+         (c != kEucJp || e.Japanese != 0);
 }
 
 std::optional<Encoding> EncodingDetector::SettledUnlessRuledOut() const noexcept {
@@ -327,13 +335,13 @@ std::optional<Encoding> EncodingDetector::SettledUnlessRuledOut() const noexcept
   if (!iso.RuledOut && isoDesignated_) {
     return Encoding::kIso2022Jp;
   }
-  const auto outweighsEvery = [this](const Evidence& e) {
-    return !FollowsShiftJis() && OutweighsFaults(e);
+  const auto outweighsEvery = [this](Candidate c) {
+    return !FollowsShiftJis() && OutweighsFaults(c);
   };
-  if (iso.RuledOut && !utf8.RuledOut && (byteOrderMark_ || outweighsEvery(utf8))) {
+  if (iso.RuledOut && !utf8.RuledOut && (byteOrderMark_ || outweighsEvery(kUtf8))) {
     return Encoding::kUtf8;
   }
-  if (iso.RuledOut && utf8.RuledOut && !euc.RuledOut && outweighsEvery(euc)) {
+  if (iso.RuledOut && utf8.RuledOut && !euc.RuledOut && outweighsEvery(kEucJp)) {
     return Encoding::kEucJp;
   }
   return std::nullopt;
@@ -354,7 +362,7 @@ Detection EncodingDetector::Decide() const {
     return Decided(Encoding::kUtf8, false, "begins with a UTF-8 byte-order mark and is valid UTF-8");
   }
   if (Fits(utf8)) {
-    if (OutweighsFaults(utf8)) {
+    if (OutweighsFaults(kUtf8)) {
       return Decided(Encoding::kUtf8, false, "valid UTF-8 throughout, and not Shift-JIS");
     }
     if (AtLeastShare(utf8.Japanese, utf8.Characters, kUtf8JapaneseShare)) {
@@ -370,7 +378,7 @@ Detection EncodingDetector::Decide() const {
   // then 0xA1..0xBF) and its three-byte characters pair up as EUC-JP
   // kanji. The log stays Shift-JIS, as a close call that is said.
   if (Fits(euc) && !Fits(utf8)) {
-    if (OutweighsFaults(euc)) {
+    if (OutweighsFaults(kEucJp)) {
       return Decided(Encoding::kEucJp, false, "valid EUC-JP throughout, and not Shift-JIS");
     }
     if (AtLeastShare(euc.Japanese, euc.Characters, kEucKanaShare)) {
@@ -399,13 +407,27 @@ Detection EncodingDetector::Decide() const {
   }
   if (!closeCall.empty()) {
     if (shiftJisFaults_ != 0) {
-      // Too few of them against the invalid pairs (see kCharactersPerFault).
-      closeCall += ", too few against " + std::to_string(shiftJisFaults_) +
-                   (FollowsShiftJis() ? "" : " or more") + " invalid Shift-JIS pair" +
-                   (shiftJisFaults_ == 1 ? "" : "s");
+      // Too few of them against the invalid pairs, or EUC-JP without a kana
+      // (see kCharactersPerFault).
+      const Evidence& other = utf8Fits ? utf8 : euc;
+      const bool enough = other.Characters >= kCharactersPerFault * shiftJisFaults_;
+      closeCall += std::string(enough ? ", and without one they do not outweigh "
+                                      : ", too few against ") +
+                   std::to_string(shiftJisFaults_) + (FollowsShiftJis() ? "" : " or more") +
+                   " invalid Shift-JIS pair" + (shiftJisFaults_ == 1 ? "" : "s");
     }
     Detection d = Decided(Encoding::kShiftJis, true, closeCall + "; read as Shift-JIS, the default");
     d.Warning = "read as Shift-JIS, a close call: " + closeCall + "; " + others;
+    return d;
+  }
+  if (iso.RuledOut && isoDesignated_) {
+    // Escape sequences to a Japanese set, then a byte ISO-2022-JP does not
+    // allow: a damaged ISO-2022-JP log, read as Shift-JIS all the same,
+    // which is worth a word.
+    const std::string found = "ISO-2022-JP escape sequences were found, but the bytes are not valid " +
+                              RuledOutText(kIso2022Jp);
+    Detection d = Decided(Encoding::kShiftJis, false, found + "; read as Shift-JIS, the default");
+    d.Warning = "read as Shift-JIS: " + found;
     return d;
   }
   if (utf8.Characters == 0 && !utf8.RuledOut && !byteOrderMark_) {

@@ -19,13 +19,14 @@
 //   as many Japanese characters (kana, kanji, full-width forms, CJK
 //   punctuation) as other characters beyond ASCII. "ﾋｰﾛｰ" in Shift-JIS
 //   reads as two Arabic and Latin letters in UTF-8, and stays Shift-JIS.
-// - EUC-JP: bytes that are no Shift-JIS; or kana and CJK punctuation (JIS
-//   rows 1, 4 and 5) in at least a fifth of its two-byte characters.
-//   Half-width katakana in Shift-JIS reads as kanji in EUC-JP, and stays
-//   Shift-JIS.
+// - EUC-JP: bytes that are no Shift-JIS, with some kana or CJK
+//   punctuation (JIS rows 1, 4 and 5); or those in at least a fifth of its
+//   two-byte characters. Half-width katakana in Shift-JIS reads as kanji in
+//   EUC-JP, and stays Shift-JIS.
 // - ISO-2022-JP: 7-bit bytes with at least one designation of a Japanese
 //   set (ESC $ B and the like, or ESC ( I for katakana) and no unknown one.
-// Pure ASCII is Shift-JIS.
+// Pure ASCII is Shift-JIS. Escape sequences to a Japanese set in bytes that
+// are no ISO-2022-JP after all are read as Shift-JIS with a warning.
 #pragma once
 
 #include <array>
@@ -47,7 +48,9 @@ struct Detection {
   // Why, in a sentence for the diagnostics: "valid UTF-8 throughout, ...".
   std::string Why;
   // For a close call, one line to say even when nothing else is: what was
-  // chosen, what else fits and how --encoding chooses it. Empty otherwise.
+  // chosen, what else fits and how --encoding chooses it; also for escape
+  // sequences of ISO-2022-JP in bytes that are not ISO-2022-JP, where.
+  // Empty otherwise.
   std::string Warning;
 };
 
@@ -103,8 +106,9 @@ class EncodingDetector {
   // Whether Shift-JIS is still followed: it is, up to a number of invalid
   // pairs (see kFaultsCounted in detector.cpp).
   [[nodiscard]] bool FollowsShiftJis() const noexcept;
-  // Whether the characters of `e` outweigh the invalid Shift-JIS pairs.
-  [[nodiscard]] bool OutweighsFaults(const Evidence& e) const noexcept;
+  // Whether the characters of `c` outweigh the invalid Shift-JIS pairs (for
+  // EUC-JP, with a kana or Japanese punctuation mark among them).
+  [[nodiscard]] bool OutweighsFaults(Candidate c) const noexcept;
   void RuleOut(Candidate c) noexcept;
   // Whether UTF-8, EUC-JP and Shift-JIS, where still in, are each between
   // characters, so that ASCII changes none of them.

@@ -12,9 +12,13 @@ namespace {
 constexpr std::string_view kRowEnd = "\r\n";
 // What makes a field need quotes anywhere in it.
 constexpr std::string_view kSpecial = ",\"\r\n";
-// What makes a field need quotes at its start: a formula to a spreadsheet,
-// or blank space a reader might trim.
-constexpr std::string_view kFormulaStart = "=+-@\t ";
+// What a spreadsheet takes for the start of a formula (a tab or a carriage
+// return may stand before one): such a field gets kTextMark before it.
+constexpr std::string_view kFormulaStart = "=+-@\t\r";
+// What a spreadsheet shows as text, and does not show, at a cell's start.
+constexpr char kTextMark = '\'';
+// Blank space at the start, which a reader might trim: quoted.
+constexpr char kSpace = ' ';
 
 // A row of fields already made.
 [[nodiscard]] std::string Row(std::initializer_list<std::string> fields) {
@@ -105,14 +109,18 @@ class CsvPrinter final : public Printer {
 
 }  // namespace
 
-std::string CsvField(std::string_view utf8) {
-  const bool quote = utf8.find_first_of(kSpecial) != std::string_view::npos ||
-                     (!utf8.empty() && kFormulaStart.find(utf8.front()) != std::string_view::npos);
+std::string CsvField(std::string_view text) {
+  const bool formula = !text.empty() && kFormulaStart.find(text.front()) != std::string_view::npos;
+  const bool quote = formula || text.find_first_of(kSpecial) != std::string_view::npos ||
+                     (!text.empty() && text.front() == kSpace);
   if (!quote) {
-    return std::string(utf8);
+    return std::string(text);
   }
   std::string field = "\"";
-  for (const char c : utf8) {
+  if (formula) {
+    field += kTextMark;
+  }
+  for (const char c : text) {
     if (c == '"') field += '"';  // a quote inside is doubled
     field += c;
   }

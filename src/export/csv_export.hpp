@@ -14,12 +14,14 @@
 
 namespace zunkaro {
 
-// One field. Quoted, its quotes doubled, when it holds a comma, a quote, a
-// CR or an LF, and also when it begins with a character a spreadsheet takes
-// for a formula (= + - @), a tab, or a space, so that a spreadsheet that reads
-// quoted fields as text keeps it as text. The field's own bytes never change,
-// so every CSV reader gets them back exactly.
-[[nodiscard]] std::string CsvField(std::string_view utf8);
+// One field of text (a name, a User-ID, a handle; never a number). Quoted,
+// its quotes doubled, when it holds a comma, a quote, a CR or an LF, or
+// begins with a space. A field that begins with what a spreadsheet takes
+// for a formula (= + - @, or a tab or a CR) is quoted and gets a ' before
+// it, which Excel and LibreOffice show as nothing and which makes the cell
+// text: a handle "=HYPERLINK(...)" is never run. A CSV reader gets the text
+// back with the ' at its front.
+[[nodiscard]] std::string CsvField(std::string_view text);
 
 // How the rows are written.
 struct CsvForm {

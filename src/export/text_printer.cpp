@@ -68,7 +68,8 @@ class TextPrinter : public Printer {
   virtual void Write(const ResultSource& result, LineList& lines) const = 0;
 
   // "==> LOG <==", "==> 1997 <==" or "==> LOG: 1997 <==". The log's name
-  // goes out as its bytes are; the period's label in the output's form.
+  // goes out as its bytes are, given in the output's form (UTF-8, or code
+  // page 932 with --sjis: ShownName); the period's label is put in it.
   [[nodiscard]] std::string HeadingOf(const ResultSource& result) const {
     std::string text = "==> ";
     if (options_.HeadLogs) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "io/log_error.hpp"
+
 namespace zunkaro {
 
 std::vector<std::string> ReadNameList(ByteSource& list, NameEnd end) {
@@ -13,6 +15,12 @@ std::vector<std::string> ReadNameList(ByteSource& list, NameEnd end) {
     std::string_view bytes(piece, got);
     if (got == 0) {
       break;
+    }
+    if (end == NameEnd::kLine && bytes.find('\0') != std::string_view::npos) {
+      // No file name holds a NUL byte: the list is one of NUL-ended names,
+      // and read by lines it would give one name cut at its first NUL.
+      throw LogError(list.Name(), "holds a NUL byte, as a list of NUL-ended names does; "
+                                  "read it with -0 (--null)");
     }
     while (!bytes.empty()) {
       const std::size_t at = bytes.find(static_cast<char>(end));

@@ -14,7 +14,8 @@ enum class NameEnd : char { kLine = '\n', kNul = '\0' };
 
 // Every name in `list`, in order. Empty names (a blank line, the NUL after
 // the last name) are no names. Throws LogError naming the list when it
-// cannot be read.
+// cannot be read, or when a list of lines holds a NUL byte (a list of
+// NUL-ended names read without --null).
 [[nodiscard]] std::vector<std::string> ReadNameList(ByteSource& list, NameEnd end);
 
 }  // namespace zunkaro

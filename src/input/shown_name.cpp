@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "encoding/byte_ranges.hpp"
+#include "encoding/cp932_tables.hpp"
+#include "encoding/transcoder.hpp"
 #include "encoding/utf8.hpp"
 
 namespace zunkaro {
@@ -24,6 +27,19 @@ constexpr std::string_view kShellSpecialFirst = "#~";
          (s.Code < kFirstC1 || s.Code > kLastC1);
 }
 
+// Printable, and in the output's form: code page 932 holds ASCII and the
+// characters its table has a form for.
+[[nodiscard]] bool Shows(const Sequence& s, NameForm form) noexcept {
+  if (!Printable(s)) {
+    return false;
+  }
+  if (form == NameForm::kUtf8 || s.Code <= bytes::kAsciiLast) {
+    return true;
+  }
+  const std::uint16_t code = cp932::FromUnicode(s.Code);
+  return code != cp932::kNoForm && code != cp932::kDropped;
+}
+
 // One byte that is not printed, as $'…' writes it: the usual letters for
 // the usual controls, octal for the rest.
 [[nodiscard]] std::string Escaped(unsigned char byte) {
@@ -43,15 +59,14 @@ constexpr std::string_view kShellSpecialFirst = "#~";
   }
 }
 
-}  // namespace
-
-std::string ShownName(std::string_view name) {
+// The name in UTF-8, with what `form` cannot show escaped.
+[[nodiscard]] std::string EscapedName(std::string_view name, NameForm form) {
   // Whether it needs quotes at all.
   bool plain = !name.empty();
   for (std::string_view rest = name; plain && !rest.empty();) {
     const Sequence s = Utf8At(rest);
     const std::size_t length = s.Is == Shape::kValid ? s.Length : 1;
-    if (!Printable(s) || (length == 1 && kShellSpecial.find(rest[0]) != std::string_view::npos) ||
+    if (!Shows(s, form) || (length == 1 && kShellSpecial.find(rest[0]) != std::string_view::npos) ||
         (rest.size() == name.size() && kShellSpecialFirst.find(rest[0]) != std::string_view::npos)) {
       plain = false;
     }
@@ -60,8 +75,8 @@ std::string ShownName(std::string_view name) {
   if (plain) {
     return std::string(name);
   }
-  // Printable runs in single quotes; what is not printable between them,
-  // in $'…'.
+  // Runs of what the form shows in single quotes; what it does not show
+  // between them, in $'…'.
   if (name.empty()) {
     return "''";
   }
@@ -84,7 +99,7 @@ std::string ShownName(std::string_view name) {
   };
   while (!name.empty()) {
     const Sequence s = Utf8At(name);
-    if (Printable(s)) {
+    if (Shows(s, form)) {
       if (name[0] == '\'') {
         // A quote: outside quotes, escaped.
         enter(In::kNothing);
@@ -96,7 +111,7 @@ std::string ShownName(std::string_view name) {
       name.remove_prefix(s.Length);
       continue;
     }
-    // The bytes of what is not printable (an invalid byte alone).
+    // The bytes of what is not shown (an invalid byte alone).
     const std::size_t length = s.Is == Shape::kValid ? s.Length : 1;
     enter(In::kDollar);
     for (std::size_t i = 0; i < length; ++i) {
@@ -105,6 +120,21 @@ std::string ShownName(std::string_view name) {
     name.remove_prefix(length);
   }
   enter(In::kNothing);
+  return shown;
+}
+
+}  // namespace
+
+std::string ShownName(std::string_view name, NameForm form) {
+  std::string shown = EscapedName(name, form);
+  if (form == NameForm::kCodePage932) {
+    // Every character left has a form in code page 932: the transcoder's
+    // conversion gives it.
+    Transcoder transcoder(Encoding::kUtf8, true);
+    std::string sjis;
+    (void)transcoder.Convert(shown, true, sjis);
+    shown = std::move(sjis);
+  }
   return shown;
 }
 

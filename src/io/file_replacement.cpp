@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <system_error>
 
@@ -37,10 +38,53 @@ int CreateBeside(const std::filesystem::path& target, std::filesystem::path& mad
   return -1;
 }
 
+// The most links followed to find whether a name leads to a descriptor.
+constexpr int kMostLinks = 40;
+
+// The descriptor of this process that `name` stands for, or -1: /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N, or a link to one of them. The
+// kernel's links there lead to whatever the descriptor holds (a pipe:[N]
+// that is no path, or a file the shell opened to append to), so such a
+// name is no file to replace: the output goes to the descriptor itself.
+int DescriptorNamed(const std::filesystem::path& name) {
+  std::error_code error;
+  const std::filesystem::path own = std::filesystem::canonical("/proc/self/fd", error);
+  if (error) {
+    // No /proc: nothing is named so.
+    return -1;
+  }
+  std::filesystem::path at = std::filesystem::absolute(name, error);
+  for (int link = 0; link < kMostLinks && !error; ++link) {
+    if (std::filesystem::canonical(at.parent_path(), error) == own && !error) {
+      // A name in this process's folder of descriptors.
+      const std::string number = at.filename().string();
+      int fd = -1;
+      const auto [end, problem] = std::from_chars(number.data(), number.data() + number.size(), fd);
+      return problem == std::errc{} && end == number.data() + number.size() ? fd : -1;
+    }
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, error)) || error) {
+      return -1;
+    }
+    const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return -1;
+}
+
 }  // namespace
 
 FileReplacement::FileReplacement(std::filesystem::path target)
     : target_(std::move(target)), replaced_(target_) {
+  if (const int descriptor = DescriptorNamed(target_); descriptor >= 0) {
+    // Written as it stands, at its own offset: "-o /dev/stdout >> all.txt"
+    // appends as the shell asked.
+    inPlace_ = true;
+    fd_ = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+      FailCreate(errno);
+    }
+    return;
+  }
   std::error_code error;
   if (std::filesystem::is_symlink(std::filesystem::symlink_status(replaced_, error))) {
     // Saving through a link replaces the file it points to, not the link.

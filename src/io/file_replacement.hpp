@@ -11,6 +11,9 @@
 
 namespace zunkaro::io {
 
+// A device or a FIFO is written directly, and so is a descriptor of the
+// process named as a file (/dev/stdout, /dev/fd/3): there is nothing to
+// replace.
 class FileReplacement final : public ByteSink {
  public:
   // Creates the new file beside `target`. Throws OutputError (kCreate, named
@@ -37,7 +40,7 @@ class FileReplacement final : public ByteSink {
   std::filesystem::path target_;   // as the user named it, for messages
   std::filesystem::path replaced_; // the file that is replaced (a link followed)
   std::filesystem::path temporary_;
-  bool inPlace_ = false;           // a device or pipe: written directly, nothing to replace
+  bool inPlace_ = false;           // a device, a pipe or a descriptor (/dev/stdout): written directly
   int fd_ = -1;
   std::string buffer_;
 };

@@ -14,7 +14,9 @@ namespace {
 std::array<char, PATH_MAX + 1> doomed{};
 volatile sig_atomic_t armed = 0;
 
-constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
+// Those that end a process by default and that a user, the terminal or a
+// pipe sends: an interrupt, kill, a hang-up, a quit, a reader gone away.
+constexpr std::array<int, 5> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 extern "C" void OnEndingSignal(int signal) {
   if (armed != 0) {

@@ -2,6 +2,7 @@
 // logs they hold, and an output that never replaces an input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -123,6 +125,38 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
   EXPECT_EQ(many.Status, one.Status);
 }
 
+// A list of NUL-ended names read without -0 is refused, named, before any
+// log is read: read by lines it would give its first name alone.
+TEST(InputsCommandTest, NulListWithoutNullIsRefused) {
+  const Result r = RunWith({"--merge", "--files-from", Made("list0")});
+  EXPECT_EQ(r.Status, kExitFailure);
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(r.Err, "zunkaro-report: " + Made("list0") +
+                       ": holds a NUL byte, as a list of NUL-ended names does; read it with -0 "
+                       "(--null)\n");
+}
+
+// --include takes one value: the log after it is still merged.
+TEST(InputsCommandTest, IncludeLeavesTheNextLogALog) {
+  const Result all = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log")});
+  const Result r =
+      RunWith({"--merge", Made("pieces/1.log"), "--include=*.log", Made("pieces/2.log")});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  EXPECT_EQ(r.Out, all.Out);
+}
+
+// Under --sjis every heading is in code page 932 with the rest of the
+// report: a member's name stored so comes out as it was stored.
+TEST(InputsCommandTest, ShiftJisHeadingsAreCodePage932) {
+  const Result r = RunWith({"--sjis", Made("years.zip")});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  const std::string years = Made("years.zip");
+  EXPECT_EQ(r.Out.find("==> " + years + ":1997.lzh:12\x8c\x8e.log <==\r\n"), 0U);
+  EXPECT_NE(r.Out.find("\r\n\r\n==> " + years + ":1998.lzh:01\x8c\x8e.log <==\r\n"),
+            std::string::npos);
+  EXPECT_EQ(r.Out.find("月"), std::string::npos);
+}
+
 // A member that cannot be read is named with the reason and left out; the
 // rest is still merged, and the status says so.
 TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
@@ -158,13 +192,19 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
         {"--format=html", "-o", dir + "/link.log", Made("pieces/2.log"), log.path().string()},
         {"-o", dir + "/./victim.log", dir},
         {"-o", log.path().string(), "--files-from", list},
-        {"-o", list, "--files-from", list}}) {
+        {"-o", list, "--files-from", list},
+        {"-o", dir + "/new-report.txt", dir},
+        {"-o", dir + "/sub/../new-report.txt", "--files-from", list, dir}}) {
     const Result r = RunWith(args);
     EXPECT_EQ(r.Status, kExitFailure) << args[1];
     EXPECT_EQ(r.Out, "");
     EXPECT_NE(r.Err.find("zunkaro-report: the output "), std::string::npos) << r.Err;
     EXPECT_EQ(ReadFileBytes(log.path()), text);
   }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/new-report.txt"));
+  EXPECT_EQ(RunWith({"-o", dir + "/new-report.txt", dir}).Err,
+            "zunkaro-report: the output " + dir + "/new-report.txt would lie in the input folder " +
+                dir + ", among the logs\nTry 'zunkaro-report --help' for more information.\n");
   // An output elsewhere is written as always.
   EXPECT_EQ(RunWith({"-o", dir + "/report.txt", log.path().string()}).Status, kExitReport);
 }
@@ -172,7 +212,7 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
 // Killed while it writes -o, the command leaves the old file whole and no
 // temporary file beside it.
 TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     const TempFile old("the report of last week\n", "report.txt");
     const std::string fifo = (old.dir() / "never-ends").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -181,6 +221,9 @@ TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
     if (child == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
+      // SIGQUIT would leave a core file.
+      const struct rlimit noCore {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       execl(ZUNKARO_REPORT_PROGRAM, ZUNKARO_REPORT_PROGRAM, "-o", old.path().c_str(), fifo.c_str(),
             static_cast<char*>(nullptr));
       _exit(127);
@@ -206,6 +249,24 @@ TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
     std::ranges::sort(left);
     EXPECT_EQ(left, (std::vector<std::string>{"never-ends", "report.txt"})) << signal;
   }
+}
+
+// -o /dev/stdout writes to standard output as it is: a pipe, or a file the
+// shell opened to append to, which is not replaced.
+TEST(InputsCommandTest, OutputToStandardOutputWritesItDirectly) {
+  const std::string log = Made("pieces/1.log");
+  const std::string report = RunWith({log}).Out;
+  const TempFile got("earlier lines\n", "got.txt");
+  const std::string program = ZUNKARO_REPORT_PROGRAM;
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    const std::string piped = program + " -o " + name + " " + log + " | cat > " + got.path().string();
+    ASSERT_EQ(std::system(piped.c_str()), 0) << name;
+    EXPECT_EQ(ReadFileBytes(got.path()), report) << name;
+  }
+  std::ofstream(got.path(), std::ios::binary) << "earlier lines\n";
+  const std::string appended = program + " -o /dev/stdout " + log + " >> " + got.path().string();
+  ASSERT_EQ(std::system(appended.c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(got.path()), "earlier lines\n" + report);
 }
 
 }  // namespace

@@ -95,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                         o.NullNames = true;
                         o.Include = {"*.LOG", "*.txt"};
                       })},
+        // A list option takes one value at each use: the words after it
+        // are logs, whichever way its value is given.
+        ArgsCase{"IncludeTakesOneValue", {"--merge", "a.log", "--include=*.log", "b.log"},
+                 With(Logs({"a.log", "b.log"}),
+                      [](Options& o) {
+                        o.Merge = true;
+                        o.Include = {"*.log"};
+                      })},
+        ArgsCase{"IncludeApartTakesOneValue", {"--include", "*.log", "b.log", "c.log"},
+                 With(Logs({"b.log", "c.log"}), [](Options& o) { o.Include = {"*.log"}; })},
+        ArgsCase{"FilesFromTakesOneValue", {"--files-from=list", "a.log", "--files-from", "more",
+                                            "b.log"},
+                 With(Logs({"a.log", "b.log"}), [](Options& o) { o.FilesFrom = {"list", "more"}; })},
+        ArgsCase{"ListOptionBeforeDashDash", {"--include", "*.txt", "--", "--include"},
+                 With(Logs({"--include"}), [](Options& o) { o.Include = {"*.txt"}; })},
         ArgsCase{"OneDayRange", {"--since=2000-02-29", "--until=2000-02-29", "--by=year", "a"},
                  With(Logs({"a"}),
                       [](Options& o) {
@@ -131,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"UnknownShort", {"a", "-x"}, UsageError{"unknown option '-x'"}},
         ArgsCase{"MissingValue", {"a", "--format"},
                  UsageError{"option '--format' requires an argument"}},
+        ArgsCase{"MissingInclude", {"a", "--include"},
+                 UsageError{"option '--include' requires an argument"}},
         ArgsCase{"MissingShortValue", {"a", "-o"},
                  UsageError{"option '--output' requires an argument"}},
         ArgsCase{"UnknownFormat", {"--format=xml", "a"},

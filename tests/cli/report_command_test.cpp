@@ -676,6 +676,22 @@ TEST(ReportCommandTest, CloseCallsWarnWithoutChangingTheReport) {
   }
 }
 
+// A handle of half-width katakana with a broken pair, and escape sequences
+// of ISO-2022-JP in bytes that are not ISO-2022-JP: each read as Shift-JIS,
+// as forced, and said in one warning line.
+TEST(ReportCommandTest, SilentDetectionsAreSaid) {
+  for (const std::string& bytes :
+       {testing::KatakanaHandleWithBrokenPair(), testing::Iso2022JpWithDelete()}) {
+    const TempFile log(bytes);
+    const std::string name = log.path().string();
+    const Result found = RunCommand({name});
+    EXPECT_EQ(found.Status, kExitReport);
+    EXPECT_EQ(found.Out, RunCommand({"--encoding=sjis", name}).Out);
+    EXPECT_THAT(found.Err, ::testing::MatchesRegex("zunkaro-report: " + name +
+                                                   ": warning: read as Shift-JIS[^\n]*\n"));
+  }
+}
+
 TEST(ReportCommandTest, InvalidBytesInAForcedEncodingAreAnError) {
   const Result r = RunCommand({"--encoding=utf8", kWorked, kWorked});
   EXPECT_EQ(r.Status, kExitFailure);

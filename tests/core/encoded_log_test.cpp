@@ -1,6 +1,7 @@
 // Logs in other encodings and with other line ends: each gives the report of
 // its Shift-JIS original; bytes that fit no other encoding are analysed as
 // Shift-JIS, as always.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
+#include "support/two_pass.hpp"
 #include "tally/write_report.hpp"
 
 namespace zunkaro {
@@ -177,17 +179,50 @@ INSTANTIATE_TEST_SUITE_P(
                    Encoding::kShiftJis, true},
         DetectCase{"NoiseInHandle", ReadFileBytes(ZUNKARO_FIXTURES "/noise-in-handle.log"),
                    Encoding::kShiftJis, true},
-        // Four EUC-JP kanji to one invalid pair (0xFE, as Shift-JIS) win.
-        DetectCase{"EucJpOutweighsOneInvalidPair", "\xb0\xa1\xb0\xa2\xb0\xa3\xb0\xfe\n",
-                   Encoding::kEucJp, false},
+        // Six EUC-JP characters, one of them a kana, to one invalid pair
+        // (0xFE, as Shift-JIS) win, with less than a fifth of kana.
+        DetectCase{"EucJpOutweighsOneInvalidPair",
+                   "\xb0\xa1\xb0\xa2\xb0\xa3\xb0\xa4\xa4\xa2\xb0\xfe\n", Encoding::kEucJp, false},
         DetectCase{"EucJpShortOfOutweighing", "\xb0\xa1\xb0\xa2\xb0\xfe\n", Encoding::kShiftJis,
                    true},
+        // Kanji alone are what Shift-JIS half-width katakana read two by two
+        // give: without a kana they outweigh no invalid pair.
+        DetectCase{"EucJpKanjiAloneOutweighNothing", "\xb0\xa1\xb0\xa2\xb0\xa3\xb0\xfe\n",
+                   Encoding::kShiftJis, true},
+        DetectCase{"KatakanaHandleWithBrokenPair", testing::KatakanaHandleWithBrokenPair(),
+                   Encoding::kShiftJis, true},
+        // Escape sequences, then a byte ISO-2022-JP does not allow: Shift-JIS,
+        // said in a warning (below).
+        DetectCase{"Iso2022JpWithDelete", testing::Iso2022JpWithDelete(), Encoding::kShiftJis, false},
         // "｡ЯЯ" in UTF-8, cut off as EUC-JP at its end, read two by two is
         // EUC-JP with Japanese punctuation: bytes valid as UTF-8 are never
         // handed to EUC-JP.
         DetectCase{"Utf8IsNeverEucJp", "\xef\xbd\xa1\xd0\xaf\xd0\xaf", Encoding::kShiftJis, true},
         DetectCase{"RandomBytes", RandomBytes(1 << 16), Encoding::kShiftJis, false}),
     testing::CaseName{});
+
+// What the close calls and the broken ISO-2022-JP say, read in one pass as
+// in two.
+TEST(DetectionTest, FaultsAreSaid) {
+  const std::string katakana = testing::KatakanaHandleWithBrokenPair();
+  ASSERT_EQ(katakana.size(), 120U);
+  const Analysed read = AnalyseBytes(katakana);
+  EXPECT_EQ(read.Input.Warning,
+            "read as Shift-JIS, a close call: the bytes are valid EUC-JP too, but only 0 of its 6 "
+            "two-byte characters would be kana or Japanese punctuation, and without one they do "
+            "not outweigh 1 invalid Shift-JIS pair; --encoding=euc-jp reads it as EUC-JP");
+  EXPECT_EQ(read.Report, AnalyseBytes(katakana, Encoding::kShiftJis).Report);
+  const std::string iso = testing::Iso2022JpWithDelete();
+  const Analysed broken = AnalyseBytes(iso);
+  EXPECT_EQ(broken.Input.Warning,
+            "read as Shift-JIS: ISO-2022-JP escape sequences were found, but the bytes are not "
+            "valid ISO-2022-JP at line 3 (byte offset " +
+                std::to_string(iso.find('\x7f')) + ")");
+  EXPECT_THAT(broken.Input.Why, ::testing::StartsWith("ISO-2022-JP escape sequences were found"));
+  for (const std::string& bytes : {katakana, iso}) {
+    EXPECT_EQ(testing::OnePass(bytes), testing::TwoPass(bytes));
+  }
+}
 
 // Forced encodings take the log as it is said to be, and a sequence that
 // the encoding does not allow is an error naming its line and byte offset.

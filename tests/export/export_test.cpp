@@ -168,7 +168,7 @@ struct CsvCase {
 
 class CsvFieldTest : public ::testing::TestWithParam<CsvCase> {};
 
-TEST_P(CsvFieldTest, QuotedOnlyWhereNeededAndNeverChanged) {
+TEST_P(CsvFieldTest, QuotedWhereNeededAndFormulasMadeText) {
   EXPECT_EQ(CsvField(GetParam().Field), GetParam().Written);
 }
 
@@ -180,11 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"Comma", "a,b", "\"a,b\""},
                       CsvCase{"Quote", "a\"b", "\"a\"\"b\""},
                       CsvCase{"LineEnds", "a\r\nb", "\"a\r\nb\""},
-                      CsvCase{"Formula", "=1+2", "\"=1+2\""},
-                      CsvCase{"Plus", "+1", "\"+1\""},
-                      CsvCase{"Minus", "-2+3", "\"-2+3\""},
-                      CsvCase{"At", "@SUM(A1)", "\"@SUM(A1)\""},
+                      CsvCase{"Formula", "=1+2", "\"'=1+2\""},
+                      CsvCase{"Plus", "+1", "\"'+1\""},
+                      CsvCase{"Minus", "-2+3", "\"'-2+3\""},
+                      CsvCase{"At", "@SUM(A1)", "\"'@SUM(A1)\""},
+                      CsvCase{"Tab", "\t=1", "\"'\t=1\""},
+                      CsvCase{"CarriageReturn", "\r=1", "\"'\r=1\""},
+                      CsvCase{"FormulaWithQuote", "=\"a\"", "\"'=\"\"a\"\"\""},
                       CsvCase{"LeadingSpace", " x", "\" x\""},
+                      CsvCase{"TextMarkAlready", "'=1", "'=1"},
                       CsvCase{"EqualsInside", "a=b", "a=b"}),
     testing::CaseName{});
 
@@ -199,6 +203,24 @@ TEST(CsvExportTest, HeaderAndOneRowPerUserWithCrLf) {
             "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status\r\n");
   EXPECT_THAT(MessageCsvRows(ViewOfLog(kHostile)),
               HasSubstr(",6,AMP00006,&amp;<&,-9,-9,-9,-9,-9,6,counted\r\n"));
+}
+
+// Text cells that a spreadsheet would run as formulas (handles, the log's
+// name) are made text, in UTF-8 and in code page 932; number cells stay
+// numbers, the date fields' -9 of a broken date line among them.
+TEST(CsvExportTest, FormulasInTextCellsAreMadeText) {
+  ResultView view = ViewOfLog(kHostile);
+  view.Log = "-x.log";
+  for (const bool shiftJis : {false, true}) {
+    const CsvForm form{.Periods = false, .ShiftJis = shiftJis};
+    const std::string users = CsvRows(view, form);
+    EXPECT_THAT(users, HasSubstr("\"'-x.log\",")) << shiftJis;
+    EXPECT_THAT(users, HasSubstr(",FRM00003,\"'=1+2\",")) << shiftJis;
+    EXPECT_THAT(users, HasSubstr(",FRM00004,\"'@SUM(A1)\",")) << shiftJis;
+    EXPECT_THAT(users, HasSubstr(",FRM00005,\"'-2+3\",")) << shiftJis;
+    EXPECT_THAT(MessageCsvRows(view, form),
+                HasSubstr(",6,AMP00006,&amp;<&,-9,-9,-9,-9,-9,6,counted\r\n"));
+  }
 }
 
 TEST(MessageListingTest, OneFixedWidthLinePerMessage) {

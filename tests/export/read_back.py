@@ -25,6 +25,15 @@ LONGEST_LINE = re.compile(
     r"^最高文字数発言 #(\d+) (-?\d+)/(-?\d+)/(-?\d+) (-?\d+):(-?\d+) (\S*) (.*) +(\d+) 文字$")
 
 
+# A CSV text cell that a spreadsheet would take for a formula comes with a
+# ' before it, which makes it text there; the text is what follows.
+FORMULA_START = ("=", "+", "-", "@", "\t", "\r")
+
+
+def text_cell(cell):
+    return cell[1:] if cell.startswith("'") and cell[1:2] in FORMULA_START else cell
+
+
 def run(program, *args):
     result = subprocess.run([program, *args], capture_output=True, check=True)
     return result.stdout
@@ -88,8 +97,9 @@ def main():
                                            newline="")))
         check(rows[0] == ["log", "rank", "user_id", "handle", "chars", "posts", "post_rank",
                           "average", "average_rank"], f"{log}: CSV header")
-        csv_users = [[int(r[1]), r[2], r[3]] + [int(x) for x in r[4:]] for r in rows[1:]]
-        check(all(r[0] == log for r in rows[1:]), f"{log}: CSV log names")
+        csv_users = [[int(r[1]), text_cell(r[2]), text_cell(r[3])] + [int(x) for x in r[4:]]
+                     for r in rows[1:]]
+        check(all(text_cell(r[0]) == log for r in rows[1:]), f"{log}: CSV log names")
         check(csv_users == users, f"{log}: CSV users {csv_users} != text {users}")
 
         # The audit, as JSON Lines and as CSV: the same records, adding up to
@@ -100,6 +110,7 @@ def main():
             run(program, "--format=csv", "--messages", log).decode("utf-8"), newline="")))
         check(len(records) == len(audit), f"{log}: audit JSON and CSV differ in length")
         for record, row in zip(records, audit):
+            row = {k: text_cell(v) for k, v in row.items()}
             check({k: str(v) for k, v in record.items()} == row, f"{log}: audit {record} != {row}")
         counted = [r for r in records if r["status"] == "counted"]
         check(sum(r["chars"] for r in counted) == total[1], f"{log}: audit characters")

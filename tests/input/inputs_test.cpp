@@ -331,6 +331,7 @@ struct ShownCase {
   const char* Name;
   std::string Raw;
   std::string Shown;
+  NameForm Form = NameForm::kUtf8;
   friend void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -338,7 +339,7 @@ class ShownNameTest : public ::testing::TestWithParam<ShownCase> {};
 
 // As GNU ls --quoting-style=shell-escape shows names.
 TEST_P(ShownNameTest, EscapesWhatATerminalWouldObey) {
-  EXPECT_EQ(ShownName(GetParam().Raw), GetParam().Shown);
+  EXPECT_EQ(ShownName(GetParam().Raw, GetParam().Form), GetParam().Shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -353,6 +354,20 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"C1Control", "a\xc2\x9b" "b", R"('a'$'\302\233''b')"},
                       ShownCase{"TildeFirst", "~x", "'~x'"},
                       ShownCase{"Empty", "", "''"}),
+    testing::CaseName{});
+
+// With --sjis a name is shown in code page 932; what that code page has no
+// form for is escaped as a control byte is.
+constexpr NameForm kSjis = NameForm::kCodePage932;
+INSTANTIATE_TEST_SUITE_P(
+    CodePage932, ShownNameTest,
+    ::testing::Values(ShownCase{"Plain", "forum.zip:1997/03.log", "forum.zip:1997/03.log", kSjis},
+                      ShownCase{"Japanese", "ログ/12月.log", "\x83\x8d\x83\x4f/12\x8c\x8e.log", kSjis},
+                      ShownCase{"HalfWidthKatakana", "ｱ.log", "\xb1.log", kSjis},
+                      ShownCase{"NoForm", "a\xf0\x9f\x98\x80 é.log",
+                                R"('a'$'\360\237\230\200'' '$'\303\251''.log')", kSjis},
+                      ShownCase{"Escape", "\x1b[31mred.log", R"($'\033''[31mred.log')", kSjis},
+                      ShownCase{"InvalidUtf8", "\x82\xa0.log", R"($'\202\240''.log')", kSjis}),
     testing::CaseName{});
 
 struct ListCase {
@@ -377,6 +392,18 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"Nul", std::string("a\nb.log\0c.log\0", 14), NameEnd::kNul, {"a\nb.log", "c.log"}},
         ListCase{"Empty", "", NameEnd::kLine, {}}),
     testing::CaseName{});
+
+// A list of NUL-ended names read by lines would give its first name alone.
+TEST(NameListTest, NulByteInALineListIsAnError) {
+  MemorySource list("names", std::string("a.log\0b.log\0", 12));
+  try {
+    (void)ReadNameList(list, NameEnd::kLine);
+    ADD_FAILURE() << "no error";
+  } catch (const LogError& error) {
+    EXPECT_EQ(error.path(), "names");
+    EXPECT_NE(error.reason().find("-0 (--null)"), std::string::npos) << error.reason();
+  }
+}
 
 }  // namespace
 }  // namespace zunkaro

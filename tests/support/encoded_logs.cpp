@@ -39,6 +39,22 @@ const std::vector<Route>& Routes() {
   return kRoutes;
 }
 
+std::string KatakanaHandleWithBrokenPair() {
+  // Handle: 11 katakana (C0 DB B3 D4 CF C0 DE DB B3 B6 C8), F7 3C and three
+  // spaces; as EUC-JP, C0DB B3D4 CFC0 DEDB B3B6 C8F7, kanji of rows 16..87.
+  std::string log = "001/001   ABC00001  " + Sjis("ﾀﾛｳﾔﾏﾀﾞﾛｳｶﾈ") + "\xf7<   ";
+  log += "  Hello\nDate : 97/03/15 21:05\nNoise on the line, nothing more to say here at all";
+  log += "\n \b\n";
+  return log;
+}
+
+std::string Iso2022JpWithDelete() {
+  return "001/001   ABC00001  Taro              Hi\n"
+         "Date : 97/03/15 21:05\n"
+         "\x1b$B$3$s$K\x7f$A$O\x1b(B\n"
+         " \b\n";
+}
+
 std::optional<std::string> Convert(const Route& route, const std::string& sjis) {
   if (route.Command == nullptr) {
     return CarriageReturnsOnly(sjis);

@@ -29,4 +29,12 @@ struct Route {
 // refuses characters its target has no form for).
 [[nodiscard]] std::optional<std::string> Convert(const Route& route, const std::string& sjis);
 
+// Logs with a fault, as a test campaign found them.
+// - A Shift-JIS log of 120 bytes whose handle of half-width katakana ends in
+//   a lead byte and '<' (F7 3C), a broken pair: read two by two, it is
+//   valid EUC-JP with six kanji and not one kana or punctuation mark.
+[[nodiscard]] std::string KatakanaHandleWithBrokenPair();
+// - A log of ISO-2022-JP with a 0x7F inside a two-byte run, at line 3.
+[[nodiscard]] std::string Iso2022JpWithDelete();
+
 }  // namespace zunkaro::testing
