@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <system_error>
 
+#include "export/formats.hpp"
 #include "io/file_replacement.hpp"
 #include "io/output_error.hpp"
 #include "ui/error.hpp"
@@ -19,14 +19,9 @@ namespace {
 constexpr std::string_view kIsTheOpenLog =
     "\x8aJ\x82\xa2\x82\xc4\x82\xa2\x82\xe9\xdb\xb8\xde\x82\xc5\x82\xb7";
 
-// The extension each row gives a name typed without one.
-constexpr std::array<std::string_view, 4> kRowExtension = {".html", ".csv", ".csv", ".jsonl"};
-
-[[nodiscard]] std::string Lower(std::string text) {
-  std::ranges::transform(text, text.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+// The form of each row of the dialog, in the order of ExportFormat.
+constexpr std::array<OutputFormat, 4> kRowFormat = {OutputFormat::kHtml, OutputFormat::kCsv,
+                                                    OutputFormat::kCsv, OutputFormat::kJson};
 
 [[nodiscard]] bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code error;
@@ -44,23 +39,25 @@ const std::string_view kExportFilter =
     "JSON Lines(*.jsonl)|*.jsonl;*.json";
 
 ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) {
-  const auto rowFormat = static_cast<ExportFormat>(std::min<std::size_t>(row, kRowExtension.size() - 1));
-  const std::string extension = Lower(chosen.extension().string());
-  if (extension == ".html" || extension == ".htm") {
-    return {ExportFormat::kHtml, chosen};
-  }
-  if (extension == ".csv") {
-    return {rowFormat == ExportFormat::kCsvUtf8 ? ExportFormat::kCsvUtf8 : ExportFormat::kCsvExcel,
-            chosen};
-  }
-  if (extension == ".jsonl" || extension == ".json") {
-    return {ExportFormat::kJsonLines, chosen};
+  const auto rowFormat = static_cast<ExportFormat>(std::min<std::size_t>(row, kRowFormat.size() - 1));
+  const std::string extension = chosen.extension().string();
+  switch (FormatOfExtension(extension).value_or(OutputFormat::kText)) {
+    case OutputFormat::kHtml:
+      return {ExportFormat::kHtml, chosen};
+    case OutputFormat::kCsv:
+      // A CSV name keeps the CSV row's code page.
+      return {rowFormat == ExportFormat::kCsvUtf8 ? ExportFormat::kCsvUtf8 : ExportFormat::kCsvExcel,
+              chosen};
+    case OutputFormat::kJson:
+      return {ExportFormat::kJsonLines, chosen};
+    case OutputFormat::kText:
+      break;
   }
   if (!extension.empty()) {
     return {rowFormat, chosen};
   }
   std::filesystem::path file = chosen;
-  file += kRowExtension[static_cast<std::size_t>(rowFormat)];
+  file += TraitsOf(kRowFormat[static_cast<std::size_t>(rowFormat)]).Extensions.front();
   return {rowFormat, std::move(file)};
 }
 

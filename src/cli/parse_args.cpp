@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <limits>
+
+#include "export/formats.hpp"
+#include "run/run.hpp"
 
 namespace zunkaro {
 namespace {
@@ -61,7 +65,6 @@ constexpr std::string_view kHelp =
     "2 when a log cannot be read or holds more than 65000 messages, when the\n"
     "output cannot be written, or when the command line is wrong.\n";
 
-constexpr std::array<std::string_view, 4> kFormatNames{"text", "json", "csv", "html"};
 
 // More threads than this would only cost memory.
 constexpr unsigned kMostJobs = 1024;
@@ -99,7 +102,7 @@ constexpr std::int32_t kMostTop = std::numeric_limits<std::int32_t>::max();
 }  // namespace
 
 std::string_view FormatName(OutputFormat format) noexcept {
-  return kFormatNames[static_cast<std::size_t>(format)];
+  return TraitsOf(format).Name;
 }
 
 std::string_view HelpText() noexcept { return kHelp; }
@@ -184,11 +187,11 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
   }
   if (app.count("--format") > 0) {
-    const auto* found = std::ranges::find(kFormatNames, std::string_view(format));
-    if (found == kFormatNames.end()) {
-      return UsageError{"unknown format " + Quoted(format) + " (text, json, csv or html)"};
+    const std::optional<OutputFormat> found = FormatNamed(format);
+    if (!found) {
+      return UsageError{"unknown format " + Quoted(format) + " (" + FormatNames() + ")"};
     }
-    options.Format = static_cast<OutputFormat>(found - kFormatNames.begin());
+    options.Format = *found;
   }
   if (outputOption->count() > 0) {
     if (output.empty()) {
@@ -235,19 +238,21 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Top = n;
   }
-  if (options.Top != 0 && (options.Messages || options.Format == OutputFormat::kJson ||
-                           options.Format == OutputFormat::kCsv)) {
-    return UsageError{"--top goes with the ranking of --format=text or html"};
+  const FormatTraits& traits = TraitsOf(options.Format);
+  if (options.Top != 0 && (options.Messages || !traits.TakesTop)) {
+    return UsageError{"--top goes with the ranking of --format=" + FormatNames(&FormatTraits::TakesTop)};
   }
-  if (options.ShiftJis && options.Format != OutputFormat::kText &&
-      options.Format != OutputFormat::kCsv) {
-    return UsageError{"--sjis goes with --format=text or csv only"};
+  if (options.ShiftJis && !traits.TakesShiftJis) {
+    return UsageError{"--sjis goes with --format=" + FormatNames(&FormatTraits::TakesShiftJis) + " only"};
   }
-  if (options.Messages && options.Format == OutputFormat::kHtml) {
-    return UsageError{"--messages comes as text, json or csv, not as html"};
+  if (options.Messages && !traits.TakesMessages) {
+    return UsageError{"--messages comes as " + FormatNames(&FormatTraits::TakesMessages) + ", not as " +
+                      std::string(traits.Name)};
   }
-  if (std::ranges::count(options.FilesFrom, "-") + std::ranges::count(options.Logs, "-") > 1) {
-    return UsageError{"standard input ('-') can be read only once"};
+  std::vector<std::string> names = options.FilesFrom;
+  names.insert(names.end(), options.Logs.begin(), options.Logs.end());
+  if (const std::optional<std::string> why = RefuseNames(names)) {
+    return UsageError{*why};
   }
   if (std::ranges::any_of(options.FilesFrom, &std::string::empty)) {
     return UsageError{"the name of a --files-from list is empty"};
