@@ -22,6 +22,7 @@
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
+#include "input/in_name_order.hpp"
 #include "input/inputs.hpp"
 #include "input/name_list.hpp"
 #include "input/shown_name.hpp"
@@ -113,6 +114,7 @@ struct LogOutcome {
   int Status = kExitReport;
   std::vector<Printed> Results;         // a log's results, printed
   std::optional<HistoryTally> Tally;    // --merge: the log's tally
+  std::string Log;                      // --merge: the log's name, for --verbose
 };
 
 [[nodiscard]] std::string ErrorLine(std::string_view text) {
@@ -486,7 +488,13 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     bool more = true;
     const std::size_t batchSize = std::size_t{4} * threads;
     std::vector<InputItem> batch = NextBatch(stream, batchSize, more);
-    std::size_t found = batch.size();
+    // The logs, errors and passed-over files the inputs gave so far.
+    const auto given = [](const std::vector<InputItem>& items) {
+      return static_cast<std::size_t>(std::ranges::count_if(items, [](const InputItem& item) {
+        return item.What != InputItem::Kind::kArchiveEnd;
+      }));
+    };
+    std::size_t found = given(batch);
     progress.SetTotal(found, !more);
     // Each log is headed by its name when there are several, or when it is
     // an archive's member or a folder's file.
@@ -522,6 +530,8 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
             outcome.Err = ErrorLine(Shown(item.Name) + ": passed over: " + item.Reason);
           }
           return outcome;
+        case InputItem::Kind::kArchiveEnd:
+          return outcome;
         case InputItem::Kind::kLog:
           break;
       }
@@ -537,8 +547,11 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       progress.LogDone(item.Size);
       return outcome;
     };
-    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t i,
-                                                                   LogOutcome& outcome) {
+    // An archive is read in the order it is stored: what its members gave
+    // waits here for the archive's end, and goes out in the order of their
+    // names.
+    InNameOrder<LogOutcome> inOrder;
+    const auto put = [&](LogOutcome& outcome) {
       status = std::max(status, outcome.Status);
       if (!outcome.Err.empty()) {
         progress.Clear();
@@ -547,10 +560,10 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       if (outcome.Tally) {
         anyRead = true;
         merged.Append(std::move(*outcome.Tally));
-        mergedLogs.push_back(batch[i].Name);
+        mergedLogs.push_back(std::move(outcome.Log));
       }
       if (outcome.Results.empty()) {
-        return true;
+        return;
       }
       progress.Clear();
       for (Printed& result : outcome.Results) {
@@ -558,6 +571,20 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       }
       anyOutput = true;
       destination.LogDone();
+    };
+    const auto putReady = [&] {
+      while (std::optional<LogOutcome> ready = inOrder.Take()) {
+        put(*ready);
+      }
+    };
+    const std::function<bool(std::size_t, LogOutcome&)> take = [&](std::size_t i,
+                                                                   LogOutcome& outcome) {
+      if (outcome.Tally) {
+        outcome.Log = batch[i].Name;
+      }
+      inOrder.Add(batch[i].Order, std::move(outcome),
+                  batch[i].What == InputItem::Kind::kArchiveEnd);
+      putReady();
       return true;
     };
     const std::function<void()> idle = [&progress] { progress.Draw(); };
@@ -567,9 +594,11 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
         break;
       }
       batch = NextBatch(stream, batchSize, more);
-      found += batch.size();
+      found += given(batch);
       progress.SetTotal(found, !more);
     }
+    inOrder.Flush();
+    putReady();
     progress.Clear();
 
     if (options.Merge && anyRead) {

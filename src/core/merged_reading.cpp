@@ -9,6 +9,7 @@
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
 #include "input/archive_reader.hpp"
+#include "input/in_name_order.hpp"
 #include "input/inputs.hpp"
 #include "io/log_error.hpp"
 
@@ -66,33 +67,60 @@ MergedLogs MergeLogs(const std::vector<std::string>& names, ReadingProgress& pro
   const HistoryPlan plan = WholeHistoryPlan();
   MergedLogs merged{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = false};
   ReadingSummary& summary = merged.Summary;
+  // What one item gave. An archive is read in the order it is stored; its
+  // members' tallies are appended in the order of their names.
+  struct Read {
+    std::optional<HistoryTally> Tally;
+    ArchiveLogNotes Notes;
+    std::string Log;
+    std::string Failed;
+  };
+  InNameOrder<Read> inOrder;
+  const auto append = [&] {
+    while (std::optional<Read> read = inOrder.Take()) {
+      if (!read->Failed.empty()) {
+        merged.Failed.push_back(std::move(read->Failed));
+      }
+      if (!read->Tally) {
+        continue;
+      }
+      merged.Tally.Append(std::move(*read->Tally));
+      ++summary.Logs;
+      AddEncoding(summary, read->Notes.Input.Found);
+      summary.PosterDeleted += read->Notes.PosterDeleted;
+      AddNearMisses(summary, read->Notes.Reading, read->Log);
+    }
+  };
   InputStream inputs(names);
   while (std::optional<InputItem> item = inputs.Next()) {
     if (progress.Cancelled()) {
       return MergedLogs{.Tally = HistoryTally(plan), .Summary = {}, .Failed = {}, .Cancelled = true};
     }
-    if (item->What == InputItem::Kind::kSkipped) {
-      continue;  // a file of a folder that is no log
+    Read read;
+    switch (item->What) {
+      case InputItem::Kind::kSkipped:  // a file of a folder that is no log
+      case InputItem::Kind::kArchiveEnd:
+        break;
+      case InputItem::Kind::kError:
+        read.Failed = item->Name + ": " + item->Reason;
+        progress.LogDone(0);
+        break;
+      case InputItem::Kind::kLog:
+        try {
+          read.Tally.emplace(TallyArchiveLog(item->TakeInput(std::nullopt), plan, read.Notes));
+          read.Log = item->Name;
+          progress.LogDone(item->Size);
+        } catch (const LogError& error) {
+          read.Failed = error.what();
+          progress.LogDone(0);
+        }
+        break;
     }
-    if (item->What == InputItem::Kind::kError) {
-      merged.Failed.push_back(item->Name + ": " + item->Reason);
-      progress.LogDone(0);
-      continue;
-    }
-    ArchiveLogNotes notes;
-    try {
-      merged.Tally.Append(TallyArchiveLog(item->TakeInput(std::nullopt), plan, notes));
-    } catch (const LogError& error) {
-      merged.Failed.emplace_back(error.what());
-      progress.LogDone(0);
-      continue;
-    }
-    ++summary.Logs;
-    AddEncoding(summary, notes.Input.Found);
-    summary.PosterDeleted += notes.PosterDeleted;
-    AddNearMisses(summary, notes.Reading, item->Name);
-    progress.LogDone(item->Size);
+    inOrder.Add(item->Order, std::move(read), item->What == InputItem::Kind::kArchiveEnd);
+    append();
   }
+  inOrder.Flush();
+  append();
   const ArchiveTally& whole = merged.Tally.Whole();
   summary.SysopDeleted = whole.SysopDeletedCount;
   summary.Counted = whole.MessageCount() - summary.PosterDeleted - summary.SysopDeleted;
