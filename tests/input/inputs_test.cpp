@@ -149,10 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"years.zip:1997.lzh:12月.log = 1", "years.zip:1997.lzh:b.log = 2",
                   "years.zip:1998.lzh:01月.log = 3"}},
         WalkCase{"CompressedLogs",
-                 {"sample.log.gz", "sample.log.bz2", "sample.log.xz", "two-members.log.gz"},
+                 {"sample.log.gz", "sample.log.bz2", "sample.log.xz", "sample.log.lzma",
+                  "two-members.log.gz", "padded.log.gz"},
                  {},
                  {"sample.log.gz = sample", "sample.log.bz2 = sample", "sample.log.xz = sample",
-                  "two-members.log.gz = sample"}},
+                  "sample.log.lzma = sample", "two-members.log.gz = sample",
+                  "padded.log.gz = sample"}},
         // What a compressed stream holds is judged on the bytes it
         // decompresses to, however far into the stream they lie.
         WalkCase{"CompressedPastTheFirstBytes",

@@ -279,10 +279,13 @@ def write_damaged(out, sample, p1, p2, big):
     write(f"{out}/many/reversed.zip", utf8_zip(many))
     write(f"{out}/many/reversed.lzh", lzh(2, [(n.encode(), d) for n, d in many]))
     write(f"{out}/bad/crc.lzh", flip(lzh_bytes, lzh_bytes.index(p2[:40]) + 20))
-    # Two gzip members one after the other read as one log.
+    # Two gzip members one after the other read as one log; zero bytes
+    # after a stream are padding; lzma has no signature but its header.
     half = len(sample) // 2
     write(f"{out}/two-members.log.gz", gzip.compress(sample[:half], mtime=0)
           + gzip.compress(sample[half:], mtime=0))
+    write(f"{out}/padded.log.gz", gzip.compress(sample, mtime=0) + bytes(512))
+    write(f"{out}/sample.log.lzma", lzma.compress(sample, format=lzma.FORMAT_ALONE))
 
 
 def write_names(out, p1):
