@@ -12,6 +12,7 @@
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "io/decompress_source.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 
@@ -45,19 +46,10 @@ class Utf8Locale {
   locale_t before_;
 };
 
-// The formats and compressions we read; nothing else is recognised, so a
-// log is never mistaken for, say, an mtree or a cpio file.
-void SupportFormats(struct archive* a, ArchiveKind kind) {
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_lzma(a);
-  archive_read_support_filter_zstd(a);
-  if (kind == ArchiveKind::kCompressed) {
-    // One stream with no names: its bytes are the log.
-    archive_read_support_format_raw(a);
-    return;
-  }
+// The formats we read; nothing else is recognised, so a log is never
+// mistaken for, say, an mtree or a cpio file. No compression: streams are
+// decompressed below libarchive, and checked to their ends there.
+void SupportFormats(struct archive* a) {
   archive_read_support_format_zip(a);
   archive_read_support_format_lha(a);
   // LZH names carry no charset; the tools that wrote them were Japanese
@@ -101,26 +93,21 @@ void SupportFormats(struct archive* a, ArchiveKind kind) {
 }  // namespace
 
 ArchiveKind RecogniseArchive(std::string_view head) {
+  if (CompressionOf(head) != Compression::kNone) {
+    return ArchiveKind::kCompressed;
+  }
   const Utf8Locale locale;
   struct archive* a = archive_read_new();
   if (a == nullptr) {
     throw std::bad_alloc();
   }
-  SupportFormats(a, ArchiveKind::kArchive);
+  SupportFormats(a);
   ArchiveKind kind = ArchiveKind::kNone;
   struct archive_entry* entry = nullptr;
   const int opened = archive_read_open_memory(a, head.data(), head.size());
   const int read = opened == ARCHIVE_OK ? archive_read_next_header(a, &entry) : opened;
-  if (read == ARCHIVE_OK || read == ARCHIVE_WARN) {
-    // A format knew it.
-    kind = ArchiveKind::kArchive;
-  } else if (archive_filter_count(a) != 1) {
-    // Compressed, and no archive seen in what the first bytes give (a
-    // bzip2 or zstd block gives nothing until it is whole; bzip2's reader
-    // even fails to start, leaving no filter at all): LookThrough tells.
-    kind = ArchiveKind::kCompressed;
-  } else if (read == ARCHIVE_EOF) {
-    // An empty archive.
+  if (read == ARCHIVE_OK || read == ARCHIVE_WARN || read == ARCHIVE_EOF) {
+    // A format knew it (EOF: an empty archive).
     kind = ArchiveKind::kArchive;
   } else if (const char* why = archive_error_string(a);
              why == nullptr || std::string_view(why).find(kUnrecognised) == std::string_view::npos) {
@@ -133,28 +120,14 @@ ArchiveKind RecogniseArchive(std::string_view head) {
   return kind;
 }
 
-ArchiveKind LookThrough(std::unique_ptr<ByteSource> bytes, const std::string& name) {
-  try {
-    ArchiveReader reader(std::move(bytes), ArchiveKind::kArchive, name);
-    ArchiveEntry entry;
-    (void)reader.Next(entry);
-  } catch (const LogError& error) {
-    if (error.reason().find(kUnrecognised) != std::string::npos) {
-      return ArchiveKind::kCompressed;
-    }
-    // Damaged, or unreadable: the reading as an archive will say so.
-  }
-  return ArchiveKind::kArchive;
-}
-
-ArchiveReader::ArchiveReader(std::unique_ptr<ByteSource> bytes, ArchiveKind kind, std::string name)
+ArchiveReader::ArchiveReader(std::unique_ptr<ByteSource> bytes, std::string name)
     : bytes_(std::move(bytes)), name_(std::move(name)), buffer_(new char[kBlock]) {
   const Utf8Locale locale;
   archive_ = archive_read_new();
   if (archive_ == nullptr) {
     throw std::bad_alloc();
   }
-  SupportFormats(archive_, kind);
+  SupportFormats(archive_);
   archive_read_set_callback_data(archive_, this);
   archive_read_set_read_callback(archive_, &ArchiveReader::OnRead);
   if (bytes_->CanRewind() && dynamic_cast<FileSource*>(bytes_.get()) != nullptr) {
@@ -180,8 +153,12 @@ long ArchiveReader::OnRead(struct archive* /*a*/, void* self, const void** buffe
   *buffer = reader->buffer_.get();
   try {
     return static_cast<long>(reader->bytes_->Read(reader->buffer_.get(), kBlock));
-  } catch (...) {
+  } catch (const LogError& error) {
     // No exception crosses libarchive: it is kept and thrown from our side.
+    reader->underneath_ = std::current_exception();
+    reader->failedBelow_ = error.reason();
+    return ARCHIVE_FATAL;
+  } catch (...) {
     reader->underneath_ = std::current_exception();
     return ARCHIVE_FATAL;
   }
@@ -202,6 +179,11 @@ void ArchiveReader::Fail(const std::string& who, std::string_view what) {
     } catch (const LogError& error) {
       throw LogError(who, error.reason());
     }
+  }
+  if (!failedBelow_.empty()) {
+    // The bytes below failed before: whatever libarchive says now follows
+    // from that.
+    throw LogError(who, failedBelow_);
   }
   std::string reason(what);
   if (const char* why = archive_error_string(archive_); why != nullptr && *why != '\0') {
@@ -224,11 +206,30 @@ bool ArchiveReader::Next(ArchiveEntry& entry) {
   if (status < ARCHIVE_WARN) {
     Fail(name_, "damaged or cut short");
   }
-  entry.Index = next_++;
-  entry.Name = NameOf(header);
   entry.Regular = archive_entry_filetype(header) == AE_IFREG;
+  entry.Empty = archive_entry_size_is_set(header) != 0 && archive_entry_size(header) == 0;
   entry.Encrypted = archive_entry_is_encrypted(header) != 0;
+  entry.Name.clear();
+  const char* raw = archive_entry_pathname(header);
+  entry.LongName = raw != nullptr && std::strlen(raw) > kMostMemberName;
+  if (!entry.LongName && entry.Regular && !entry.Empty) {
+    // Only the names that may be logs are made: the others are passed over.
+    entry.Name = NameOf(header);
+    entry.LongName = entry.Name.size() > kMostMemberName;
+    if (entry.LongName) {
+      entry.Name.clear();
+    }
+  }
   return true;
+}
+
+void ArchiveReader::Drain() {
+  if (bytes_->CanRewind()) {
+    // A file or memory: nothing below to check.
+    return;
+  }
+  while (bytes_->Read(buffer_.get(), kBlock) != 0) {
+  }
 }
 
 std::size_t ArchiveReader::ReadData(char* into, std::size_t most, const std::string& member) {

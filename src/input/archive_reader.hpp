@@ -1,7 +1,8 @@
-// Archives and compressed logs read through libarchive, as streams: ZIP,
-// LZH/LHA, tar and 7z, plain or compressed with gzip, bzip2, xz or zstd, and a
-// log compressed on its own. Nothing is ever written from an archive: a
-// member's name is only a name, and its bytes only a source to read.
+// Archives read through libarchive, as streams: ZIP, LZH/LHA, tar and 7z.
+// Compressed streams (a .tar.gz, a log compressed on its own) are
+// decompressed below, by DecompressSource. Nothing is ever written from an
+// archive: a member's name is only a name, and its bytes only a source to
+// read.
 #pragma once
 
 #include <cstddef>
@@ -19,40 +20,44 @@ namespace zunkaro {
 
 enum class ArchiveKind : std::uint8_t {
   kNone,        // neither: a log, or anything else, read as it is
-  kArchive,     // members under names: ZIP, LZH, tar (compressed or not), 7z
-  kCompressed,  // one compressed stream: the log it holds
+  kArchive,     // members under names: ZIP, LZH, tar, 7z
+  kCompressed,  // one compressed stream (gzip, bzip2, xz, lzma, zstd): a log or an archive
 };
 
 // How many first bytes RecogniseArchive is given, when there are so many:
 // of a file, enough for every format's signature, and little to read for
-// each plain log; of a member, more, since it cannot be read again cheaply.
+// each plain log; of a member or a decompressed stream, more, since it
+// cannot be read again.
 inline constexpr std::size_t kRecogniseFileBytes = std::size_t{1} << 12;
 inline constexpr std::size_t kRecogniseMemberBytes = std::size_t{1} << 16;
 
-// What a file or member is, judged from its first bytes alone (never from a
-// name) by libarchive's own recognition, so that whatever is recognised is
-// what the reader then reads. kCompressed means compressed, and no archive
-// seen in what the first bytes give: LookThrough tells what it holds.
-[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
+// A member name longer than this is refused, so that the names an archive
+// holds never take more than this each.
+inline constexpr std::size_t kMostMemberName = 4096;
 
-// What a compressed stream holds, looked at through the stream itself:
-// kArchive (a compressed tar, say) or kCompressed (one log).
-[[nodiscard]] ArchiveKind LookThrough(std::unique_ptr<ByteSource> bytes, const std::string& name);
+// What a file or member is, judged from its first bytes alone (never from a
+// name): a compression by its signature (CompressionOf), an archive by
+// libarchive's own recognition, so that whatever is recognised is what the
+// reader then reads. What a compressed stream holds is judged on the first
+// bytes it decompresses to.
+[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
 
 // One member's header.
 struct ArchiveEntry {
-  std::size_t Index = 0;   // from 0, in the archive's own order
   std::string Name;        // UTF-8: a name that is not is taken as code page 932
   bool Regular = false;    // a file, not a folder, link or device
+  bool Empty = false;      // its size is known and 0
   bool Encrypted = false;  // its data cannot be read without a password
+  bool LongName = false;   // longer than kMostMemberName bytes; Name is left empty
 };
 
 class ArchiveReader {
  public:
-  // Reads an archive, or the one log of a compressed stream, from `bytes`.
-  // `name` names it in errors. A FileSource that can seek lets the reader
-  // skip members and read formats (7z, a ZIP's directory) from the end.
-  ArchiveReader(std::unique_ptr<ByteSource> bytes, ArchiveKind kind, std::string name);
+  // Reads an archive (ZIP, LZH, tar, 7z; never compressed: that is the
+  // source's part) from `bytes`, in the order it is stored, once. `name`
+  // names it in errors. A FileSource that can seek lets the reader skip
+  // members and read formats (7z, a ZIP's directory) from the end.
+  ArchiveReader(std::unique_ptr<ByteSource> bytes, std::string name);
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
   ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -65,6 +70,12 @@ class ArchiveReader {
   // Reads the current member's bytes; 0 at its end. Throws LogError naming
   // `member` when they cannot be read to their end.
   [[nodiscard]] std::size_t ReadData(char* into, std::size_t most, const std::string& member);
+
+  // After the last member (Next gave false): reads what the source still
+  // holds to its end, so that every check of the bytes below is made (a
+  // compressed stream's, the outer archive's for a member). A file that can
+  // seek is not read further. Throws LogError naming what failed.
+  void Drain();
 
   [[nodiscard]] const std::string& Name() const noexcept { return name_; }
 
@@ -80,7 +91,7 @@ class ArchiveReader {
   struct archive* archive_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::exception_ptr underneath_;  // thrown by bytes_ inside a callback
-  std::size_t next_ = 0;           // the index of the next header
+  std::string failedBelow_;        // the reason bytes_ failed, once it has
 };
 
 // A member's bytes as a source, named "ARCHIVE:MEMBER". It reads from the

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <atomic>
+#include <mutex>
 #include <utility>
 #include <variant>
 
 #include "input/archive_reader.hpp"
+#include "io/decompress_source.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/memory_source.hpp"
@@ -160,36 +163,20 @@ struct Candidate {
   Take How = Take::kAlways;
 };
 
-// A member as the listing of its archive found it.
-struct Listed {
-  std::size_t Index;
-  std::string Name;
-  bool Encrypted;
-};
-
 }  // namespace
 
 struct InputStream::Walk {
   Walk(std::vector<std::string> names, InputRules rules, const FileCalls& calls)
       : Names(std::move(names)), Rules(std::move(rules)), Calls(calls) {}
 
-  // An archive being read: how to open it again from its file, and which
-  // of its members are still to come.
+  // An archive being read, from its start to its end.
   struct Frame {
-    std::filesystem::path Root;        // the file the chain starts from
-    std::string RootName;              // and its name
-    std::vector<std::size_t> Chain;    // member indices from the root down to it
-    std::vector<ArchiveKind> Kinds;    // the kind at each step, the root's first
-    std::string Name;                  // "forum.zip", "forum.zip:1997.lzh"
-    std::vector<Listed> Order;         // in the byte order of their names
-    std::size_t Pos = 0;
-    std::deque<InputItem> Notes;       // passed over, for --verbose
-    std::optional<LogError> Damage;    // where the listing stopped, told last
-    // The open readers, the root's first; the last reads this archive, and
-    // its last header read was member At.
-    std::vector<std::unique_ptr<ArchiveReader>> Open;
-    std::optional<std::size_t> At;
-    [[nodiscard]] int Depth() const noexcept { return static_cast<int>(Chain.size()) + 1; }
+    std::unique_ptr<ArchiveReader> Reader;
+    std::string Name;               // "forum.zip", "forum.zip:1997.lzh"
+    std::vector<std::string> Path;  // its names below the top-level archive
+    int Depth = 1;                  // 1 for a top-level archive
+    bool AnyMember = false;         // it holds some member
+    bool AnyItem = false;           // and gave some item
   };
 
   std::vector<std::string> Names;
@@ -197,10 +184,16 @@ struct InputStream::Walk {
   const FileCalls& Calls;
   std::size_t NextName = 0;
   std::deque<std::variant<Candidate, InputItem>> Queue;
+  // The archives open, the top-level one first; the last is read.
   std::vector<std::unique_ptr<Frame>> Frames;
-  // The reader behind the stream last handed out when it belongs to no
-  // frame (a compressed log); kept until the next item is asked for.
-  std::unique_ptr<ArchiveReader> Lone;
+  std::uint64_t Archives = 0;  // top-level archives opened so far
+  std::deque<InputItem> Pending;  // given before anything else
+
+  // How far the current top-level file is read; the pointer is replaced
+  // under the lock, the count is kept by whoever reads the file.
+  mutable std::mutex PositionLock;
+  std::shared_ptr<std::atomic<std::uint64_t>> ReadUpTo = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::uint64_t Size = 0;
 
   std::optional<InputItem> Next();
   void Expand(const std::string& name);
@@ -209,17 +202,17 @@ struct InputStream::Walk {
                   std::vector<std::pair<std::string, std::variant<Candidate, InputItem>>>& found);
   std::optional<InputItem> Open(Candidate candidate);
   std::optional<InputItem> Step(Frame& frame);
-  // Lists the archive that `reader` reads into a new frame on the stack.
-  void List(std::unique_ptr<Frame> frame, ArchiveReader& reader);
-  void Reopen(Frame& frame);
-  // Readers from the frame's file down to its archive, the root's first.
-  std::vector<std::unique_ptr<ArchiveReader>> OpenChain(const Frame& frame);
-  // Reads headers up to member `index`, and gives its name.
-  static std::string Advance(ArchiveReader& reader, std::size_t index);
-  // The item for a member or file whose first bytes are `head` and whose
-  // rest is `rest`: a log, a compressed log, or a nested archive (pushed).
-  std::optional<InputItem> Member(Frame* parent, std::size_t index, std::string name,
-                                  std::string head, std::unique_ptr<ByteSource> rest);
+  // Ends the last frame: `last` (its damage or emptiness) after its members,
+  // then, for a top-level archive, the end item.
+  void Close(std::optional<InputItem> last);
+  // The item for `bytes`, read from their start, `depth` archives down: a
+  // log, a compressed stream looked through, or an archive (pushed as a
+  // frame, and no item).
+  std::optional<InputItem> Unwrap(std::string name, InputOrder order, int depth,
+                                  std::unique_ptr<ByteSource> bytes);
+  // Puts an item in its place: of the current top-level archive, if any.
+  [[nodiscard]] InputItem Placed(InputItem item, const Frame* frame, const std::string* member,
+                                 bool afterPath = false) const;
 };
 
 InputStream::InputStream(std::vector<std::string> names, InputRules rules, const FileCalls& calls)
@@ -229,12 +222,21 @@ InputStream::~InputStream() = default;
 
 std::optional<InputItem> InputStream::Next() { return walk_->Next(); }
 
+InputPosition InputStream::Position() const {
+  const std::lock_guard lock(walk_->PositionLock);
+  return InputPosition{.Read = walk_->ReadUpTo->load(std::memory_order_relaxed),
+                       .Size = walk_->Size};
+}
+
 std::optional<InputItem> InputStream::Walk::Next() {
-  Lone.reset();
   for (;;) {
+    if (!Pending.empty()) {
+      InputItem item = std::move(Pending.front());
+      Pending.pop_front();
+      return item;
+    }
     if (!Frames.empty()) {
-      Frame& frame = *Frames.back();
-      if (std::optional<InputItem> item = Step(frame)) {
+      if (std::optional<InputItem> item = Step(*Frames.back())) {
         return item;
       }
       continue;
@@ -364,6 +366,19 @@ void InputStream::Walk::WalkFolder(
   }
 }
 
+InputItem InputStream::Walk::Placed(InputItem item, const Frame* frame, const std::string* member,
+                                    bool afterPath) const {
+  if (frame != nullptr) {
+    item.Order.Archive = Archives;
+    item.Order.Path = frame->Path;
+    if (member != nullptr) {
+      item.Order.Path.push_back(*member);
+    }
+    item.Order.AfterPath = afterPath;
+  }
+  return item;
+}
+
 std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
   // The file opened here is the one the log is read from: it is opened once.
   InputItem item;
@@ -372,6 +387,12 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
   std::string head;
   try {
     file = std::make_unique<FileSource>(candidate.Path, Calls);
+    {
+      const std::lock_guard lock(PositionLock);
+      ReadUpTo = std::make_shared<std::atomic<std::uint64_t>>(0);
+      Size = file->Size();
+    }
+    file->Track(ReadUpTo);
     if (!file->CanRewind()) {
       // A pipe cannot be looked at and then read again: it is a log.
       item.Stream = std::move(file);
@@ -381,220 +402,168 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
   }
-  ArchiveKind kind = RecogniseArchive(head);
-  if (kind == ArchiveKind::kCompressed && head.size() == kRecogniseFileBytes) {
-    try {
-      kind = LookThrough(std::make_unique<FileSource>(candidate.Path, Calls), candidate.Name);
-    } catch (const LogError& error) {
-      return ErrorItem(error);
-    }
+  const ArchiveKind kind = RecogniseArchive(head);
+  if (kind == ArchiveKind::kNone && candidate.How == Take::kIfArchive) {
+    return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
+  }
+  try {
+    // Read from its start on whatever reads it: a log on the thread that
+    // analyses it, an archive here (by seeking, when its format needs it).
+    file->Rewind();
+  } catch (const LogError& error) {
+    return ErrorItem(error);
   }
   if (kind == ArchiveKind::kNone) {
-    if (candidate.How == Take::kIfArchive) {
-      return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
-    }
-    // A plain log, read from its start on whatever thread analyses it.
-    try {
-      file->Rewind();
-    } catch (const LogError& error) {
-      return ErrorItem(error);
-    }
     item.Size = file->Size();
     item.Stream = std::move(file);
     return item;
   }
-  try {
-    file->Rewind();
-    auto frame = std::make_unique<Frame>();
-    frame->Root = candidate.Path;
-    frame->RootName = candidate.Name;
-    frame->Kinds = {kind};
-    frame->Name = candidate.Name;
-    if (kind == ArchiveKind::kCompressed) {
-      // One log, named as its file.
-      Lone = std::make_unique<ArchiveReader>(std::move(file), kind, candidate.Name);
-      ArchiveEntry entry;
-      if (!Lone->Next(entry)) {
-        return Note(InputItem::Kind::kError, candidate.Name, "empty compressed file");
-      }
-      item.Stream = std::make_unique<MemberSource>(*Lone, candidate.Name);
-      return item;
-    }
-    ArchiveReader reader(std::move(file), kind, candidate.Name);
-    List(std::move(frame), reader);
-  } catch (const LogError& error) {
-    return ErrorItem(error);
-  }
-  return std::nullopt;
-}
-
-void InputStream::Walk::List(std::unique_ptr<Frame> frame, ArchiveReader& reader) {
-  bool any = false;
-  try {
-    ArchiveEntry entry;
-    while (reader.Next(entry)) {
-      any = true;
-      const std::string shown = frame->Name + ":" + entry.Name;
-      if (!entry.Regular) {
-        if (!entry.Name.ends_with('/')) {
-          frame->Notes.push_back(Note(InputItem::Kind::kSkipped, shown, "not a regular file"));
-        }
-      } else if (IsHidden(entry.Name)) {
-        frame->Notes.push_back(Note(InputItem::Kind::kSkipped, shown, "hidden"));
-      } else if (!Rules.Include.empty() && !MatchesAny(Rules.Include, entry.Name)) {
-        frame->Notes.push_back(Note(InputItem::Kind::kSkipped, shown, "does not match --include"));
-      } else {
-        frame->Order.push_back({entry.Index, std::move(entry.Name), entry.Encrypted});
-      }
-    }
-  } catch (const LogError& error) {
-    // What was listed before the damage is still read; the damage is told
-    // after it.
-    frame->Damage = error;
-  }
-  std::ranges::stable_sort(frame->Order,
-                           [](const Listed& a, const Listed& b) { return a.Name < b.Name; });
-  if (frame->Order.empty() && !frame->Damage) {
-    frame->Notes.push_back(Note(InputItem::Kind::kError, frame->Name,
-                                any ? "no log in this archive" : "empty archive"));
-  }
-  Frames.push_back(std::move(frame));
-}
-
-std::vector<std::unique_ptr<ArchiveReader>> InputStream::Walk::OpenChain(const Frame& frame) {
-  std::vector<std::unique_ptr<ArchiveReader>> open;
-  auto file = std::make_unique<FileSource>(frame.Root, Calls);
-  std::string name = frame.RootName;
-  open.push_back(std::make_unique<ArchiveReader>(std::move(file), frame.Kinds[0], name));
-  for (std::size_t step = 0; step < frame.Chain.size(); ++step) {
-    ArchiveReader& outer = *open.back();
-    name += ":" + Advance(outer, frame.Chain[step]);
-    open.push_back(std::make_unique<ArchiveReader>(std::make_unique<MemberSource>(outer, name),
-                                                   frame.Kinds[step + 1], name));
-  }
-  return open;
-}
-
-std::string InputStream::Walk::Advance(ArchiveReader& reader, std::size_t index) {
-  ArchiveEntry entry;
-  do {
-    if (!reader.Next(entry)) {
-      throw LogError(reader.Name(), "changed while it was read");
-    }
-  } while (entry.Index < index);
-  return entry.Name;
-}
-
-void InputStream::Walk::Reopen(Frame& frame) {
-  frame.Open.clear();
-  frame.At.reset();
-  frame.Open = OpenChain(frame);
-}
-
-std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
-  if (!frame.Notes.empty()) {
-    InputItem note = std::move(frame.Notes.front());
-    frame.Notes.pop_front();
-    return note;
-  }
-  if (frame.Pos == frame.Order.size()) {
-    std::optional<LogError> damage = std::move(frame.Damage);
-    Frames.pop_back();
-    if (damage) {
-      return ErrorItem(*damage);
-    }
-    return std::nullopt;
-  }
-  const Listed& want = frame.Order[frame.Pos];
-  const std::string shown = frame.Name + ":" + want.Name;
-  try {
-    // Members come in the order of their names: when the one wanted lies
-    // behind the reader, the archive is read again from its start.
-    if (frame.Open.empty() || (frame.At && *frame.At >= want.Index)) {
-      Reopen(frame);
-    }
-    ArchiveReader& reader = *frame.Open.back();
-    ArchiveEntry entry;
-    while (!frame.At || *frame.At < want.Index) {
-      if (!reader.Next(entry)) {
-        throw LogError(frame.Name, "changed while it was read");
-      }
-      frame.At = entry.Index;
-    }
-  } catch (const LogError& error) {
-    // The rest of this archive cannot be reached.
-    Frames.pop_back();
-    return ErrorItem(error);
-  }
-  ++frame.Pos;
-  if (want.Encrypted) {
-    return Note(InputItem::Kind::kError, shown, "encrypted; it cannot be read without its password");
-  }
-  auto member = std::make_unique<MemberSource>(*frame.Open.back(), shown);
-  std::string head;
-  try {
-    head = Head(*member, kRecogniseMemberBytes);
-  } catch (const LogError& error) {
-    // The reader may be lost in the archive: the next member opens it again.
-    frame.Open.clear();
-    return ErrorItem(error);
-  }
-  return Member(&frame, want.Index, shown, std::move(head), std::move(member));
-}
-
-std::optional<InputItem> InputStream::Walk::Member(Frame* parent, std::size_t index,
-                                                   std::string name, std::string head,
-                                                   std::unique_ptr<ByteSource> rest) {
-  ArchiveKind kind = RecogniseArchive(head);
-  if (kind == ArchiveKind::kCompressed && head.size() == kRecogniseMemberBytes) {
-    // Its first bytes do not tell what it holds: look through it, opened
-    // again from the archive's file, as this stream is read only once.
+  if (kind == ArchiveKind::kArchive) {
     try {
-      std::vector<std::unique_ptr<ArchiveReader>> open = OpenChain(*parent);
-      (void)Advance(*open.back(), index);
-      kind = LookThrough(std::make_unique<MemberSource>(*open.back(), name), name);
+      auto frame = std::make_unique<Frame>();
+      frame->Reader = std::make_unique<ArchiveReader>(std::move(file), candidate.Name);
+      frame->Name = candidate.Name;
+      ++Archives;
+      Frames.push_back(std::move(frame));
     } catch (const LogError& error) {
       return ErrorItem(error);
     }
+    return std::nullopt;
   }
-  auto bytes = std::make_unique<ReplaySource>(std::move(head), std::move(rest));
-  if (kind == ArchiveKind::kNone) {
+  // Compressed: what it holds decides.
+  return Unwrap(candidate.Name, {}, 0, std::move(file));
+}
+
+std::optional<InputItem> InputStream::Walk::Unwrap(std::string name, InputOrder order, int depth,
+                                                   std::unique_ptr<ByteSource> bytes) {
+  const auto error = [&order](InputItem item) {
+    item.Order = order;
+    return item;
+  };
+  const auto tooDeep = [&] {
+    return error(Note(InputItem::Kind::kError, name,
+                      "an archive nested deeper than " + std::to_string(kMostArchiveDepth) +
+                          " levels, not read"));
+  };
+  // The first bytes tell what it holds: a log, an archive, or a compressed
+  // stream, decompressed as it is read, whose own first bytes tell again.
+  // A stream compressed twice over counts as nested once more.
+  int level = depth;
+  const ReplaySource* first = nullptr;  // what gives the first bytes back
+  for (int layers = 0;; ++layers) {
+    std::string head;
+    try {
+      head = Head(*bytes, kRecogniseMemberBytes);
+    } catch (const LogError& failed) {
+      return error(ErrorItem(failed));
+    }
+    if (head.empty() && layers > 0) {
+      return error(Note(InputItem::Kind::kError, name, "empty compressed file"));
+    }
+    const Compression how = CompressionOf(head);
+    auto replay = std::make_unique<ReplaySource>(std::move(head), std::move(bytes));
+    first = replay.get();
+    bytes = std::move(replay);
+    if (how == Compression::kNone) {
+      break;
+    }
+    level += layers > 0 ? 1 : 0;
+    if (level >= kMostArchiveDepth) {
+      return tooDeep();
+    }
+    bytes = std::make_unique<DecompressSource>(std::move(bytes), how, name);
+  }
+  if (RecogniseArchive(first->Kept()) == ArchiveKind::kNone) {
     InputItem item;
     item.Name = std::move(name);
+    item.Order = std::move(order);
     item.Stream = std::move(bytes);
     return item;
   }
-  if (parent->Depth() >= kMostArchiveDepth) {
-    return Note(InputItem::Kind::kError, name,
-                "an archive nested deeper than " + std::to_string(kMostArchiveDepth) +
-                    " levels, not read");
+  if (level >= kMostArchiveDepth) {
+    return tooDeep();
   }
   try {
-    if (kind == ArchiveKind::kCompressed) {
-      Lone = std::make_unique<ArchiveReader>(std::move(bytes), kind, name);
-      ArchiveEntry entry;
-      if (!Lone->Next(entry)) {
-        return Note(InputItem::Kind::kError, name, "empty compressed file");
-      }
-      InputItem item;
-      item.Name = name;
-      item.Stream = std::make_unique<MemberSource>(*Lone, name);
-      return item;
-    }
     auto frame = std::make_unique<Frame>();
-    frame->Root = parent->Root;
-    frame->RootName = parent->RootName;
-    frame->Chain = parent->Chain;
-    frame->Chain.push_back(index);
-    frame->Kinds = parent->Kinds;
-    frame->Kinds.push_back(kind);
-    frame->Name = name;
-    ArchiveReader reader(std::move(bytes), kind, name);
-    List(std::move(frame), reader);
-  } catch (const LogError& error) {
-    return ErrorItem(error);
+    frame->Reader = std::make_unique<ArchiveReader>(std::move(bytes), name);
+    frame->Name = std::move(name);
+    frame->Path = std::move(order.Path);
+    frame->Depth = level + 1;
+    if (depth == 0) {
+      ++Archives;
+    }
+    Frames.push_back(std::move(frame));
+  } catch (const LogError& failed) {
+    return error(ErrorItem(failed));
   }
   return std::nullopt;
+}
+
+void InputStream::Walk::Close(std::optional<InputItem> last) {
+  const bool top = Frames.size() == 1;
+  const std::uint64_t archive = Archives;
+  if (last) {
+    Pending.push_back(Placed(std::move(*last), Frames.back().get(), nullptr, true));
+  }
+  Frames.pop_back();
+  if (top) {
+    InputItem end;
+    end.What = InputItem::Kind::kArchiveEnd;
+    end.Order.Archive = archive;
+    Pending.push_back(std::move(end));
+  }
+}
+
+std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
+  ArchiveEntry entry;
+  try {
+    if (!frame.Reader->Next(entry)) {
+      // Its end: what follows it in its stream is read through, so that
+      // every check below is made; then whether it held any log.
+      frame.Reader->Drain();
+      if (!frame.AnyItem) {
+        Close(Note(InputItem::Kind::kError, frame.Name,
+                   frame.AnyMember ? "no log in this archive" : "empty archive"));
+      } else {
+        Close(std::nullopt);
+      }
+      return std::nullopt;
+    }
+  } catch (const LogError& error) {
+    // Damaged, cut short, or a check below failed: told after what was read.
+    Close(ErrorItem(error));
+    return std::nullopt;
+  }
+  frame.AnyMember = true;
+  if (entry.LongName) {
+    frame.AnyItem = true;
+    return Placed(Note(InputItem::Kind::kError, frame.Name,
+                       "a member name longer than " + std::to_string(kMostMemberName) +
+                           " bytes, not read"),
+                  &frame, nullptr, true);
+  }
+  if (!entry.Regular || entry.Empty) {
+    // A folder, a link, or an empty file: no log, passed over without a
+    // word, so that its name is never kept.
+    return std::nullopt;
+  }
+  frame.AnyItem = true;
+  const std::string shown = frame.Name + ":" + entry.Name;
+  const auto note = [&](InputItem::Kind kind, const char* why) {
+    return Placed(Note(kind, shown, why), &frame, &entry.Name);
+  };
+  if (IsHidden(entry.Name)) {
+    return note(InputItem::Kind::kSkipped, "hidden");
+  }
+  if (!Rules.Include.empty() && !MatchesAny(Rules.Include, entry.Name)) {
+    return note(InputItem::Kind::kSkipped, "does not match --include");
+  }
+  if (entry.Encrypted) {
+    return note(InputItem::Kind::kError, "encrypted; it cannot be read without its password");
+  }
+  InputItem placed = Placed(InputItem{}, &frame, &entry.Name);
+  return Unwrap(shown, std::move(placed.Order), frame.Depth,
+                std::make_unique<MemberSource>(*frame.Reader, shown));
 }
 
 }  // namespace zunkaro

@@ -1,11 +1,15 @@
 // What the user names, turned into the logs to read: command-line names,
-// folders read recursively, and archives with their members, as one ordered
-// stream of named byte sources. Both programs read their logs through it;
-// the reader and the analysis never learn where the bytes came from.
+// folders read recursively, and archives with their members, as one stream
+// of named byte sources. Both programs read their logs through it; the
+// reader and the analysis never learn where the bytes came from.
 //
-// The order never depends on the file system or on how an archive was
-// made: a folder's files, and an archive's members, are taken in the byte
-// order of their paths (UTF-8). A member's name is "ARCHIVE:MEMBER", and
+// What is reported never depends on the file system or on how an archive
+// was made: a folder's files, and an archive's members, are reported in the
+// byte order of their paths (UTF-8). A folder's files come in that order.
+// An archive is read once, from its start to its end, so its members come
+// in the order they are stored: each item carries its place (InputOrder),
+// and InNameOrder (in_name_order.hpp) puts what the items gave back in the
+// order of their names. A member's name is "ARCHIVE:MEMBER", and
 // "OUTER:INNER:MEMBER" when archives nest.
 #pragma once
 
@@ -39,12 +43,32 @@ struct InputRules {
   std::vector<std::string> Include;
 };
 
-// One thing the inputs give, in order: a log to read, an input that cannot
-// be read, or, for --verbose, a file passed over.
+// Where an item goes among the others once they are put in the order of
+// their names.
+struct InputOrder {
+  // The top-level archive the item belongs to, numbered from 1 in the order
+  // the inputs open them; 0 for an item that is in its place already (a
+  // file named or of a folder, a log compressed on its own, an error of
+  // one).
+  std::uint64_t Archive = 0;
+  // In an archive, the names from the top-level archive down: {"1997/03.log"},
+  // {"1997.lzh", "03.log"} for a member of a nested archive, {"1997.lzh"}
+  // for that nested archive's own error.
+  std::vector<std::string> Path;
+  // After every item whose path begins with Path: an archive's own error
+  // (where its reading stopped) comes after its members.
+  bool AfterPath = false;
+};
+
+// One thing the inputs give: a log to read, an input that cannot be read,
+// for --verbose a file passed over, or the end of a top-level archive.
 struct InputItem {
-  enum class Kind : std::uint8_t { kLog, kError, kSkipped };
+  // kArchiveEnd: the top-level archive Order.Archive has given every item;
+  // what was held back for it can go (InNameOrder does it). It has no name.
+  enum class Kind : std::uint8_t { kLog, kError, kSkipped, kArchiveEnd };
 
   Kind What = Kind::kLog;
+  InputOrder Order;
   // The name for headings and messages, as the user and the archives wrote
   // it: its bytes may be anything, so escape it before it is shown.
   std::string Name;
@@ -69,6 +93,13 @@ struct InputItem {
   [[nodiscard]] bool Detach(std::size_t most);
 };
 
+// Of the top-level file being read: bytes read of it (its offset, for an
+// archive read by seeking), and its size, 0 when not known (a pipe).
+struct InputPosition {
+  std::uint64_t Read = 0;
+  std::uint64_t Size = 0;
+};
+
 class InputStream {
  public:
   // `names` in order; kStandardInputWord is standard input. Files are opened
@@ -80,8 +111,13 @@ class InputStream {
   InputStream& operator=(const InputStream&) = delete;
 
   // The next item, or none after the last. An input that cannot be read is
-  // an item of its own (kError), never an exception.
+  // an item of its own (kError), never an exception. The log stream of the
+  // item before must have been read to its end, or Detach()ed, first.
   [[nodiscard]] std::optional<InputItem> Next();
+
+  // How far the reading of the current top-level file has come, for a
+  // progress line. Safe to ask from any thread while the items are read.
+  [[nodiscard]] InputPosition Position() const;
 
  private:
   struct Walk;

@@ -85,6 +85,9 @@ std::size_t FileSource::Read(char* into, std::size_t most) {
   for (;;) {
     const ssize_t got = calls_.Read(fd_, into, most);
     if (got >= 0) {
+      if (at_) {
+        at_->fetch_add(static_cast<std::uint64_t>(got), std::memory_order_relaxed);
+      }
       return static_cast<std::size_t>(got);
     }
     if (errno != EINTR) {
@@ -94,12 +97,19 @@ std::size_t FileSource::Read(char* into, std::size_t most) {
 }
 
 off_t FileSource::Seek(off_t offset, int whence) noexcept {
-  return regular_ ? calls_.Seek(fd_, offset, whence) : (errno = ESPIPE, off_t{-1});
+  const off_t at = regular_ ? calls_.Seek(fd_, offset, whence) : (errno = ESPIPE, off_t{-1});
+  if (at >= 0 && at_) {
+    at_->store(static_cast<std::uint64_t>(at), std::memory_order_relaxed);
+  }
+  return at;
 }
 
 void FileSource::Rewind() {
   if (calls_.Seek(fd_, 0, SEEK_SET) != 0) {
     throw LogError(Name(), "cannot read again from the start: " + ErrnoText(errno));
+  }
+  if (at_) {
+    at_->store(0, std::memory_order_relaxed);
   }
 }
 

@@ -2,9 +2,11 @@
 // table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "io/byte_source.hpp"
 #include "io/file_calls.hpp"
@@ -37,6 +39,10 @@ class FileSource final : public ByteSource {
   // offset; -1 with errno set when it cannot. For archives read out of order.
   [[nodiscard]] off_t Seek(off_t offset, int whence) noexcept;
 
+  // Keeps `at` at the offset read up to, from whichever thread reads, for
+  // a progress line.
+  void Track(std::shared_ptr<std::atomic<std::uint64_t>> at) noexcept { at_ = std::move(at); }
+
  private:
   FileSource(const FileCalls& calls, int fd);
   // Checks what the descriptor reads; closes it and throws when it is no log.
@@ -47,6 +53,7 @@ class FileSource final : public ByteSource {
   bool owned_ = true;
   bool regular_ = false;
   std::uint64_t size_ = 0;
+  std::shared_ptr<std::atomic<std::uint64_t>> at_;
 };
 
 }  // namespace zunkaro

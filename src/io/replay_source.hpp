@@ -24,6 +24,10 @@ class ReplaySource final : public ByteSource {
         rest_(std::move(rest)),
         carriageReturnEndsLine_(carriageReturnEndsLine) {}
 
+  // The bytes still to be handed out again: all of them before the first
+  // Read.
+  [[nodiscard]] const std::string& Kept() const noexcept { return kept_; }
+
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
     std::size_t n = 0;
     if (keptAt_ < kept_.size()) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "input/in_name_order.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 
@@ -68,8 +69,9 @@ class WatchedSource final : public ByteSource {
 // One input's part of a run, made on any thread and told on the calling
 // one in its turn.
 struct Outcome {
-  enum class Kind : std::uint8_t { kLog, kFailed, kSkipped };
+  enum class Kind : std::uint8_t { kLog, kFailed, kSkipped, kArchiveEnd };
   Kind What = Kind::kFailed;
+  InputOrder Order;  // its place among an archive's items
   std::optional<LogResult> Log;
   InputNote Note;
   std::exception_ptr Error;  // anything but a log's own error, thrown again in its turn
@@ -91,13 +93,33 @@ struct Shared {
   // Whether the logs are named (LogResult::Named): set by the reading
   // thread at the first input, before any log is read.
   bool Named = false;
+  // The inputs being walked, for how far through its file the walk is.
+  const InputStream* Inputs = nullptr;
+
+  [[nodiscard]] InputPosition Position() const {
+    return Inputs != nullptr ? Inputs->Position() : InputPosition{};
+  }
 
   [[nodiscard]] bool IsCancelled() const noexcept { return Cancel != nullptr && Cancel->Cancelled(); }
 };
 
 // Reads, tallies and renders one input's log; notes pass through.
+[[nodiscard]] Outcome WorkOn(InputItem& item, Shared& run);
+
 [[nodiscard]] Outcome Work(InputItem& item, Shared& run) {
+  InputOrder order = item.Order;
+  Outcome outcome = WorkOn(item, run);
+  outcome.Order = std::move(order);
+  return outcome;
+}
+
+Outcome WorkOn(InputItem& item, Shared& run) {
   switch (item.What) {
+    case InputItem::Kind::kArchiveEnd: {
+      Outcome end;
+      end.What = Outcome::Kind::kArchiveEnd;
+      return end;
+    }
     case InputItem::Kind::kError:
       run.Count.LogsDone.fetch_add(1, std::memory_order_relaxed);
       return NoteOf(Outcome::Kind::kFailed, std::move(item.Name), std::move(item.Reason));
@@ -145,6 +167,7 @@ struct Shared {
     return Work(item, run);
   } catch (...) {
     Outcome outcome;
+    outcome.Order = item.Order;
     outcome.Error = std::current_exception();
     return outcome;
   }
@@ -160,12 +183,53 @@ class Teller {
     }
   }
 
+  // Takes the outcomes in the order the inputs gave their items; an
+  // archive's wait for its end, and are told in the order of their names.
   void Tell(Outcome&& outcome) {
+    const InputOrder order = outcome.Order;
+    const bool end = outcome.What == Outcome::Kind::kArchiveEnd;
+    inOrder_.Add(order, std::move(outcome), end);
+    TellReady();
+  }
+
+  void Progress() {
+    const Counters& count = run_.Count;
+    const InputPosition at = run_.Position();
+    run_.Events.Progress(RunProgress{.LogsDone = count.LogsDone.load(std::memory_order_relaxed),
+                                     .LogsFound = count.LogsFound.load(std::memory_order_relaxed),
+                                     .AllFound = count.AllFound.load(std::memory_order_relaxed),
+                                     .LogBytes = count.LogBytes.load(std::memory_order_relaxed),
+                                     .InputBytes = at.Read,
+                                     .InputSize = at.Size});
+  }
+
+  [[nodiscard]] RunOutcome Finish(bool cancelled) {
+    if (cancelled) {
+      return RunOutcome{.Cancelled = true, .LogsRead = 0, .Merged = {}, .MergedLogs = {}, .Counts = {}};
+    }
+    inOrder_.Flush();
+    TellReady();
+    if (outcome_.Merged) {
+      outcome_.Merged->Rank();
+    }
+    return std::move(outcome_);
+  }
+
+ private:
+  void TellReady() {
+    while (std::optional<Outcome> ready = inOrder_.Take()) {
+      TellOne(*ready);
+    }
+  }
+
+  void TellOne(Outcome& outcome) {
     if (outcome.Error) {
       std::rethrow_exception(outcome.Error);
     }
     RunEvents& events = run_.Events;
     switch (outcome.What) {
+      case Outcome::Kind::kArchiveEnd:
+        break;
       case Outcome::Kind::kFailed:
         events.LogFailed(outcome.Note);
         break;
@@ -188,36 +252,21 @@ class Teller {
     }
   }
 
-  void Progress() {
-    const Counters& count = run_.Count;
-    run_.Events.Progress(RunProgress{.LogsDone = count.LogsDone.load(std::memory_order_relaxed),
-                                     .LogsFound = count.LogsFound.load(std::memory_order_relaxed),
-                                     .AllFound = count.AllFound.load(std::memory_order_relaxed),
-                                     .LogBytes = count.LogBytes.load(std::memory_order_relaxed),
-                                     .InputBytes = 0,
-                                     .InputSize = 0});
-  }
-
-  [[nodiscard]] RunOutcome Finish(bool cancelled) {
-    if (cancelled) {
-      return RunOutcome{.Cancelled = true, .LogsRead = 0, .Merged = {}, .MergedLogs = {}, .Counts = {}};
-    }
-    if (outcome_.Merged) {
-      outcome_.Merged->Rank();
-    }
-    return std::move(outcome_);
-  }
-
- private:
   Shared& run_;
   RunOutcome outcome_;
+  InNameOrder<Outcome> inOrder_;
 };
 
 // The reading thread's side: the inputs walked, in the order they are
 // stored.
 class Walker {
  public:
-  explicit Walker(Shared& run) : run_(run), inputs_(run.Plan.Names, run.Plan.Rules) {}
+  explicit Walker(Shared& run) : run_(run), inputs_(run.Plan.Names, run.Plan.Rules) {
+    run.Inputs = &inputs_;
+  }
+  ~Walker() { run_.Inputs = nullptr; }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
   // The next item, or none after the last. The first one settles whether
   // logs are named.
@@ -233,7 +282,7 @@ class Walker {
       const bool asNamed = item->StandardInput || (names.size() == 1 && item->Name == names.front());
       run_.Named = names.size() > 1 || !asNamed;
     }
-    if (item->What != InputItem::Kind::kSkipped) {
+    if (item->What == InputItem::Kind::kLog || item->What == InputItem::Kind::kError) {
       // A log, or one that cannot be read: done once it is told why.
       run_.Count.LogsFound.fetch_add(1, std::memory_order_relaxed);
     }
@@ -289,7 +338,7 @@ RunOutcome RunAlone(Shared& run) {
 // telling the outcomes in order.
 class Pipeline {
  public:
-  explicit Pipeline(Shared& run) : run_(run), window_(std::size_t{4} * run.Plan.Threads) {}
+  explicit Pipeline(Shared& run) : run_(run), walker_(run), window_(std::size_t{4} * run.Plan.Threads) {}
 
   RunOutcome Run() {
     Teller teller(run_);
@@ -379,7 +428,7 @@ class Pipeline {
   // The reading thread.
   void Read() {
     try {
-      Walker walker(run_);
+      Walker& walker = walker_;
       for (;;) {
         {
           std::unique_lock lock(mutex_);
@@ -449,6 +498,7 @@ class Pipeline {
   }
 
   Shared& run_;
+  Walker walker_;             // on the reading thread only, but for its position
   const std::size_t window_;  // outcomes found and not yet taken, at most
   std::mutex mutex_;
   std::condition_variable workToDo_;     // a job, or the end of the walk

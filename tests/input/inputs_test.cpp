@@ -19,6 +19,7 @@
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/memory_source.hpp"
+#include "input/walk.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -28,84 +29,9 @@
 namespace zunkaro {
 namespace {
 
-using testing::ReadFileBytes;
 using testing::TempFile;
 
-struct Archives {
-  static const std::filesystem::path& Dir() { return testing::MadeArchives(); }
-};
-
-// What the logs hold: which piece of the sample log, or the whole of it.
-[[nodiscard]] std::string Which(const std::string& bytes) {
-  static const std::map<std::string, std::string> known = [] {
-    std::map<std::string, std::string> m;
-    for (const char* piece : {"1", "2", "3"}) {
-      m[ReadFileBytes(Archives::Dir() / "pieces" / (std::string(piece) + ".log"))] = piece;
-    }
-    m[ReadFileBytes(std::filesystem::path(ZUNKARO_SAMPLES) / "sample.log")] = "sample";
-    m[ReadFileBytes(Archives::Dir() / "pieces" / "big.log")] = "big";
-    return m;
-  }();
-  const auto it = known.find(bytes);
-  return it == known.end() ? std::to_string(bytes.size()) + " bytes" : it->second;
-}
-
-[[nodiscard]] std::string ReadAll(ByteSource& source) {
-  std::string bytes;
-  char piece[777];
-  while (const std::size_t got = source.Read(piece, sizeof piece)) {
-    bytes.append(piece, got);
-  }
-  return bytes;
-}
-
-// Each item as one line, names below the fixture folder: "NAME = PIECE" for
-// a log, "error NAME: REASON", "skipped NAME: REASON".
-[[nodiscard]] std::vector<std::string> Walk(const std::vector<std::string>& names,
-                                            const InputRules& rules = {},
-                                            std::size_t detachBelow = 0) {
-  const std::string dir = Archives::Dir().string() + "/";
-  std::vector<std::string> full;
-  for (const std::string& name : names) {
-    full.push_back(dir + name);
-  }
-  const auto local = [&dir](std::string text) {
-    for (std::size_t at; (at = text.find(dir)) != std::string::npos;) {
-      text.erase(at, dir.size());
-    }
-    return text;
-  };
-  InputStream inputs(full, rules);
-  std::vector<std::string> lines;
-  while (std::optional<InputItem> item = inputs.Next()) {
-    switch (item->What) {
-      case InputItem::Kind::kError:
-        lines.push_back(local("error " + item->Name + ": " + item->Reason));
-        break;
-      case InputItem::Kind::kSkipped:
-        lines.push_back(local("skipped " + item->Name + ": " + item->Reason));
-        break;
-      case InputItem::Kind::kLog:
-        try {
-          if (detachBelow != 0) {
-            (void)item->Detach(detachBelow);
-          }
-          LogInput input = item->TakeInput({});
-          std::string bytes;
-          if (input.Source) {
-            bytes = ReadAll(*input.Source());
-          } else {
-            bytes = ReadFileBytes(input.Path);
-          }
-          lines.push_back(local(item->Name + " = " + Which(bytes)));
-        } catch (const LogError& error) {
-          lines.push_back(local("error " + error.path().string() + ": " + error.reason()));
-        }
-        break;
-    }
-  }
-  return lines;
-}
+using testing::Walk;
 
 // A log whose encoding turns late (UTF-8 with an invalid byte near its
 // end) is read a second time, from its start: a folder's file and a member
@@ -223,10 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"years.zip:1997.lzh:12月.log = 1", "years.zip:1997.lzh:b.log = 2",
                   "years.zip:1998.lzh:01月.log = 3"}},
         WalkCase{"CompressedLogs",
-                 {"sample.log.gz", "sample.log.bz2", "sample.log.xz"},
+                 {"sample.log.gz", "sample.log.bz2", "sample.log.xz", "sample.log.lzma",
+                  "two-members.log.gz", "padded.log.gz"},
                  {},
-                 {"sample.log.gz = sample", "sample.log.bz2 = sample", "sample.log.xz = sample"}},
-        // What the first bytes cannot show is looked at through the stream.
+                 {"sample.log.gz = sample", "sample.log.bz2 = sample", "sample.log.xz = sample",
+                  "sample.log.lzma = sample", "two-members.log.gz = sample",
+                  "padded.log.gz = sample"}},
+        // What a compressed stream holds is judged on the bytes it
+        // decompresses to, however far into the stream they lie.
         WalkCase{"CompressedPastTheFirstBytes",
                  {"big.log.bz2", "big.tar.bz2", "bigs.zip"},
                  {},
@@ -257,8 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"error cut.zip:1997/12月.log: cannot be read to its end: ZIP decompression "
                   "failed (-5)",
                   "cut.zip:1998/01月.log = 3",
-                  "error cut.zip: damaged or cut short: Truncated input file (needed 490 bytes, "
-                  "only 358 available)"}},
+                  "error cut.zip: damaged or cut short: Truncated input file (needed 132 bytes, "
+                  "only 0 available)"}},
         WalkCase{"OldLzhMethod",
                  {"lh1.lzh"},
                  {},
@@ -291,9 +221,9 @@ const FileCalls kFailingRead{
 };
 
 TEST(InputFaultTest, ReadErrorInsideAnArchiveNamesItAndLosesNothingElse) {
-  const std::string dir = Archives::Dir().string() + "/";
+  const std::string dir = testing::MadeArchives().string() + "/";
   for (const char* archive : {"forum.tar.gz", "sjis.zip", "level2.lzh"}) {
-    for (int at : {5, 30, 60}) {
+    for (int at : {5, 20, 30}) {
       reads = 0;
       failReadAt = at;
       InputStream inputs({dir + archive, dir + "pieces/2.log"}, {}, kFailingRead);
@@ -307,7 +237,7 @@ TEST(InputFaultTest, ReadErrorInsideAnArchiveNamesItAndLosesNothingElse) {
         try {
           LogInput input = item->TakeInput({});
           if (input.Source) {
-            (void)ReadAll(*input.Source());
+            (void)testing::ReadAll(*input.Source());
           }
           logs.push_back(item->Name);
         } catch (const LogError& error) {

@@ -193,15 +193,107 @@ def utf8_zip(members, compression=zipfile.ZIP_DEFLATED):
 
 
 def tar(members, mode):
+    """Members are (name, data); data None is a folder."""
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode=mode, format=tarfile.GNU_FORMAT,
                       encoding="cp932") as archive:
         for name, data in members:
             info = tarfile.TarInfo(name)
-            info.size = len(data)
             info.mtime = 886291200
+            if data is None:
+                info.type = tarfile.DIRTYPE
+                archive.addfile(info)
+                continue
+            info.size = len(data)
             archive.addfile(info, io.BytesIO(data))
     return buffer.getvalue()
+
+
+def flip(data, at):
+    """The bytes with the one at `at` (from the end when negative) changed."""
+    out = bytearray(data)
+    out[at] ^= 0x55
+    return bytes(out)
+
+
+def in_orders(members, seed):
+    """The members in the byte order of their names, reversed, and shuffled."""
+    import random
+    by_name = sorted(members, key=lambda m: m[0])
+    shuffled = list(by_name)
+    random.Random(seed).shuffle(shuffled)
+    return {"name": by_name, "reversed": by_name[::-1], "shuffled": shuffled}
+
+
+def write_orders(out, p1, p2, p3):
+    """order/ORDER.{tar,tar.gz,zip,lzh}: one set of members stored in the
+    order of their names, reversed and shuffled; a nested LZH stored the same
+    way; an empty member, a folder and a hidden member among them."""
+    month = "月".encode("cp932")
+    for order in ("name", "reversed", "shuffled"):
+        inner = in_orders([(b"a.log", p2), (b"0.log", p3)], 2)[order]
+        members = in_orders([(b"1997/12" + month + b".log", p1), (b"1997/b.log", p2),
+                             (b"1998/01" + month + b".log", p3), (b"1998/empty.log", b""),
+                             (b".hidden/x.log", p1), (b"1999.lzh", lzh(2, inner))], 3)[order]
+        names = [(n.decode("cp932"), d) for n, d in members]
+        write(f"{out}/order/{order}.tar", tar([("1997", None)] + names, "w"))
+        write(f"{out}/order/{order}.tar.gz", tar(names + [("1998", None)], "w:gz"))
+        write(f"{out}/order/{order}.zip", utf8_zip(names))
+        write(f"{out}/order/{order}.lzh", lzh(2, members))
+
+
+def write_damaged(out, sample, p1, p2, big):
+    """bad/: compressed streams and archives damaged where only a check
+    can tell, each holding logs that read whole. The tars are longer than
+    what is looked at to tell what they are, so that the check comes after
+    their members are read."""
+    two = [("a.log", p1), ("b.log", p2), ("big.log", big)]
+    # gzip's trailer: CRC-32, then the length, each 4 bytes.
+    write(f"{out}/bad/crc.tar.gz", flip(tar(two, "w:gz"), -8))
+    write(f"{out}/bad/crc.log.gz", flip(gzip.compress(sample, mtime=0), -8))
+    write(f"{out}/bad/length.log.gz", flip(gzip.compress(sample, mtime=0), -1))
+    whole = gzip.compress(sample, mtime=0)
+    write(f"{out}/bad/cut.log.gz", whole[: len(whole) - 20])
+    # bzip2: the first block's CRC follows "BZh9" and the block's magic; the
+    # tar's end lies inside the block, before it is checked.
+    write(f"{out}/bad/crc.tar.bz2", flip(bz2.compress(tar(two, "w")), 10))
+    write(f"{out}/bad/garbage.tar.bz2", bz2.compress(tar(two, "w")) + b"garbage after the end")
+    # xz with a CRC-32 check: the check, the data's CRC-32, is found by value.
+    import zlib
+    packed = lzma.compress(sample, check=lzma.CHECK_CRC32)
+    check = struct.pack("<I", zlib.crc32(sample))
+    assert packed.count(check) == 1
+    write(f"{out}/bad/check.log.xz", flip(packed, packed.index(check)))
+    packed = lzma.compress(tar(two, "w"), check=lzma.CHECK_CRC32)
+    check = struct.pack("<I", zlib.crc32(tar(two, "w")))
+    write(f"{out}/bad/check.tar.xz", flip(packed, packed.index(check)))
+    # Members whose own check fails: a stored ZIP member's byte, a stored
+    # LZH member's byte (its CRC-16 then fails).
+    stored = utf8_zip(two, zipfile.ZIP_STORED)
+    write(f"{out}/bad/crc.zip", flip(stored, stored.index(p2[:40]) + 20))
+    lzh_bytes = lzh(0, [(b"a.log", p1), (b"b.log", p2)])
+    # Many members stored against the order of their names.
+    many = [("m%03d.log" % i, p1) for i in range(200)][::-1]
+    write(f"{out}/many/reversed.tar", tar(many, "w"))
+    write(f"{out}/many/reversed.tar.gz", tar(many, "w:gz"))
+    write(f"{out}/many/reversed.zip", utf8_zip(many))
+    write(f"{out}/many/reversed.lzh", lzh(2, [(n.encode(), d) for n, d in many]))
+    write(f"{out}/bad/crc.lzh", flip(lzh_bytes, lzh_bytes.index(p2[:40]) + 20))
+    # Two gzip members one after the other read as one log; zero bytes
+    # after a stream are padding; lzma has no signature but its header.
+    half = len(sample) // 2
+    write(f"{out}/two-members.log.gz", gzip.compress(sample[:half], mtime=0)
+          + gzip.compress(sample[half:], mtime=0))
+    write(f"{out}/padded.log.gz", gzip.compress(sample, mtime=0) + bytes(512))
+    write(f"{out}/sample.log.lzma", lzma.compress(sample, format=lzma.FORMAT_ALONE))
+
+
+def write_names(out, p1):
+    """names/: many empty members with long names, and a name too long."""
+    write(f"{out}/names/empty-members.tar.gz",
+          tar([("%05d" % i + "n" * 3995, b"") for i in range(10000)] + [("a.log", p1)], "w:gz"))
+    write(f"{out}/names/too-long.tar", tar([("n" * 4093 + ".log", p1), ("a.log", p1)], "w"))
+    write(f"{out}/names/longest.tar", tar([("n" * 4092 + ".log", p1)], "w"))
 
 
 def write(path, data):
@@ -280,6 +372,10 @@ def main():
         nested = utf8_zip([(f"level{depth}.zip", nested)])
     write(f"{out}/deep.zip", nested)
     write(f"{out}/junk.zip", utf8_zip([("readme.doc", b"no messages here\n"), ("a.log", p1)]))
+
+    write_orders(out, p1, p2, p3)
+    write_damaged(out, sample, p1, p2, big)
+    write_names(out, p1)
 
 
 if __name__ == "__main__":
