@@ -3,13 +3,20 @@
 #include "log/extract_messages.hpp"
 #include "log/log_reader.hpp"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
 namespace zunkaro {
 namespace {
 
-// Counts each message as extraction finishes it; no message is kept.
+// Counts each message as extraction finishes it, a few messages behind:
+// each message's User-ID is fetched from the tally's index when the message
+// comes and looked up only kBehind messages later, so that the reading of
+// those messages covers the fetch (a log of many users finds each one's
+// index entry at random, a cache miss). Only the last few messages are kept,
+// and Finish counts them.
 template <typename Tally>
 class TallySink final : public MessageSink {
  public:
@@ -17,12 +24,29 @@ class TallySink final : public MessageSink {
       : tally_(tally), posterDeleted_(posterDeleted) {}
   void Take(const MessageRecord& message) override {
     posterDeleted_ += (message.Flags & mfPosterDeleted) != 0 ? 1 : 0;
-    tally_.Add(message);
+    MessageRecord& place = behind_[taken_ % kBehind];
+    if (taken_ >= kBehind) {
+      // The message kBehind before this one, whose fetch has had time.
+      tally_.Add(place);
+    }
+    place = message;
+    tally_.Prefetch(message);
+    ++taken_;
+  }
+  // Counts the messages still held back, in order.
+  void Finish() {
+    for (std::size_t i = taken_ > kBehind ? taken_ - kBehind : 0; i < taken_; ++i) {
+      tally_.Add(behind_[i % kBehind]);
+    }
+    taken_ = 0;
   }
 
  private:
+  static constexpr std::size_t kBehind = 4;
   Tally& tally_;
   std::int64_t& posterDeleted_;
+  std::array<MessageRecord, kBehind> behind_{};
+  std::size_t taken_ = 0;
 };
 
 // The tally of one log, made of `made`, and what the lines were when
@@ -40,6 +64,7 @@ Tally TallyLog(const LogInput& input, InputNotes& found, ReadingNotes* reading,
     TallySink<Tally> sink(*tally, posterDeleted);
     LogReader reader(std::move(opened.Source));
     (void)ExtractMessages(reader, sink, reading);
+    sink.Finish();
   });
   return std::move(*tally);
 }
