@@ -66,13 +66,21 @@ void ArchiveTally::Append(const ArchiveTally& later) {
   if (later.ranked_) {
     throw std::logic_error("a ranked archive tally appended");
   }
-  later.users_.ForEach([this](const UserTally& theirs) {
+  const std::size_t theirCount = later.users_.size();
+  constexpr std::size_t kAhead = UserIndex::kFetchAhead;
+  for (std::size_t slot = 0; slot < theirCount; ++slot) {
+    if (index_ && slot + kAhead < theirCount) {
+      // The index entry of a user a few ahead is fetched while this one is
+      // added: each is a cache miss in the index of a large archive.
+      index_->Prefetch(later.users_[slot + kAhead].UserId);
+    }
+    const UserTally& theirs = later.users_[slot];
     UserTally& ours = UserOf(theirs.UserId);
     // Their messages are the later ones: their handle is the latest.
     ours.Handle = theirs.Handle;
     ours.PostCount += theirs.PostCount;
     ours.CharCount += theirs.CharCount;
-  });
+  }
   messageCount_ += later.messageCount_;
   PostTotal += later.PostTotal;
   CharTotal += later.CharTotal;

@@ -9,7 +9,6 @@
 // archive, by the ten thousand) one small block.
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -44,20 +43,6 @@ class UserStore {
   // small tally's users side by side, for a scan.
   [[nodiscard]] UserTally* First() const noexcept {
     return blocks_.empty() ? nullptr : static_cast<UserTally*>(blocks_.front().Data());
-  }
-
-  // Calls `visit(user)` for each user, in slot order.
-  template <typename Visit>
-  void ForEach(Visit visit) const {
-    std::size_t left = size_;
-    for (std::size_t block = 0; block < blocks_.size() && left > 0; ++block) {
-      const std::size_t n = std::min(left, UsersOfBlock(block));
-      const auto* users = static_cast<const UserTally*>(blocks_[block].Data());
-      for (std::size_t i = 0; i < n; ++i) {
-        visit(users[i]);
-      }
-      left -= n;
-    }
   }
 
   static constexpr std::size_t kFirstUsers = 16;
