@@ -1,5 +1,6 @@
 #include "log_generator.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,6 +177,76 @@ GeneratedLog GenerateLog(LogShape shape, std::uint32_t seed, const std::filesyst
     file.Write(log);
   }
   return {file.Close(), kMessages};
+}
+
+GeneratedLog GenerateArchive(std::uint32_t seed, std::uint32_t users, std::uint32_t logs,
+                             std::uint32_t messagesPerLog, const std::filesystem::path& dir) {
+  constexpr std::uint32_t kMostMonths = 1200;  // 1970 to 2069: the years a log's date can name
+  constexpr std::uint32_t kMonthsPerYear = 12;
+  if (logs == 0 || logs > kMostMonths || users == 0) {
+    throw std::runtime_error("an archive needs 1 to 1200 logs and at least one user");
+  }
+  const Pools& pools = TextPools();
+  std::mt19937 random(seed);
+  const auto pick = [&random](std::size_t n) {
+    return static_cast<std::size_t>(std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+  };
+  // Each user's first month and the month after its last; the users in
+  // order of their first month, so that the active ones of a month are found
+  // in one sweep.
+  struct Member {
+    std::uint32_t First;
+    std::uint32_t End;
+    std::uint32_t Id;
+  };
+  std::vector<Member> members(users);
+  for (std::uint32_t u = 0; u < users; ++u) {
+    const auto first = static_cast<std::uint32_t>(pick(logs));
+    const auto months = static_cast<std::uint32_t>(kMonthsPerYear + pick(5 * kMonthsPerYear + 1));
+    // Distinct User-IDs: a different number for each user.
+    members[u] = {first, std::min(logs, first + months), u * 7919u + 13u};
+  }
+  std::ranges::sort(members, {}, &Member::First);
+
+  std::filesystem::create_directories(dir);
+  GeneratedLog made;
+  LogBuilder log;
+  std::vector<std::uint32_t> active;
+  std::size_t joined = 0;  // members whose first month has come
+  for (std::uint32_t month = 0; month < logs; ++month) {
+    const std::size_t newcomers = joined;
+    while (joined < members.size() && members[joined].First == month) ++joined;
+    active.clear();
+    for (std::size_t m = 0; m < joined; ++m) {
+      if (members[m].End > month) active.push_back(static_cast<std::uint32_t>(m));
+    }
+    const int year = static_cast<int>(1970 + month / kMonthsPerYear);
+    const int monthOfYear = static_cast<int>(1 + month % kMonthsPerYear);
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d-%02d.log", year, monthOfYear);
+    LogFile file(dir / name);
+    log.CrLf();
+    log.Body(SjisText{Sjis("＊＊＊ ベンチマーク用ログ ＊＊＊")});
+    const std::size_t count = std::max<std::size_t>(messagesPerLog, joined - newcomers);
+    for (std::size_t i = 0; i < count; ++i) {
+      // The newcomers first, then anyone active.
+      const std::size_t who = newcomers + i < joined ? newcomers + i : active[pick(active.size())];
+      const Date date{year % 100, monthOfYear, 1 + static_cast<int>(pick(28)),
+                      static_cast<int>(pick(24)), static_cast<int>(pick(60))};
+      log.LongHeader(static_cast<int>(i), UserId(members[who].Id),
+                     SjisText{pools.Handles[pick(pools.Handles.size())]},
+                     SjisText{pools.Titles[pick(pools.Titles.size())]}, date);
+      const std::size_t lines = 1 + pick(4);
+      for (std::size_t l = 0; l < lines; ++l) {
+        log.Body(SjisText{pools.Lines[pick(pools.Lines.size())]});
+      }
+      log.Separator();
+      file.Write(log);
+    }
+    made.Bytes += file.Close();
+    made.Messages += static_cast<std::int32_t>(count);
+  }
+  return made;
 }
 
 }  // namespace zunkaro::bench

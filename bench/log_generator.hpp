@@ -25,4 +25,15 @@ struct GeneratedLog {
 // Throws std::runtime_error when the file cannot be written.
 GeneratedLog GenerateLog(LogShape shape, std::uint32_t seed, const std::filesystem::path& path);
 
+// Writes an archive of `logs` monthly logs into `dir`, from January 1970 on
+// (at most 1200 months), named 1970-01.log and so on: `users` User-IDs, each
+// of which comes in a month of its own, posts for one to six years and
+// drifts away, and `messagesPerLog` messages a month, each user's first in
+// its first month and the rest by users active that month. What a long-lived
+// forum with many members makes of a history's yearly and monthly tallies.
+// The same seed gives the same files. Throws std::runtime_error when a file
+// cannot be written.
+GeneratedLog GenerateArchive(std::uint32_t seed, std::uint32_t users, std::uint32_t logs,
+                             std::uint32_t messagesPerLog, const std::filesystem::path& dir);
+
 }  // namespace zunkaro::bench

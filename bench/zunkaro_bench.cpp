@@ -3,6 +3,7 @@
 //
 //   zunkaro-bench [--quick] [--keep DIR] [--no-long] [--no-archive]
 //   zunkaro-bench generate SHAPE SEED FILE
+//   zunkaro-bench generate-archive SEED USERS LOGS MESSAGES-PER-LOG DIR
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -401,6 +402,7 @@ int Usage() {
   std::fputs(
       "Usage: zunkaro-bench [--quick] [--no-long] [--no-archive] [--dir DIR]\n"
       "       zunkaro-bench generate typical|worst-case|tie-heavy|long SEED FILE\n"
+      "       zunkaro-bench generate-archive SEED USERS LOGS MESSAGES-PER-LOG DIR\n"
       "       zunkaro-bench peak-memory PROGRAM [ARG...]\n",
       stderr);
   return 2;
@@ -409,10 +411,10 @@ int Usage() {
 int Main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "peak-memory") {
-    // Runs the rest as a program and prints its peak resident memory in KiB
-    // and its exit status.
+    // Runs the rest as a program and prints its peak resident memory in KiB,
+    // its exit status and its CPU time (user and system) in seconds.
     const ProcessRun run = RunProcess({args.begin() + 1, args.end()});
-    std::printf("%ld %d\n", run.PeakKiB, run.Status);
+    std::printf("%ld %d %.6f\n", run.PeakKiB, run.Status, run.CpuSeconds);
     return 0;
   }
   if (!args.empty() && args[0] == "generate") {
@@ -428,6 +430,15 @@ int Main(int argc, char** argv) {
       }
     }
     return Usage();
+  }
+  if (!args.empty() && args[0] == "generate-archive") {
+    if (args.size() != 6) return Usage();
+    const auto number = [](const std::string& text) { return static_cast<std::uint32_t>(std::stoul(text)); };
+    const GeneratedLog made =
+        GenerateArchive(number(args[1]), number(args[2]), number(args[3]), number(args[4]), args[5]);
+    std::printf("%s: %llu bytes, %d messages\n", args[5].c_str(),
+                static_cast<unsigned long long>(made.Bytes), made.Messages);
+    return 0;
   }
   Options options;
   options.Dir = std::filesystem::temp_directory_path();

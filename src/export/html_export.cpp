@@ -723,7 +723,6 @@ void Heatmap(Page& page, const PostTimes& times) {
 
 constexpr std::size_t kLeadersShown = 3;    // per period and figure
 constexpr std::size_t kMovers = 10;         // the leaders of the whole span
-constexpr int kTwoYears = 730;              // days; from here on the history goes by years
 constexpr std::array<std::string_view, kMovers> kLineColours = {
     "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
     "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};
@@ -885,9 +884,10 @@ void LogList(Page& page, const ResultView& view) {
   page.Raw("</ol></details>\n");
 }
 
-// Whether the span of `times` is long enough to be told by years.
+// Whether the span of `times` is long enough to be told by years; a history
+// so told was tallied without its months (see HistoryTally::Months).
 [[nodiscard]] bool ByYears(const PostTimes& times) noexcept {
-  return !times.ByDay.empty() && times.ByDay.rbegin()->first - times.ByDay.begin()->first >= kTwoYears;
+  return !times.ByDay.empty() && ToldByYears(times.ByDay.front().first, times.ByDay.back().first);
 }
 
 // A whole log or archive: the overview, the history of its years (or

@@ -1,5 +1,7 @@
 #include "history/history_tally.hpp"
 
+#include <utility>
+
 namespace zunkaro {
 
 HistoryTally::HistoryTally(const HistoryPlan& plan)
@@ -28,25 +30,82 @@ void HistoryTally::AddDated(const MessageRecord& message) {
   }
   if (plan_.YearsAndMonths) {
     years_.Add(message, Period::Of(date, By::kYear));
-    months_.Add(message, Period::Of(date, By::kMonth));
+    if (!byYears_) {
+      months_.Add(message, Period::Of(date, By::kMonth));
+      if (date && (message.Flags & mfPosterDeleted) == 0) {
+        NotePost(*date);
+      }
+    }
   }
+}
+
+void HistoryTally::NotePost(RealDate date) {
+  if (!firstPost_) {
+    firstPost_ = date;
+    lastPost_ = date;
+    return;
+  }
+  if (date < *firstPost_) {
+    firstPost_ = date;
+  } else if (lastPost_ < date) {
+    lastPost_ = date;
+  } else {
+    // Within the span: the day numbers need no new look.
+    return;
+  }
+  if (ToldByYears(DayNumber(*firstPost_), DayNumber(lastPost_))) {
+    DropMonths();
+  }
+}
+
+bool HistoryTally::TakeSpan(const HistoryTally& later) {
+  if (!byYears_ && later.byYears_) {
+    DropMonths();
+  }
+  if (byYears_) {
+    return false;
+  }
+  if (later.firstPost_) {
+    NotePost(*later.firstPost_);
+    if (!byYears_) {
+      NotePost(later.lastPost_);
+    }
+  }
+  return !byYears_;
+}
+
+void HistoryTally::DropMonths() {
+  byYears_ = true;
+  firstPost_.reset();
+  months_ = PeriodTallies(By::kMonth, PostTimes::kLeftOut);
 }
 
 void HistoryTally::Append(const HistoryTally& later) {
   whole_.Append(later.whole_);
   periods_.Append(later.periods_);
   years_.Append(later.years_);
-  months_.Append(later.months_);
+  if (TakeSpan(later)) {
+    months_.Append(later.months_);
+  }
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;
 }
 
 void HistoryTally::Append(HistoryTally&& later) {
+  if (IsEmpty()) {
+    // Nothing counted yet: the sum is `later` itself, taken over whole
+    // rather than copied user by user (the first log of a merge, or the
+    // only one).
+    *this = std::move(later);
+    return;
+  }
   whole_.Append(later.whole_);
   periods_.Append(std::move(later.periods_));
   years_.Append(std::move(later.years_));
-  months_.Append(std::move(later.months_));
+  if (TakeSpan(later)) {
+    months_.Append(std::move(later.months_));
+  }
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;

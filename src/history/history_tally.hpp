@@ -41,6 +41,13 @@ class HistoryTally {
     }
     AddDated(message);
   }
+  // Asks the processor to fetch what an Add of `message` a little later
+  // looks up first (see ArchiveTally::Prefetch).
+  void Prefetch(const MessageRecord& message) const noexcept {
+    if (plan_.Split == By::kNone) {
+      whole_.Prefetch(message);
+    }
+  }
 
   // Counts the messages of `later`, made with the same plan, which all come
   // after those counted so far.
@@ -58,7 +65,10 @@ class HistoryTally {
   [[nodiscard]] ArchiveTally TakeWhole() && noexcept { return std::move(whole_); }
   // One tally per period, with a split.
   [[nodiscard]] const PeriodTallies& Periods() const noexcept { return periods_; }
-  // Each year's and each month's, when the plan asks for them.
+  // Each year's and each month's, when the plan asks for them. The page
+  // shows the months only of a history told by months (ToldByYears): once
+  // the posts counted span two years, the months are dropped and counted no
+  // more, and Months() is empty.
   [[nodiscard]] const PeriodTallies& Years() const noexcept { return years_; }
   [[nodiscard]] const PeriodTallies& Months() const noexcept { return months_; }
 
@@ -72,6 +82,17 @@ class HistoryTally {
 
  private:
   void AddDated(const MessageRecord& message);
+  // Notes the real date of a post counted in the years and months; drops
+  // the months once the posts so far span two years.
+  void NotePost(RealDate date);
+  // Takes in the span of `later`'s posts; true when the months are still
+  // counted afterwards.
+  [[nodiscard]] bool TakeSpan(const HistoryTally& later);
+  void DropMonths();
+  // Whether no message has been counted, in the range or outside it.
+  [[nodiscard]] bool IsEmpty() const noexcept {
+    return whole_.MessageCount() == 0 && inRange_ == 0 && outside_ == 0;
+  }
 
   HistoryPlan plan_;
   bool plain_;
@@ -79,6 +100,12 @@ class HistoryTally {
   PeriodTallies periods_;
   PeriodTallies years_;
   PeriodTallies months_;
+  // The first and the last real date of a post in the range, as the page's
+  // charts count posts (every message but those deleted by their posters),
+  // while the months are counted.
+  std::optional<RealDate> firstPost_;
+  RealDate lastPost_{};
+  bool byYears_ = false;  // the months dropped
   std::int64_t inRange_ = 0;  // counted by AddDated; a plain tally counts in whole_
   std::int64_t outside_ = 0;
   std::int64_t outsideUndated_ = 0;

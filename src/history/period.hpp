@@ -62,6 +62,15 @@ class Period {
   std::uint32_t key_ = kUnknownKey;
 };
 
+// Whether the history of posts from day `firstDay` to day `lastDay` (as
+// DayNumber counts them) is told by its years, as it is from two years on;
+// a shorter one is told by its months. The page's rule, and the tallies'
+// that count a month's ranking only while the page may show it.
+inline constexpr int kDaysToldByYears = 730;
+[[nodiscard]] constexpr bool ToldByYears(int firstDay, int lastDay) noexcept {
+  return lastDay - firstDay >= kDaysToldByYears;
+}
+
 // "不明" in Shift-JIS.
 inline constexpr std::string_view kUnknownPeriodSjis = "\x95\x73\x96\xbe";
 

@@ -29,17 +29,18 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
     return users_[slot].UserId;
   };
   if (!index_) {
-    for (UserTally& user : users_) {
-      if (SameId(user.UserId, id)) {
-        return user;
+    UserTally* const scanned = users_.First();
+    for (std::size_t i = 0; i < users_.size(); ++i) {
+      if (SameId(scanned[i].UserId, id)) {
+        return scanned[i];
       }
     }
     if (users_.size() == kScannedUsers) {
       // Past a scan's worth: the index takes over, its slots those of the
       // users so far, in order.
       index_.emplace(roomBits_, work_.Pages());
-      for (const UserTally& user : users_) {
-        (void)index_->FindOrAdd(user.UserId, idOfSlot);
+      for (std::size_t i = 0; i < users_.size(); ++i) {
+        (void)index_->FindOrAdd(scanned[i].UserId, idOfSlot);
       }
       (void)index_->FindOrAdd(id, idOfSlot);
     }
@@ -47,12 +48,7 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
     return users_[found];
   }
   // A new User-ID, after all the others.
-  if (users_.empty()) {
-    // Room for a scan's worth at once: most tallies of a period of one log
-    // need no more.
-    users_.reserve(kScannedUsers);
-  }
-  UserTally& user = users_.emplace_back();
+  UserTally& user = users_.Add();
   user.UserId = id;
   return user;
 }
@@ -70,7 +66,15 @@ void ArchiveTally::Append(const ArchiveTally& later) {
   if (later.ranked_) {
     throw std::logic_error("a ranked archive tally appended");
   }
-  for (const UserTally& theirs : later.users_) {
+  const std::size_t theirCount = later.users_.size();
+  constexpr std::size_t kAhead = UserIndex::kFetchAhead;
+  for (std::size_t slot = 0; slot < theirCount; ++slot) {
+    if (index_ && slot + kAhead < theirCount) {
+      // The index entry of a user a few ahead is fetched while this one is
+      // added: each is a cache miss in the index of a large archive.
+      index_->Prefetch(later.users_[slot + kAhead].UserId);
+    }
+    const UserTally& theirs = later.users_[slot];
     UserTally& ours = UserOf(theirs.UserId);
     // Their messages are the later ones: their handle is the latest.
     ours.Handle = theirs.Handle;
@@ -92,13 +96,16 @@ void ArchiveTally::Append(const ArchiveTally& later) {
 
 void ArchiveTally::Rank() {
   ranked_ = true;
+  // No more counting: the index goes before the rankings take their memory.
+  index_.reset();
   slots_.clear();
-  for (UserTally& user : users_) {
+  slots_.reserve(users_.size());
+  for (std::size_t slot = 0; slot < users_.size(); ++slot) {
+    UserTally& user = users_[slot];
     user.AverageChars = user.CharCount / user.PostCount;
     slots_.push_back(&user);
   }
   RankUsers(slots_, work_);
-  index_.reset();
   work_.Release();
 }
 

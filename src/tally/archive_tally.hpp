@@ -13,6 +13,7 @@
 #include "tally/line_list.hpp"
 #include "tally/post_calendar.hpp"
 #include "tally/user_index.hpp"
+#include "tally/user_store.hpp"
 #include "tally/user_tally.hpp"
 #include "tally/workspace.hpp"
 #include "tally/write_report.hpp"
@@ -31,7 +32,7 @@ class ArchiveTally {
   explicit ArchiveTally(PostTimes times = PostTimes::kCounted,
                         unsigned roomBits = UserIndex::kSmallRoom,
                         memory::Pages pages = memory::DefaultPages()) noexcept
-      : work_(pages), roomBits_(roomBits), times_(times) {}
+      : users_(pages), work_(pages), roomBits_(roomBits), times_(times) {}
   ArchiveTally(const ArchiveTally&) = delete;
   ArchiveTally& operator=(const ArchiveTally&) = delete;
   ArchiveTally(ArchiveTally&&) noexcept = default;
@@ -39,6 +40,13 @@ class ArchiveTally {
 
   // Counts one message, the latest so far, as the tally of a log does.
   void Add(const MessageRecord& message);
+  // Asks the processor to fetch where the User-ID of `message` is looked
+  // up, for an Add of it a little later (see UserIndex::Prefetch).
+  void Prefetch(const MessageRecord& message) const noexcept {
+    if (index_) {
+      index_->Prefetch(message.UserId);
+    }
+  }
 
   // Counts the messages of `later`, which all come after those counted so
   // far: users new to this tally follow in `later`'s order, a known user
@@ -61,7 +69,7 @@ class ArchiveTally {
   // The users in report order, once ranked.
   [[nodiscard]] std::span<const UserTally* const> Users() const noexcept { return slots_; }
   // The users in order of first appearance, before the ranking.
-  [[nodiscard]] std::span<const UserTally> UsersAsMet() const noexcept { return users_; }
+  [[nodiscard]] const UserStore& UsersAsMet() const noexcept { return users_; }
 
   // Totals, as in a log's analysis.
   std::int64_t PostTotal = 0;  // ordinary and SYSOP-deleted messages
@@ -77,8 +85,9 @@ class ArchiveTally {
   // tally of a period of one log has about as many, and is made by the ten
   // thousand in an archive, so it makes neither an index nor its room.
   static constexpr std::size_t kScannedUsers = 16;
+  static_assert(kScannedUsers <= UserStore::kFirstUsers, "the scanned users lie side by side");
 
-  std::vector<UserTally> users_;   // in order of first appearance
+  UserStore users_;                // in order of first appearance
   std::vector<UserTally*> slots_;  // the users in slot order; the rankings move their contents
   std::optional<UserIndex> index_;  // made at the first user past kScannedUsers
   Workspace work_;                  // for the rankings

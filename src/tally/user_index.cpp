@@ -46,8 +46,17 @@ void UserIndex::Grow(const UserIdText& newest, const IdOfSlot& idOfSlot) {
   // or were cleared.
   std::size_t fresh = oldSize;
   if (bits_ > capacityBits_) {
-    // Out of room: a new one, four times as large as the old index.
-    const unsigned capacityBits = bits_ + 1;
+    // Out of room: a new one, four times as large as the old index. A room
+    // past the small one is mapped, its pages made afresh and the old ones
+    // dropped: such a room is made at once as large as one log's users
+    // need, whose pages are made only as the index grows into them, rather
+    // than making the pages of three rooms on the way there. (The small
+    // rooms come from the heap, which hands the same memory to the next
+    // log's tally.)
+    unsigned capacityBits = bits_ + 1;
+    if (capacityBits > kSmallRoom) {
+      capacityBits = std::max(capacityBits, kRoomForOneLog);
+    }
     room_ = memory::Zeroed((std::size_t{1} << capacityBits) * sizeof(Entry), pages_);
     capacityBits_ = capacityBits;
     fresh = 0;

@@ -446,6 +446,61 @@ TEST(HtmlExportTest, UnderTwoYearsTheLeadersGoByMonthWithoutRankMovement) {
   EXPECT_THAT(page, Not(HasSubstr("<polyline")));
 }
 
+// A merged history tallies its months only while the page goes by months:
+// from two years on it drops them, and its page is byte for byte the page
+// with them (here made from the same logs split by month). Under two years
+// the months are kept and shown.
+TEST(HtmlExportTest, AHistoryWithoutItsMonthsGivesTheSamePage) {
+  struct Case {
+    testing::Date Last;
+    bool MonthsKept;
+  };
+  for (const Case& c : {Case{{98, 12, 31, 23, 0}, true}, Case{{99, 1, 1, 0, 0}, false}}) {
+    SCOPED_TRACE(c.MonthsKept ? "729 days" : "730 days");
+    // Two logs: from 1 January 1997, a post a month by three users, then
+    // the last post.
+    testing::LogBuilder first;
+    testing::LogBuilder second;
+    for (int i = 0; i < 24; ++i) {
+      testing::LogBuilder& log = i < 12 ? first : second;
+      const char* id = i % 3 == 0 ? "AAA00001" : i % 3 == 1 ? "BBB00002" : "CCC00003";
+      log.ShortHeader(i + 1, id, "h", "t", testing::Date{97 + i / 12, 1 + i % 12, 1 + i, 21, 0});
+      log.BodyOfChars(10 + i).Separator();
+    }
+    second.ShortHeader(25, "AAA00001", "h", "t", c.Last).BodyOfChars(5).Separator();
+    const testing::TempFile a(first.Bytes(), "a.log");
+    const testing::TempFile b(second.Bytes(), "b.log");
+    const auto history = [&](const HistoryPlan& plan) {
+      HistoryTally merged(plan);
+      for (const testing::TempFile* log : {&a, &b}) {
+        merged.Append(TallyLog(LogInput::File(log->path()), plan).History);
+      }
+      merged.Rank();
+      return merged;
+    };
+    const HistoryTally page = history({.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted});
+    const HistoryTally byMonth = history({.Split = By::kMonth, .Range = {}, .YearsAndMonths = false, .Times = PostTimes::kLeftOut});
+    EXPECT_EQ(page.Months().Periods().empty(), !c.MonthsKept);
+
+    ResultSource source = SourceOf(page.Whole());
+    source.Log = "archive";
+    source.History = &page;
+    const ResultView view = ViewOf(source, ViewParts{.Times = true});
+    ResultView withMonths = view;
+    withMonths.Months.clear();
+    for (const PeriodTallies::Entry& month : byMonth.Periods().Periods()) {
+      ResultSource monthSource = SourceOf(month.Tally);
+      monthSource.Log = source.Log;
+      monthSource.Of = month.Of;
+      withMonths.Months.push_back(ViewOf(monthSource, ViewParts{}));
+    }
+    const std::string html = HtmlPage({&view, 1});
+    EXPECT_EQ(html, HtmlPage({&withMonths, 1}));
+    EXPECT_EQ(html.find("<tr><th scope=\"row\">1998-12</th>") != std::string::npos, c.MonthsKept);
+    EXPECT_EQ(html.find("<polyline") != std::string::npos, !c.MonthsKept);
+  }
+}
+
 // --by: a section per period, an index to them, each table cut to --top.
 TEST(HtmlExportTest, PeriodsGetSectionsAnIndexAndTheirTopRows) {
   std::vector<ResultView> periods;

@@ -137,5 +137,79 @@ TEST(HistoryTallyTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
   }
 }
 
+// The page's years and months: every year, and every month while the posts
+// in the range span less than two years, each the report of its messages as
+// one log; from two years on no month at all. Only posts count to the span:
+// a message deleted by its poster, or without a real date, or outside the
+// range, stretches nothing. Cut anywhere into parts, the same.
+struct SpanCase {
+  const char* Name;
+  RealDate First;
+  RealDate Last;
+  DateRange Range;
+  bool MonthsKept;
+};
+
+TEST(HistoryTallyTest, MonthsAreKeptOnlyWhileThePageGoesByMonths) {
+  const SpanCase cases[] = {
+      {"729 days", {1997, 1, 1}, {1998, 12, 31}, {}, true},
+      {"730 days", {1997, 1, 1}, {1999, 1, 1}, {}, false},
+      {"730 days over a leap day", {1999, 3, 1}, {2001, 2, 28}, {}, false},
+      {"the last post outside the range", {1997, 1, 1}, {1999, 6, 1}, {std::nullopt, RealDate{1998, 12, 31}}, true},
+  };
+  std::mt19937 random(23);
+  for (const SpanCase& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(std::string(c.Name) + ", round " + std::to_string(round));
+      auto state = NewState();
+      const auto add = [&state](const char* id, RealDate date, MessageFlags flags = mfNone) {
+        MessageRecord& m = AddMessage(*state, id, "h", 10 + state->MessageCount, flags);
+        m.Year = static_cast<std::int8_t>(date.Year % 100);
+        m.Month = date.Month;
+        m.Day = date.Day;
+      };
+      add("AAA00001", c.First);
+      for (int i = 0; i < 30; ++i) {
+        // Between the two, in the months of 1997 and 1998.
+        add(i % 3 == 0 ? "BBB00002" : "CCC00003", RealDate{static_cast<std::int16_t>(1997 + i % 2),
+                                                           static_cast<std::int8_t>(1 + i % 12), 15});
+      }
+      add("DDD00004", RealDate{2010, 5, 5}, mfPosterDeleted);  // no post
+      add("EEE00005", RealDate{2010, 2, 30});                   // no real date
+      add("AAA00001", c.Last);
+      std::vector<MessageRecord> messages;
+      for (std::int32_t i = 0; i < state->MessageCount; ++i) {
+        messages.push_back(*state->Messages[static_cast<std::size_t>(i)]);
+      }
+      const HistoryPlan plan{.Split = By::kNone, .Range = c.Range, .YearsAndMonths = true, .Times = PostTimes::kCounted};
+      const HistoryTally history = ArchiveHistory(messages, plan, random);
+
+      std::map<Period, std::vector<MessageRecord>> years;
+      std::map<Period, std::vector<MessageRecord>> months;
+      for (const MessageRecord& m : messages) {
+        const std::optional<RealDate> date = RealDateOf(m);
+        if (!c.Range.Contains(date)) continue;
+        years[Period::Of(date, By::kYear)].push_back(m);
+        months[Period::Of(date, By::kMonth)].push_back(m);
+      }
+      const auto check = [](const PeriodTallies& tallies, const std::map<Period, std::vector<MessageRecord>>& want) {
+        ASSERT_EQ(tallies.Periods().size(), want.size());
+        auto expected = want.begin();
+        for (const PeriodTallies::Entry& period : tallies.Periods()) {
+          ASSERT_EQ(period.Of, expected->first);
+          ASSERT_EQ(ReportOf(period.Tally), LiteralReport(expected->second)) << period.Of.Name();
+          ++expected;
+        }
+      };
+      check(history.Years(), years);
+      if (c.MonthsKept) {
+        check(history.Months(), months);
+      } else {
+        EXPECT_TRUE(history.Months().Periods().empty());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zunkaro
