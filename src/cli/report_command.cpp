@@ -269,11 +269,7 @@ class CommandEvents final : public RunEvents {
       }
       return;
     }
-    // The text shows the name on a terminal, in its own encoding; the
-    // other forms escape it their own way.
-    const std::string name = options_.Format != OutputFormat::kText ? log.Name
-                             : options_.ShiftJis ? Shown(log.Name, NameForm::kCodePage932)
-                                                 : shown;
+    const std::string name = NameOf(log);
     log.Said = Diagnose(shown, log.Tally, options_.Verbose);
     if (log.Tally.Counts.All == 0) {
       return;
@@ -285,9 +281,12 @@ class CommandEvents final : public RunEvents {
     if (history.MessageCount() == 0) {
       return;
     }
-    const Printer& printer = log.Named ? headed_ : printer_;
+    if (!log.Named) {
+      // The one log: streamed out in its turn, with no copy kept.
+      return;
+    }
     EachResult(history, name, {}, &log.Tally, [&](const ResultSource& result) {
-      printer.Print(result, log.Output.emplace_back());
+      headed_.Print(result, log.Output.emplace_back());
     });
   }
 
@@ -305,10 +304,13 @@ class CommandEvents final : public RunEvents {
       NoMessages(log);
       return;
     }
-    if (log.Output.empty()) {
-      return;
-    }
     progress_.Clear();
+    if (!log.Named) {
+      // The one log, as named: its results go straight to the output.
+      EachResult(log.Tally.History, NameOf(log), {}, &log.Tally, [&](const ResultSource& result) {
+        printer_.Result(result, destination_.Bytes());
+      });
+    }
     for (Printed& result : log.Output) {
       printer_.Put(std::move(result), destination_.Bytes());
     }
@@ -328,6 +330,14 @@ class CommandEvents final : public RunEvents {
   }
 
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
+
+  // The log's name in its results. The text shows it as a terminal does,
+  // in its own encoding; the other forms escape it their own way.
+  [[nodiscard]] std::string NameOf(const LogResult& log) const {
+    return options_.Format != OutputFormat::kText ? log.Name
+           : options_.ShiftJis                   ? Shown(log.Name, NameForm::kCodePage932)
+                                                 : Shown(log.Name);
+  }
 
   [[nodiscard]] int Status() const noexcept { return status_; }
   [[nodiscard]] bool AnyOutput() const noexcept { return anyOutput_; }

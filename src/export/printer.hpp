@@ -62,8 +62,9 @@ class Printer {
   // After the last result: what goes at the end, if any result was put.
   virtual void End(io::ByteSink& out) = 0;
 
-  // Print and Put.
-  void Result(const ResultSource& result, io::ByteSink& out) {
+  // Print and Put; a printer that can writes the result straight into
+  // `out` as it goes, with no copy of it kept.
+  virtual void Result(const ResultSource& result, io::ByteSink& out) {
     Printed printed;
     Print(result, printed);
     Put(std::move(printed), out);

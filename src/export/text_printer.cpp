@@ -13,24 +13,43 @@ namespace {
 
 // Lines of Shift-JIS into bytes: decoded to UTF-8 with LF, or as they are
 // with CR LF. Control bytes never reach the UTF-8 form (the decoder makes
-// them U+FFFD), so a log cannot send escape sequences to a terminal.
+// them U+FFFD), so a log cannot send escape sequences to a terminal. The
+// bytes gather in `out`; with a sink, they go on to it a piece at a time.
 class TextLines final : public LineList {
  public:
-  TextLines(std::string& out, bool shiftJis) : out_(out), shiftJis_(shiftJis) {}
+  TextLines(std::string& out, bool shiftJis, io::ByteSink* sink = nullptr)
+      : out_(out), shiftJis_(shiftJis), sink_(sink) {}
+  ~TextLines() override = default;
+  TextLines(const TextLines&) = delete;
+  TextLines& operator=(const TextLines&) = delete;
 
   void Add(std::string_view sjis) override {
     if (shiftJis_) {
       out_ += sjis;
       out_ += io::kReportLineEnd;
-      return;
+    } else {
+      decoder_.AppendUtf8(sjis, out_);
+      out_ += '\n';
     }
-    decoder_.AppendUtf8(sjis, out_);
-    out_ += '\n';
+    if (sink_ != nullptr && out_.size() >= kPiece) {
+      Flush();
+    }
+  }
+
+  // What is gathered goes on to the sink.
+  void Flush() {
+    if (sink_ != nullptr && !out_.empty()) {
+      sink_->Write(out_);
+      out_.clear();
+    }
   }
 
  private:
+  static constexpr std::size_t kPiece = std::size_t{1} << 16;
+
   std::string& out_;
   bool shiftJis_;
+  io::ByteSink* sink_;
   ShiftJisDecoder decoder_;
 };
 
@@ -48,13 +67,20 @@ class TextPrinter : public Printer {
   }
 
   void Put(Printed&& printed, io::ByteSink& out) final {
-    const std::string_view end = options_.ShiftJis ? io::kReportLineEnd : "\n";
-    if (!printed.Heading.empty()) {
-      if (anyPut_) out.Write(end);
-      out.Write(printed.Heading);
-      out.Write(end);
-    }
+    PutHeading(printed.Heading, out);
     out.Write(printed.Bytes);
+    anyPut_ = true;
+  }
+
+  // Streamed: no copy of a long report is kept.
+  void Result(const ResultSource& result, io::ByteSink& out) final {
+    if (options_.HeadLogs || result.Of) {
+      PutHeading(HeadingOf(result), out);
+    }
+    std::string piece;
+    TextLines lines(piece, options_.ShiftJis, &out);
+    Write(result, lines);
+    lines.Flush();
     anyPut_ = true;
   }
 
@@ -66,6 +92,16 @@ class TextPrinter : public Printer {
  private:
   // The result's own lines, in Shift-JIS.
   virtual void Write(const ResultSource& result, LineList& lines) const = 0;
+
+  // A result's heading, after an empty line when a result came before.
+  void PutHeading(std::string_view heading, io::ByteSink& out) const {
+    const std::string_view end = options_.ShiftJis ? io::kReportLineEnd : "\n";
+    if (!heading.empty()) {
+      if (anyPut_) out.Write(end);
+      out.Write(heading);
+      out.Write(end);
+    }
+  }
 
   // "==> LOG <==", "==> 1997 <==" or "==> LOG: 1997 <==". The log's name
   // goes out as its bytes are, given in the output's form (UTF-8, or code
