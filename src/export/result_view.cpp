@@ -97,7 +97,7 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
   view.Total = Totals{.Users = static_cast<std::int64_t>(report.Users.size()),
                       .Chars = report.CharTotal,
                       .Posts = report.PostTotal,
-                      .Average = report.PostTotal == 0 ? 0 : report.CharTotal / report.PostTotal};
+                      .Average = AverageOf(report.CharTotal, report.PostTotal)};
   if (report.LongestMessage->CharCount > 0) {
     view.Longest = RowOf(*report.LongestMessage, 0);
   }

@@ -77,9 +77,7 @@ void ArchiveTally::Append(const ArchiveTally& later) {
     const UserTally& theirs = later.users_[slot];
     UserTally& ours = UserOf(theirs.UserId);
     // Their messages are the later ones: their handle is the latest.
-    ours.Handle = theirs.Handle;
-    ours.PostCount += theirs.PostCount;
-    ours.CharCount += theirs.CharCount;
+    ours.Absorb(theirs);
   }
   messageCount_ += later.messageCount_;
   PostTotal += later.PostTotal;
@@ -102,7 +100,7 @@ void ArchiveTally::Rank() {
   slots_.reserve(users_.size());
   for (std::size_t slot = 0; slot < users_.size(); ++slot) {
     UserTally& user = users_[slot];
-    user.AverageChars = user.CharCount / user.PostCount;
+    user.SetAverage();
     slots_.push_back(&user);
   }
   RankUsers(slots_, work_);

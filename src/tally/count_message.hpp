@@ -28,10 +28,7 @@ void CountMessage(const MessageRecord& m, Totals& totals, UserOf&& userOf) {
     case MessageStatus::kCounted:
       break;
   }
-  UserTally& user = userOf(m);
-  user.Handle = m.Handle;
-  ++user.PostCount;
-  user.CharCount += m.CharCount;
+  userOf(m).Add(m);
   ++totals.PostTotal;
   totals.CharTotal += m.CharCount;
   if (m.CharCount > totals.LongestMessage.CharCount) {

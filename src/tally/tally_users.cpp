@@ -41,7 +41,7 @@ void TallyUsers(AnalysisState& state, Workspace& work) {
   }
 
   for (UserTally* user : state.Users.Slots().first(static_cast<std::size_t>(state.UserCount))) {
-    user->AverageChars = user->CharCount / user->PostCount;
+    user->SetAverage();
   }
 }
 

@@ -91,7 +91,7 @@ void WriteReport(const ReportSource& state, LineList& lines) {
 
   // "合計    %3d 人                      %8ld     %3d         %8ld". SYSOP
   // deletions count as posts without characters; nothing posted gives 0.
-  const std::int64_t average = state.PostTotal == 0 ? 0 : state.CharTotal / state.PostTotal;
+  const std::int64_t average = AverageOf(state.CharTotal, state.PostTotal);
   line.Text(kTotal).Text("    ").Number(static_cast<std::int64_t>(state.Users.size()), 3).Text(" ").Text(kPeople);
   line.Text("                      ").Number(state.CharTotal, 8).Text("     ");
   line.Number(state.PostTotal, 3).Text("         ").Number(average, 8);
