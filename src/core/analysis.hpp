@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "core/archive.hpp"
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 #include "log/extract_messages.hpp"
 #include "log/line_analysis.hpp"
 #include "tally/analysis_state.hpp"
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 #include "tally/workspace.hpp"
 
 namespace zunkaro {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 #include "history/history_tally.hpp"
 #include "log/extract_messages.hpp"
 #include "tally/archive_tally.hpp"

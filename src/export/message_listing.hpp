@@ -3,7 +3,7 @@
 #pragma once
 
 #include "export/result_view.hpp"
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 
 namespace zunkaro {
 

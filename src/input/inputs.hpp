@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 #include "io/byte_source.hpp"
 #include "io/file_calls.hpp"
 

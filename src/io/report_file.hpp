@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/byte_sink.hpp"
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 
 namespace zunkaro::io {
 

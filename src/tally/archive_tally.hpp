@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "log/message_record.hpp"
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 #include "tally/post_calendar.hpp"
 #include "tally/user_index.hpp"
 #include "tally/user_store.hpp"

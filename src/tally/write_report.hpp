@@ -4,7 +4,7 @@
 #include <span>
 
 #include "tally/analysis_state.hpp"
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 
 namespace zunkaro {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tally/line_list.hpp"
+#include "io/line_list.hpp"
 
 namespace zunkaro::ui {
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 #include "io/log_error.hpp"
 #include "log/extract_messages.hpp"
 #include "log/line_analysis.hpp"

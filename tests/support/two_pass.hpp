@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 #include "log/message_record.hpp"
 
 namespace zunkaro::testing {

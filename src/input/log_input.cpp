@@ -1,4 +1,4 @@
-#include "core/log_input.hpp"
+#include "input/log_input.hpp"
 
 #include <algorithm>
 #include <cstring>
