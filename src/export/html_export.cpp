@@ -721,8 +721,8 @@ void Heatmap(Page& page, const PostTimes& times) {
 // ---------------------------------------------------------------------------
 // The forum's history: who led each period, and how the leaders' ranks moved.
 
-constexpr std::size_t kLeadersShown = 3;    // per period and figure
-constexpr std::size_t kMovers = 10;         // the leaders of the whole span
+constexpr std::size_t kLeadersShown = kPagePeriodUsers.Leaders;  // per period and figure
+constexpr std::size_t kMovers = kPagePeriodUsers.Followed;       // the leaders of the whole span
 constexpr std::array<std::string_view, kMovers> kLineColours = {
     "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
     "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};

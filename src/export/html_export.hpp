@@ -15,6 +15,12 @@
 
 namespace zunkaro {
 
+// What the page shows of each year or month of a whole result: its first
+// three users by characters and by posts, and the ranks of the whole's first
+// ten by characters. Views made with these as ViewParts::OfPeriods give the
+// page that views of every user give.
+inline constexpr PeriodUsers kPagePeriodUsers{.Leaders = 3, .Followed = 10};
+
 // The page of `views`, in order: whole results (a log or a merged archive,
 // with their years and months for the history) or runs of one result's
 // periods.
