@@ -14,6 +14,7 @@
 #include "encoding/utf8.hpp"
 #include "history/period.hpp"
 #include "history/real_date.hpp"
+#include "io/byte_sink.hpp"
 
 namespace zunkaro {
 namespace {
@@ -219,16 +220,21 @@ void Escape(std::string& out, std::string_view utf8) {
   }
 }
 
+// The page as it is made: kept whole, or written to a sink in pieces, so
+// that a page of tens of megabytes is never held, nor copied, at once.
 class Page {
  public:
+  Page() = default;
+  explicit Page(io::ByteSink& out) : out_(&out) { html_.reserve(2 * kPiece); }
+
   Page& Raw(std::string_view text) {
     html_ += text;
-    return *this;
+    return Spill();
   }
   // Text that came from outside, UTF-8 already.
   Page& Text(std::string_view utf8) {
     Escape(html_, utf8);
-    return *this;
+    return Spill();
   }
   // Shift-JIS text from the log.
   Page& Log(std::string_view sjis) { return Text(decoder_.ToUtf8(sjis)); }
@@ -251,9 +257,27 @@ class Page {
     return Number(value);
   }
 
+  // The page whole, made without a sink.
   [[nodiscard]] std::string Take() { return std::move(html_); }
+  // The rest of a page written to its sink.
+  void Finish() {
+    if (!html_.empty()) out_->Write(html_);
+    html_.clear();
+  }
 
  private:
+  // The bytes a sink is handed at a time, or a little more.
+  static constexpr std::size_t kPiece = std::size_t{1} << 15;
+
+  Page& Spill() {
+    if (out_ != nullptr && html_.size() >= kPiece) {
+      out_->Write(html_);
+      html_.clear();
+    }
+    return *this;
+  }
+
+  io::ByteSink* out_ = nullptr;  // none: the page is kept whole
   std::string html_;
   ShiftJisDecoder decoder_;
 };
@@ -981,8 +1005,9 @@ std::string EscapeHtml(std::string_view utf8) {
   return out;
 }
 
-std::string HtmlPage(std::span<const ResultView> views) {
-  Page page;
+namespace {
+
+void MakePage(Page& page, std::span<const ResultView> views) {
   const std::vector<std::span<const ResultView>> groups = Groups(views);
   // The page is named after its log or archive, or its logs in short.
   std::vector<std::string> logs;
@@ -1009,7 +1034,20 @@ std::string HtmlPage(std::span<const ResultView> views) {
     }
   }
   page.Raw(kPageEnd);
+}
+
+}  // namespace
+
+std::string HtmlPage(std::span<const ResultView> views) {
+  Page page;
+  MakePage(page, views);
   return page.Take();
+}
+
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out) {
+  Page page(out);
+  MakePage(page, views);
+  page.Finish();
 }
 
 }  // namespace zunkaro

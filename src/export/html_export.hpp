@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "export/result_view.hpp"
+#include "io/byte_sink.hpp"
 
 namespace zunkaro {
 
@@ -25,6 +26,9 @@ inline constexpr PeriodUsers kPagePeriodUsers{.Leaders = 3, .Followed = 10};
 // with their years and months for the history) or runs of one result's
 // periods.
 [[nodiscard]] std::string HtmlPage(std::span<const ResultView> views);
+// The same page written to `out` in pieces of some tens of kilobytes as it
+// is made. Throws what `out` throws.
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out);
 
 // Text for HTML, between tags or inside a quoted attribute: & < > " '
 // become references, and a control character other than tab and line feed

@@ -23,7 +23,7 @@ class HtmlPrinter final : public Printer {
 
   void End(io::ByteSink& out) override {
     if (!views_.empty()) {
-      out.Write(HtmlPage(views_));
+      WriteHtmlPage(views_, out);
     }
   }
 
