@@ -28,6 +28,7 @@
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
 #include "history/history_tally.hpp"
+#include "io/byte_sink.hpp"
 #include "tally/write_report.hpp"
 
 namespace {
@@ -92,6 +93,13 @@ void HistoryPages(const std::filesystem::path& path, std::int32_t top) {
   const std::string page = zunkaro::HtmlPage(views);
   MustBeUtf8(page);
   MustBeOurMarkup(page);
+  // The years and months with only the users the page shows, and the page
+  // written in pieces: the same bytes.
+  const std::vector<zunkaro::ResultView> shown{
+      zunkaro::ViewOf(whole, {.Times = true, .Top = top, .OfPeriods = zunkaro::kPagePeriodUsers})};
+  zunkaro::io::StringSink written;
+  zunkaro::WriteHtmlPage(shown, written);
+  if (written.bytes() != page) std::abort();
 
   const std::optional<zunkaro::LogTally> years = Tallied(
       path, HistoryPlan{.Split = zunkaro::By::kYear, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});

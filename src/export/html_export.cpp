@@ -14,6 +14,7 @@
 #include "encoding/utf8.hpp"
 #include "history/period.hpp"
 #include "history/real_date.hpp"
+#include "io/byte_sink.hpp"
 
 namespace zunkaro {
 namespace {
@@ -219,16 +220,21 @@ void Escape(std::string& out, std::string_view utf8) {
   }
 }
 
+// The page as it is made: kept whole, or written to a sink in pieces, so
+// that a page of tens of megabytes is never held, nor copied, at once.
 class Page {
  public:
+  Page() = default;
+  explicit Page(io::ByteSink& out) : out_(&out) { html_.reserve(2 * kPiece); }
+
   Page& Raw(std::string_view text) {
     html_ += text;
-    return *this;
+    return Spill();
   }
   // Text that came from outside, UTF-8 already.
   Page& Text(std::string_view utf8) {
     Escape(html_, utf8);
-    return *this;
+    return Spill();
   }
   // Shift-JIS text from the log.
   Page& Log(std::string_view sjis) { return Text(decoder_.ToUtf8(sjis)); }
@@ -251,9 +257,27 @@ class Page {
     return Number(value);
   }
 
+  // The page whole, made without a sink.
   [[nodiscard]] std::string Take() { return std::move(html_); }
+  // The rest of a page written to its sink.
+  void Finish() {
+    if (!html_.empty()) out_->Write(html_);
+    html_.clear();
+  }
 
  private:
+  // The bytes a sink is handed at a time, or a little more.
+  static constexpr std::size_t kPiece = std::size_t{1} << 15;
+
+  Page& Spill() {
+    if (out_ != nullptr && html_.size() >= kPiece) {
+      out_->Write(html_);
+      html_.clear();
+    }
+    return *this;
+  }
+
+  io::ByteSink* out_ = nullptr;  // none: the page is kept whole
   std::string html_;
   ShiftJisDecoder decoder_;
 };
@@ -302,31 +326,45 @@ struct PostTimes {
 
 [[nodiscard]] PostTimes TimesOf(const PostCalendar& calendar) {
   PostTimes times;
-  calendar.ForEachHour([&times](const PostCalendar::WrittenHour& when, std::int64_t count) {
+  // The calendar has an entry for each hour, hundreds of thousands over the
+  // years of an archive; the posts of a day are summed in a table of the
+  // days from the first to the last, which a two-digit year bounds to a
+  // century or so. One pass finds the first and the last day, the next
+  // sums.
+  int first = 0;
+  int last = -1;
+  calendar.ForEachHour([&](const PostCalendar::WrittenHour& when, std::int64_t /*count*/) {
+    const std::optional<int> day = DayNumber(when.Date.Year, when.Date.Month, when.Date.Day);
+    if (!day) return;
+    if (last < first) {
+      first = last = *day;
+    } else {
+      first = std::min(first, *day);
+      last = std::max(last, *day);
+    }
+  });
+  const auto days = static_cast<std::size_t>(last - first + 1);
+  std::vector<std::int64_t> posts(days, 0);
+  std::vector<bool> counted(days, false);
+  calendar.ForEachHour([&](const PostCalendar::WrittenHour& when, std::int64_t count) {
     const std::optional<int> day = DayNumber(when.Date.Year, when.Date.Month, when.Date.Day);
     if (!day) {
       times.Undated += count;
       times.Untimed += count;
       return;
     }
-    times.ByDay.emplace_back(*day, count);
+    const auto slot = static_cast<std::size_t>(*day - first);
+    posts[slot] += count;
+    counted[slot] = true;
     if (static_cast<std::size_t>(when.Hour) < PostCalendar::kHours) {
       times.ByWeekdayHour[static_cast<std::size_t>(WeekdayOf(*day))][static_cast<std::size_t>(when.Hour)] += count;
     } else {
       times.Untimed += count;
     }
   });
-  // The hours of a day in one.
-  std::ranges::sort(times.ByDay);
-  std::size_t kept = 0;
-  for (const auto& [day, count] : times.ByDay) {
-    if (kept > 0 && times.ByDay[kept - 1].first == day) {
-      times.ByDay[kept - 1].second += count;
-    } else {
-      times.ByDay[kept++] = {day, count};
-    }
+  for (std::size_t slot = 0; slot < days; ++slot) {
+    if (counted[slot]) times.ByDay.emplace_back(first + static_cast<int>(slot), posts[slot]);
   }
-  times.ByDay.resize(kept);
   return times;
 }
 
@@ -721,8 +759,8 @@ void Heatmap(Page& page, const PostTimes& times) {
 // ---------------------------------------------------------------------------
 // The forum's history: who led each period, and how the leaders' ranks moved.
 
-constexpr std::size_t kLeadersShown = 3;    // per period and figure
-constexpr std::size_t kMovers = 10;         // the leaders of the whole span
+constexpr std::size_t kLeadersShown = kPagePeriodUsers.Leaders;  // per period and figure
+constexpr std::size_t kMovers = kPagePeriodUsers.Followed;       // the leaders of the whole span
 constexpr std::array<std::string_view, kMovers> kLineColours = {
     "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
     "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};
@@ -981,8 +1019,9 @@ std::string EscapeHtml(std::string_view utf8) {
   return out;
 }
 
-std::string HtmlPage(std::span<const ResultView> views) {
-  Page page;
+namespace {
+
+void MakePage(Page& page, std::span<const ResultView> views) {
   const std::vector<std::span<const ResultView>> groups = Groups(views);
   // The page is named after its log or archive, or its logs in short.
   std::vector<std::string> logs;
@@ -1009,7 +1048,20 @@ std::string HtmlPage(std::span<const ResultView> views) {
     }
   }
   page.Raw(kPageEnd);
+}
+
+}  // namespace
+
+std::string HtmlPage(std::span<const ResultView> views) {
+  Page page;
+  MakePage(page, views);
   return page.Take();
+}
+
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out) {
+  Page page(out);
+  MakePage(page, views);
+  page.Finish();
 }
 
 }  // namespace zunkaro

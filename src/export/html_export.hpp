@@ -12,13 +12,23 @@
 #include <string_view>
 
 #include "export/result_view.hpp"
+#include "io/byte_sink.hpp"
 
 namespace zunkaro {
+
+// What the page shows of each year or month of a whole result: its first
+// three users by characters and by posts, and the ranks of the whole's first
+// ten by characters. Views made with these as ViewParts::OfPeriods give the
+// page that views of every user give.
+inline constexpr PeriodUsers kPagePeriodUsers{.Leaders = 3, .Followed = 10};
 
 // The page of `views`, in order: whole results (a log or a merged archive,
 // with their years and months for the history) or runs of one result's
 // periods.
 [[nodiscard]] std::string HtmlPage(std::span<const ResultView> views);
+// The same page written to `out` in pieces of some tens of kilobytes as it
+// is made. Throws what `out` throws.
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out);
 
 // Text for HTML, between tags or inside a quoted attribute: & < > " '
 // become references, and a control character other than tab and line feed

@@ -12,7 +12,7 @@ class HtmlPrinter final : public Printer {
   explicit HtmlPrinter(const PrintOptions& options) noexcept : top_(options.Top) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    printed.View = ViewOf(result, ViewParts{.Times = true, .Top = top_});
+    printed.View = ViewOf(result, ViewParts{.Times = true, .Top = top_, .OfPeriods = kPagePeriodUsers});
   }
 
   void Put(Printed&& printed, io::ByteSink& /*out*/) override {
@@ -23,7 +23,7 @@ class HtmlPrinter final : public Printer {
 
   void End(io::ByteSink& out) override {
     if (!views_.empty()) {
-      out.Write(HtmlPage(views_));
+      WriteHtmlPage(views_, out);
     }
   }
 

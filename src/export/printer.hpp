@@ -10,7 +10,8 @@
 //   results at once.
 // - Put writes a Printed to the sink, in the order of the results, with
 //   whatever depends on the results before it: a heading's empty line, the
-//   CSV header. End finishes the output (the HTML page is written whole).
+//   CSV header. End finishes the output (the HTML page, of every result
+//   put, is written there as it is made).
 // Result does both at once, for callers that need no threads.
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "export/result_view.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -49,6 +50,50 @@ void AddUserRows(ResultView& view, std::span<const UserTally* const> users) {
   }
 }
 
+// Of the users of a year or month in report order, those `kept` names, in
+// report order, with their rank by characters among them all. The leaders
+// by posts are those of the lowest post ranks, the earlier in report order
+// first among equal ranks, as the page orders them; `followed` are the
+// whole's leaders, kept wherever they stand.
+void AddPeriodUserRows(ResultView& view, std::span<const UserTally* const> users, const PeriodUsers& kept,
+                       std::span<const UserRow> followed) {
+  // The leaders by posts, by their positions: at most kept.Leaders of them,
+  // best first, found in one pass.
+  std::vector<std::size_t> byPosts;
+  byPosts.reserve(kept.Leaders + 1);
+  for (std::size_t i = 0; i < users.size() && kept.Leaders > 0; ++i) {
+    const std::int32_t rank = users[i]->PostRank;
+    if (byPosts.size() == kept.Leaders && rank >= users[byPosts.back()]->PostRank) {
+      continue;  // no better than the last of a full list, and later
+    }
+    // After every one of an equal or lower rank, which came earlier.
+    const auto at = std::ranges::upper_bound(byPosts, rank, {}, [&users](std::size_t j) { return users[j]->PostRank; });
+    byPosts.insert(at, i);
+    if (byPosts.size() > kept.Leaders) byPosts.pop_back();
+  }
+  followed = followed.first(std::min(followed.size(), kept.Followed));
+
+  CharRanking ranking;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const UserTally& user = *users[i];
+    const std::int32_t rank = ranking.Next(user.CharCount);
+    const std::string_view id = Field(user.UserId);
+    const bool shown = i < kept.Leaders || std::ranges::find(byPosts, i) != byPosts.end() ||
+                       std::ranges::any_of(followed, [id](const UserRow& leader) { return leader.UserId == id; });
+    if (!shown) {
+      continue;
+    }
+    view.Users.push_back(UserRow{.Rank = rank,
+                                 .UserId = std::string(id),
+                                 .Handle = std::string(TrimHandle(Field(user.Handle))),
+                                 .Chars = user.CharCount,
+                                 .Posts = user.PostCount,
+                                 .PostRank = user.PostRank,
+                                 .Average = user.AverageChars,
+                                 .AverageRank = user.AverageRank});
+  }
+}
+
 }  // namespace
 
 std::string_view StatusName(MessageStatus status) noexcept {
@@ -83,7 +128,12 @@ ResultSource SourceOf(const ArchiveTally& tally) {
   return source;
 }
 
-ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
+namespace {
+
+// The view of a result, of the users `period` keeps of it when a year or
+// month of the whole, whose users are `whole`, is viewed.
+ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std::optional<PeriodUsers>& period,
+                  std::span<const UserRow> whole) {
   const ReportSource& report = result.Report;
   ResultView view;
   view.Log = result.Log;
@@ -92,7 +142,11 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
   view.Top = parts.Top;
   view.LogEncoding = result.LogEncoding;
 
-  AddUserRows(view, report.Users);
+  if (period) {
+    AddPeriodUserRows(view, report.Users, *period, whole);
+  } else {
+    AddUserRows(view, report.Users);
+  }
   view.SysopDeleted = report.SysopDeletedCount;
   view.Total = Totals{.Users = static_cast<std::int64_t>(report.Users.size()),
                       .Chars = report.CharTotal,
@@ -127,14 +181,15 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
   }
   if (parts.Times && result.History != nullptr) {
     // The page's rankings of each year and month: their figures only.
-    const auto periods = [&result, &parts](const PeriodTallies& tallies) {
+    const auto periods = [&result, &parts, &view](const PeriodTallies& tallies) {
       std::vector<ResultView> views;
+      views.reserve(tallies.Periods().size());
       for (const PeriodTallies::Entry& entry : tallies.Periods()) {
         ResultSource source = SourceOf(entry.Tally);
         source.Log = result.Log;
         source.Of = entry.Of;
         source.LogEncoding = result.LogEncoding;
-        views.push_back(ViewOf(source, ViewParts{.Top = parts.Top}));
+        views.push_back(ViewOf(source, ViewParts{.Top = parts.Top}, parts.OfPeriods, view.Users));
       }
       return views;
     };
@@ -142,6 +197,12 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
     view.Months = periods(result.History->Months());
   }
   return view;
+}
+
+}  // namespace
+
+ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
+  return ViewOf(result, parts, std::nullopt, {});
 }
 
 ResultView ViewOf(const ArchiveTally& archive, std::string log) {

@@ -8,6 +8,7 @@
 // tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -87,7 +88,8 @@ struct ResultView {
 
   // For the page: the ranked view of each year and of each month with a
   // message, in time order, the unknown period last; no messages and no
-  // post times in them.
+  // post times in them, and with ViewParts::OfPeriods only the users the
+  // page shows of them (their totals still of every user).
   // Empty unless the result's source counted them.
   std::vector<ResultView> Years;
   std::vector<ResultView> Months;
@@ -137,11 +139,23 @@ struct ResultSource {
 // or an archive. The rest (the name, the messages) is the caller's to set.
 [[nodiscard]] ResultSource SourceOf(const ArchiveTally& tally);
 
+// Which users the view of a year or month keeps: the page shows of each
+// only its leaders and the ranks of the whole's leaders, and an archive of
+// many years has hundreds of thousands of users in its years. Kept in report
+// order, with the ranks they have among every user of the period, so that
+// what the page reads of them is as it would be with all of them.
+struct PeriodUsers {
+  std::size_t Leaders = 0;   // the first this many by characters, and the first by posts
+  std::size_t Followed = 0;  // any of the whole's first this many by characters
+};
+
 // What a view holds besides the figures.
 struct ViewParts {
   bool Messages = false;  // the messages the result takes, for the listings
   bool Times = false;     // when the posts were made, and the years and months, for the page
   std::int32_t Top = 0;   // ResultView::Top
+  // With Times, the users the years and months keep; none keeps them all.
+  std::optional<PeriodUsers> OfPeriods = std::nullopt;
 };
 
 // The view of a result.

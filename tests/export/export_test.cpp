@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
@@ -15,6 +19,7 @@
 #include "export/message_listing.hpp"
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
+#include "io/byte_sink.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -499,6 +504,93 @@ TEST(HtmlExportTest, AHistoryWithoutItsMonthsGivesTheSamePage) {
     EXPECT_EQ(html.find("<tr><th scope=\"row\">1998-12</th>") != std::string::npos, c.MonthsKept);
     EXPECT_EQ(html.find("<polyline") != std::string::npos, !c.MonthsKept);
   }
+}
+
+// The page's years and months keep only the users it shows of them: their
+// leaders by characters and by posts (ties in plenty here) and the whole's
+// leaders wherever they stand, with the ranks they have among all. The page
+// is byte for byte that of views of every user, over years and over months.
+TEST(HtmlExportTest, PeriodsKeepOnlyTheUsersThePageShows) {
+  struct Case {
+    const char* Name;
+    bool ByYear;  // three years, or the twelve months of one
+  };
+  for (const Case& c : {Case{"years", true}, Case{"months", false}}) {
+    SCOPED_TRACE(c.Name);
+    // 40 users, each with 1 to 5 posts of 1 to 9 characters in each period,
+    // their order turned about from one period to the next.
+    testing::LogBuilder log;
+    int number = 0;
+    for (int period = 0; period < (c.ByYear ? 3 : 12); ++period) {
+      for (int u = 0; u < 40; ++u) {
+        std::array<char, 16> id{};
+        std::snprintf(id.data(), id.size(), "USR%05d", u);
+        for (int post = 0; post < 1 + (u * 7 + period * 3) % 5; ++post) {
+          const testing::Date date = c.ByYear ? testing::Date{97 + period, 1 + u % 12, 1 + post, 21, 0}
+                                              : testing::Date{97, 1 + period, 1 + post, 21, 0};
+          log.ShortHeader(++number, id.data(), "h", "t", date).BodyOfChars(1 + (u + 11 * period) % 9).Separator();
+        }
+      }
+    }
+    // A last period whose leaders by posts are cut within a tie: by
+    // characters the whole's ten leaders (here only), then A, B, C, D with
+    // the post ranks 2, 3, 3, 1. The page shows D, A and B, the earlier of
+    // the tie.
+    const testing::Date last = c.ByYear ? testing::Date{0, 6, 1, 21, 0} : testing::Date{98, 1, 1, 21, 0};
+    for (int u = 0; u < 10; ++u) {
+      log.ShortHeader(++number, "BIG0000" + std::to_string(u), "h", "t", last).BodyOfChars(2000).Separator();
+    }
+    for (const auto& [id, posts, chars] : {std::tuple{"TIE00001", 4, 25}, std::tuple{"TIE00002", 3, 30},
+                                           std::tuple{"TIE00003", 3, 26}, std::tuple{"TIE00004", 5, 2}}) {
+      for (int post = 0; post < posts; ++post) {
+        log.ShortHeader(++number, id, "h", "t", last).BodyOfChars(chars).Separator();
+      }
+    }
+    const testing::TempFile file(log.Bytes(), "forum.log");
+    LogTally tally = TallyLog(LogInput::File(file.path()),
+                              {.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted});
+    tally.History.Rank();
+    ResultSource source = SourceOf(tally, "forum.log");
+    source.History = &tally.History;
+    const ResultView every = ViewOf(source, ViewParts{.Times = true});
+    const ResultView shown = ViewOf(source, ViewParts{.Times = true, .OfPeriods = kPagePeriodUsers});
+
+    EXPECT_EQ(HtmlPage({&shown, 1}), HtmlPage({&every, 1}));
+    EXPECT_EQ(shown.Users.size(), 54U);  // the whole keeps them all
+    const std::vector<ResultView>& periods = c.ByYear ? shown.Years : shown.Months;
+    const std::vector<ResultView>& all = c.ByYear ? every.Years : every.Months;
+    ASSERT_EQ(periods.size(), c.ByYear ? 4U : 13U);
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+      EXPECT_LE(periods[p].Users.size(), 16U);
+      EXPECT_EQ(periods[p].Total.Users, all[p].Total.Users);
+      EXPECT_LT(periods[p].Users.size(), all[p].Users.size());
+      EXPECT_EQ(periods[p].Total.Chars, all[p].Total.Chars);
+    }
+  }
+}
+
+// A sink that keeps the pieces it is handed.
+class PieceSink final : public io::ByteSink {
+ public:
+  void Write(std::string_view bytes) override { pieces.emplace_back(bytes); }
+  std::vector<std::string> pieces;
+};
+
+// A large page reaches its sink in pieces, which make the page whole.
+TEST(HtmlExportTest, WrittenInPiecesAsItIsMade) {
+  ResultView whole = ThreeYears();
+  for (int i = 0; i < 3000; ++i) {
+    whole.Users.push_back(User("DDD" + std::to_string(10000 + i), "d", 4 + i, 4 + i));
+  }
+  PieceSink sink;
+  WriteHtmlPage({&whole, 1}, sink);
+  EXPECT_GT(sink.pieces.size(), 10U);
+  std::string joined;
+  for (const std::string& piece : sink.pieces) {
+    EXPECT_LT(piece.size(), std::size_t{1} << 16);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, HtmlPage({&whole, 1}));
 }
 
 // --by: a section per period, an index to them, each table cut to --top.
