@@ -222,7 +222,7 @@ GeneratedLog GenerateArchive(std::uint32_t seed, std::uint32_t users, std::uint3
     }
     const int year = static_cast<int>(1970 + month / kMonthsPerYear);
     const int monthOfYear = static_cast<int>(1 + month % kMonthsPerYear);
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%04d-%02d.log", year, monthOfYear);
     LogFile file(dir / name);
     log.CrLf();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -77,6 +78,28 @@ TEST(ReportCommandTest, LogWithoutMessages) {
   EXPECT_EQ(r.Status, kExitNoMessages);
   EXPECT_EQ(r.Out, "==> " + kWorked + " <==\n" + WorkedReportUtf8());
   EXPECT_EQ(r.Err, "zunkaro-report: " + empty.path().string() + ": Cannot find messages.\n");
+}
+
+// A log has no limit of messages: one of 65,001, each by a user of its
+// own, gives the report that the same log merged gives, and lists all of
+// its messages.
+TEST(ReportCommandTest, ALogOfMoreThan65000MessagesGivesItsReport) {
+  testing::LogBuilder log;
+  constexpr int kMessages = 65001;
+  for (int i = 0; i < kMessages; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "AAA%05d", i);
+    log.LongHeader(i + 1, id, "h", "t").BodyOfChars(1 + i % 7).Separator();
+  }
+  const TempFile big(log.Bytes(), "big.log");
+  const Result alone = RunCommand({"--sjis", big.path().string()});
+  EXPECT_EQ(alone.Status, kExitReport);
+  EXPECT_EQ(alone.Err, "");
+  EXPECT_EQ(alone.Out, RunCommand({"--sjis", "--merge", big.path().string()}).Out);
+  // Title, rules, heading, a line per user, totals and the longest message.
+  EXPECT_EQ(std::ranges::count(alone.Out, '\n'), kMessages + 9);
+  const Result listed = RunCommand({"--messages", "--format=csv", big.path().string()});
+  EXPECT_EQ(std::ranges::count(listed.Out, '\n'), kMessages + 1);
 }
 
 TEST(ReportCommandTest, UnreadableLogNamesFileAndReason) {
