@@ -13,16 +13,23 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/export_file.hpp"
 #include "cli/report_command.hpp"
 #include "app/window_settings.hpp"
 #include "core/archive.hpp"
+#include "run/run.hpp"
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
@@ -161,6 +168,39 @@ TEST_F(DesktopTest, ACancelledReadingLeavesTheReportAndCaption) {
   EXPECT_EQ(Status(), status);
   EXPECT_EQ(form->OpenLogsShown(), std::vector<fs::path>{kWorkedExample});
   EXPECT_TRUE(user.Messages.empty());
+}
+
+// A pipe whose writer never comes holds the reading in open(2), where no
+// cancel reaches it: the window comes back within a second or so all the
+// same, with the report and the caption as they were.
+TEST_F(DesktopTest, ACancelReachesAReadingThatWaits) {
+  Open(kWorkedExample);
+  const std::vector<std::string> before = ViewLines();
+  const QString caption = form->Caption();
+  const fs::path pipe = a_.dir() / "pipe.log";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+  std::thread canceller;
+  App().SetProgressResponder([&canceller](RunWatch& watch) {
+    // The user cancels once the reading has begun to wait.
+    canceller = std::thread([&watch] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      watch.Cancel();
+    });
+  });
+  const auto start = std::chrono::steady_clock::now();
+  OpenAll({pipe});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_EQ(ViewLines(), before);
+  EXPECT_EQ(form->Caption(), caption);
+  EXPECT_TRUE(user.Messages.empty());
+
+  // The writer comes at last, and the reading left behind ends.
+  const int writer = ::open(pipe.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  ::close(writer);
 }
 
 TEST_F(DesktopTest, DroppedFilesOpenAsTheOpenCommandWould) {
