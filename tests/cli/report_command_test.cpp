@@ -254,6 +254,10 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   EXPECT_EQ(partly.Status, kExitFailure);
   EXPECT_EQ(partly.Out, WorkedReportUtf8());
   EXPECT_EQ(partly.Err, "zunkaro-report: /nonexistent.log: No such file or directory\n");
+  // JSON lists the logs read into the merge, not those left out.
+  const Result json = RunCommand({"--merge", "--format=json", "/nonexistent.log", kWorked, kWorked});
+  EXPECT_NE(json.Out.find("\"logs\":[\"" + kWorked + "\",\"" + kWorked + "\"]"), std::string::npos)
+      << json.Out;
 
   // Logs read, but no message in any of them: each is named, and so is the
   // merge as a whole.
