@@ -61,6 +61,18 @@ void operator delete(void* at) noexcept { Uncounted(at); }
 void operator delete[](void* at) noexcept { Uncounted(at); }
 void operator delete(void* at, std::size_t /*size*/) noexcept { Uncounted(at); }
 void operator delete[](void* at, std::size_t /*size*/) noexcept { Uncounted(at); }
+// The forms that return null rather than throw (std::stable_sort's buffer
+// asks for one), so that every block is made and freed by the same pair.
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  void* at = std::malloc(size == 0 ? 1 : size);
+  return at == nullptr ? nullptr : Counted(at);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
+  void* at = std::malloc(size == 0 ? 1 : size);
+  return at == nullptr ? nullptr : Counted(at);
+}
+void operator delete(void* at, const std::nothrow_t& /*tag*/) noexcept { Uncounted(at); }
+void operator delete[](void* at, const std::nothrow_t& /*tag*/) noexcept { Uncounted(at); }
 
 namespace zunkaro {
 namespace {
