@@ -355,7 +355,9 @@ class Pipeline {
       }
     } joiner{*this, threads};
     threads.emplace_back([this] { Read(); });
-    for (unsigned i = 0; i < run_.Plan.Threads; ++i) {
+    // The calling thread is one of the N: it analyses a log itself while
+    // the outcome it must tell next is not done, rather than sleep.
+    for (unsigned i = 1; i < run_.Plan.Threads; ++i) {
       threads.emplace_back([this] { Analyse(); });
     }
     for (;;) {
@@ -401,6 +403,19 @@ class Pipeline {
     const auto ready = [this] {
       return done_.contains(taken_) || (walked_ && taken_ == found_);
     };
+    while (!ready() && !jobs_.empty()) {
+      // Rather than wait, analyse a log here; it may be the very one.
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      Outcome outcome = WorkKept(job.Item, run_);
+      lock.lock();
+      done_.emplace(job.Number, std::move(outcome));
+      if (!ready()) {
+        // Tell the progress between logs done here.
+        return std::nullopt;
+      }
+    }
     if (!outcomeDone_.wait_for(lock, kTick, ready)) {
       return std::nullopt;
     }
@@ -418,11 +433,17 @@ class Pipeline {
   }
 
   void Store(std::size_t number, Outcome&& outcome) {
+    bool awaited = false;
     {
       const std::lock_guard lock(mutex_);
       done_.emplace(number, std::move(outcome));
+      awaited = number == taken_;
     }
-    outcomeDone_.notify_one();
+    if (awaited) {
+      // The outcome the calling thread waits for; the others it finds
+      // done, with no wake-up of their own.
+      outcomeDone_.notify_one();
+    }
   }
 
   // The reading thread.

@@ -11,8 +11,10 @@
 // - N analysing threads tally and rank the logs, and render them
 //   (RunEvents::Render), a few logs per thread ahead of the output at most
 //   (a sliding window, so memory follows the logs in flight);
-// - the calling thread takes the results in order and tells them to the
-//   events, and the progress about ten times a second.
+// - the calling thread, one of those N, takes the results in order and
+//   tells them to the events, and the progress about ten times a second;
+//   while the result it must tell next is not done, it analyses a log
+//   itself rather than sleep.
 // Every thread is made once per run. With N = 1 it all happens on the
 // calling thread, one log after the other. Either way the events are the
 // same, in the same order: the output of -jN is that of -j1.
