@@ -155,7 +155,8 @@ class GzipCodec final : public DecompressSource::Codec {
     z_.next_out = reinterpret_cast<Bytef*>(out);
     z_.avail_out = Clamp(outSize);
     const int status = inflate(&z_, Z_NO_FLUSH);
-    Step step{.Used = inSize - z_.avail_in, .Made = outSize - z_.avail_out, .End = false};
+    // What was offered, as the library counts it, less what it left.
+    Step step{.Used = Clamp(inSize) - z_.avail_in, .Made = Clamp(outSize) - z_.avail_out, .End = false};
     switch (status) {
       case Z_OK:
       case Z_BUF_ERROR:  // no progress possible now: more input or room is needed
@@ -211,7 +212,8 @@ class Bzip2Codec final : public DecompressSource::Codec {
     bz_.next_out = out;
     bz_.avail_out = Clamp(outSize);
     const int status = BZ2_bzDecompress(&bz_);
-    Step step{.Used = inSize - bz_.avail_in, .Made = outSize - bz_.avail_out, .End = false};
+    // What was offered, as the library counts it, less what it left.
+    Step step{.Used = Clamp(inSize) - bz_.avail_in, .Made = Clamp(outSize) - bz_.avail_out, .End = false};
     switch (status) {
       case BZ_OK:
         return step;
