@@ -15,7 +15,7 @@
 #include "cli/output_guard.hpp"
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
-#include "core/analysis.hpp"
+#include "core/archive.hpp"
 #include "core/version.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"

@@ -39,13 +39,8 @@ struct Counters {
 // cut off once the run is cancelled.
 class WatchedSource final : public ByteSource {
  public:
-  WatchedSource(std::unique_ptr<ByteSource> inner, Counters& counters, const RunCancel* cancel,
-                std::uint64_t& bytes)
-      : ByteSource(inner->Name()),
-        inner_(std::move(inner)),
-        counters_(counters),
-        cancel_(cancel),
-        bytes_(bytes) {}
+  WatchedSource(std::unique_ptr<ByteSource> inner, Counters& counters, const RunCancel* cancel)
+      : ByteSource(inner->Name()), inner_(std::move(inner)), counters_(counters), cancel_(cancel) {}
 
   [[nodiscard]] std::size_t Read(char* into, std::size_t most) override {
     if (cancel_ != nullptr && cancel_->Cancelled()) {
@@ -53,7 +48,6 @@ class WatchedSource final : public ByteSource {
     }
     const std::size_t got = inner_->Read(into, most);
     counters_.LogBytes.fetch_add(got, std::memory_order_relaxed);
-    bytes_ += got;
     return got;
   }
   [[nodiscard]] bool CanRewind() const noexcept override { return inner_->CanRewind(); }
@@ -63,7 +57,6 @@ class WatchedSource final : public ByteSource {
   std::unique_ptr<ByteSource> inner_;
   Counters& counters_;
   const RunCancel* cancel_;
-  std::uint64_t& bytes_;
 };
 
 // One input's part of a run, made on any thread and told on the calling
@@ -103,17 +96,9 @@ struct Shared {
   [[nodiscard]] bool IsCancelled() const noexcept { return Cancel != nullptr && Cancel->Cancelled(); }
 };
 
-// Reads, tallies and renders one input's log; notes pass through.
-[[nodiscard]] Outcome WorkOn(InputItem& item, Shared& run);
-
-[[nodiscard]] Outcome Work(InputItem& item, Shared& run) {
-  InputOrder order = item.Order;
-  Outcome outcome = WorkOn(item, run);
-  outcome.Order = std::move(order);
-  return outcome;
-}
-
-Outcome WorkOn(InputItem& item, Shared& run) {
+// Reads, tallies and renders one input's log; notes pass through. The
+// outcome's place (Order) is the caller's to set.
+[[nodiscard]] Outcome WorkOn(InputItem& item, Shared& run) {
   switch (item.What) {
     case InputItem::Kind::kArchiveEnd: {
       Outcome end;
@@ -130,14 +115,13 @@ Outcome WorkOn(InputItem& item, Shared& run) {
   }
   const RunPlan& plan = run.Plan;
   LogInput input = item.TakeInput(plan.Forced);
-  std::uint64_t bytes = 0;
   std::function<std::unique_ptr<ByteSource>()> source = std::move(input.Source);
   if (!source && input.StandardInput) {
     source = [] { return FileSource::StandardInput(); };
   }
   if (source) {
-    input.Source = [source = std::move(source), &run, &bytes]() -> std::unique_ptr<ByteSource> {
-      return std::make_unique<WatchedSource>(source(), run.Count, run.Cancel, bytes);
+    input.Source = [source = std::move(source), &run]() -> std::unique_ptr<ByteSource> {
+      return std::make_unique<WatchedSource>(source(), run.Count, run.Cancel);
     };
   }
   Outcome outcome;
@@ -152,7 +136,6 @@ Outcome WorkOn(InputItem& item, Shared& run) {
   LogResult& log = *outcome.Log;
   log.Name = std::move(item.Name);
   log.Named = run.Named;
-  log.Bytes = bytes;
   if (!plan.Merge) {
     log.Tally.History.Rank();
   }
@@ -161,7 +144,14 @@ Outcome WorkOn(InputItem& item, Shared& run) {
   return outcome;
 }
 
-// Work, with whatever it throws kept for its turn.
+// WorkOn in its place; with WorkKept, whatever it throws is kept for its
+// turn.
+[[nodiscard]] Outcome Work(InputItem& item, Shared& run) {
+  Outcome outcome = WorkOn(item, run);
+  outcome.Order = item.Order;
+  return outcome;
+}
+
 [[nodiscard]] Outcome WorkKept(InputItem& item, Shared& run) {
   try {
     return Work(item, run);

@@ -63,7 +63,6 @@ struct LogResult {
   LogTally Tally;         // ranked, unless the run merges
   std::vector<Printed> Output;  // what RunEvents::Render made of it
   std::string Said;             // and what it says of it, for the program to show
-  std::uint64_t Bytes = 0;      // read, as given to the analysis
 };
 
 // An input that cannot be read, or (Skipped) that a folder or archive holds
