@@ -20,7 +20,8 @@ class TallySink final : public MessageSink {
  public:
   explicit TallySink(LogTally& log) noexcept : log_(log) {}
 
-  void Take(const MessageRecord& message, std::int64_t headerLine) override {
+  void Take(const MessageRecord& message, std::int64_t headerLine,
+            std::string_view /*title*/) override {
     log_.Counts.Add(message);
     if (log_.Messages) {
       log_.Messages->Records.push_back(message);

@@ -27,6 +27,11 @@ namespace zunkaro {
 
 enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml };
 
+// Which table text, JSON and CSV print (--table): the ranking of the users,
+// the handles of each, the topics, or who came and went. The page shows
+// them all.
+enum class Table : std::uint8_t { kUsers, kHandles, kTopics, kActivity };
+
 // How the results are to be printed.
 struct PrintOptions {
   OutputFormat Format = OutputFormat::kText;
@@ -40,6 +45,7 @@ struct PrintOptions {
   // The ranking lines shown by the text report and the page's table: the
   // first Top by characters; 0 for all. Totals stay those of every user.
   std::int32_t Top = 0;
+  Table Shown = Table::kUsers;
 
   friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };

@@ -20,6 +20,7 @@
 #include "history/history_tally.hpp"
 #include "core/archive.hpp"
 #include "history/period.hpp"
+#include "history/real_date.hpp"
 #include "log/extract_messages.hpp"
 #include "tally/post_calendar.hpp"
 #include "tally/write_report.hpp"
@@ -38,6 +39,54 @@ struct UserRow {
   std::int32_t PostRank = 0;
   std::int64_t Average = 0;
   std::int32_t AverageRank = 0;
+  // With the people tables counted: the topics this user started, and their
+  // counted messages in topics that others started.
+  std::int64_t TopicsStarted = 0;
+  std::int64_t Replies = 0;
+};
+
+// One handle of a User-ID, as the handles table shows it.
+struct HandleUse {
+  std::string Handle;                // Shift-JIS, without its trailing fill spaces
+  std::int64_t Posts = 0;            // the messages the ranking counts under it
+  std::optional<RealDate> First;     // the first and last real date among them
+  std::optional<RealDate> Last;
+};
+
+// A User-ID's handles, in the order of first use; the rows in the order of
+// the ranking.
+struct HandleRow {
+  std::string UserId;
+  std::vector<HandleUse> Handles;
+};
+
+// One topic: the messages whose titles are the same once the reply marks
+// are taken off (TopicKey).
+struct TopicRow {
+  std::string Topic;          // the key, Shift-JIS
+  std::string StarterId;      // the ID and handle of its first counted message
+  std::string StarterHandle;  // Shift-JIS, without its trailing fill spaces
+  std::int64_t Posts = 0;
+  std::int64_t Participants = 0;  // distinct User-IDs
+  std::int64_t Chars = 0;
+  std::optional<RealDate> First;
+  std::optional<RealDate> Last;
+};
+
+// Who came and who went in one period (or the whole span).
+struct ActivityRow {
+  std::int64_t Active = 0;     // IDs with a counted message in it
+  std::int64_t New = 0;        // active for the first time in the whole input
+  std::int64_t Returning = 0;  // Active - New
+  std::int64_t Lapsed = 0;     // active in the previous period shown, not in this one
+  double Top10Share = 0;       // characters of the top tenth of the active, rounded up, over all
+  double Gini = 0;             // of characters among the active
+};
+
+// How many posts a person made in one month, for the page's cards.
+struct MonthPosts {
+  Period Month;
+  std::int64_t Posts = 0;
 };
 
 // "counted", "poster-deleted", "sysop-deleted".
@@ -85,6 +134,15 @@ struct ResultView {
   MessageRow Longest;  // all zeros and empty text when no message had a character
   std::vector<MessageRow> Messages;  // log order; none for an archive, which keeps none
   PostCalendar Calendar;             // when the posts were made, when they were counted
+
+  // The people tables, when the run counts them (ViewParts::People): the
+  // handles of each user in report order, the topics by posts, and this
+  // result's activity row. For the page, the months of the first few users
+  // by characters (PeopleCards of them), in the order of Users.
+  std::vector<HandleRow> Handles;
+  std::vector<TopicRow> Topics;
+  std::optional<ActivityRow> Activity;
+  std::vector<std::vector<MonthPosts>> CardMonths;
 
   // For the page: the ranked view of each year and of each month with a
   // message, in time order, the unknown period last; no messages and no
@@ -156,6 +214,11 @@ struct ViewParts {
   std::int32_t Top = 0;   // ResultView::Top
   // With Times, the users the years and months keep; none keeps them all.
   std::optional<PeriodUsers> OfPeriods = std::nullopt;
+  // The people tables the source counted: the handles, the topics (and the
+  // users' TopicsStarted and Replies), the activity row; and, for the page,
+  // the months of this many users by characters.
+  bool People = false;
+  std::size_t Cards = 0;
 };
 
 // The view of a result.

@@ -1,5 +1,6 @@
 #include "log/extract_messages.hpp"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -96,6 +97,15 @@ void ReadDate(std::string_view line, MessageRecord& record) noexcept {
 
 }  // namespace
 
+std::string_view TitleOf(std::string_view headerLine, const HeaderLayout& layout) noexcept {
+  std::string_view title =
+      headerLine.size() > layout.TitleColumn ? headerLine.substr(layout.TitleColumn) : std::string_view{};
+  if (title.ends_with('\n')) {
+    title.remove_suffix(1);
+  }
+  return title;
+}
+
 // The notes of a reading, or none; the extraction's loop stays the same.
 class NoteTaker {
  public:
@@ -154,6 +164,7 @@ class TableStore {
     }
     return messages_.Put(next_++);
   }
+  void Title(std::string_view /*title*/) noexcept {}
   void Finish() noexcept {}
   [[nodiscard]] std::size_t Count() const noexcept { return next_; }
 
@@ -176,9 +187,14 @@ class SinkStore {
     ++count_;
     return record_;
   }
+  // The open record's title, copied: the line it stands in is read over.
+  void Title(std::string_view title) noexcept {
+    titleBytes_ = title.size();
+    std::memcpy(title_.data(), title.data(), titleBytes_);
+  }
   void Finish() {
     if (pending_) {
-      sink_.Take(record_, headerLine_);
+      sink_.Take(record_, headerLine_, std::string_view(title_.data(), titleBytes_));
       pending_ = false;
     }
   }
@@ -188,6 +204,8 @@ class SinkStore {
   MessageSink& sink_;
   MessageRecord record_{};
   std::int64_t headerLine_ = 0;
+  std::array<char, Line::kMaxBytes> title_{};
+  std::size_t titleBytes_ = 0;
   bool pending_ = false;
   std::int64_t count_ = 0;
 };
@@ -227,8 +245,10 @@ static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
         // Closes the open message and opens the next, whose date line follows.
         MessageRecord& record = store.Next(reader);
         note.Header(reader.LineNumber());
-        ReadHeader(line, kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout,
-                   record);
+        const HeaderLayout& layout =
+            kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout;
+        ReadHeader(line, layout, record);
+        store.Title(TitleOf(text, layout));
         // The line after a header is its date line, whatever it holds; a
         // header at the end of the file keeps a date of zeros.
         if (reader.ReadLine(line)) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "log/message_record.hpp"
@@ -54,14 +55,24 @@ struct LogMessages {
   std::vector<std::int64_t> HeaderLines;  // the line of each one's header, from 1
 };
 
+// A message's title as read: its header line's bytes from the title's
+// column, without the line feed. A header line longer than a read arrives
+// in pieces (LogReader), and the title is what its first piece holds, so a
+// title is at most a line's 255 bytes less the columns before it, whatever
+// the reading path.
+[[nodiscard]] std::string_view TitleOf(std::string_view headerLine,
+                                       const HeaderLayout& layout) noexcept;
+
 // Where extraction hands messages over one at a time when no table of them
 // is kept.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
   // A finished message: no line after it adds to it. Messages come in file
-  // order; `headerLine` is the line of its header, from 1.
-  virtual void Take(const MessageRecord& message, std::int64_t headerLine) = 0;
+  // order; `headerLine` is the line of its header, from 1; `title` its
+  // title as read (TitleOf), valid for the call only.
+  virtual void Take(const MessageRecord& message, std::int64_t headerLine,
+                    std::string_view title) = 0;
 };
 
 // Reads the log message by message into `sink`, with no limit on how many

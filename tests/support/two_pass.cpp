@@ -19,7 +19,8 @@ namespace {
 class Collect final : public MessageSink {
  public:
   explicit Collect(std::vector<MessageRecord>& records) : records_(records) {}
-  void Take(const MessageRecord& message, std::int64_t /*headerLine*/) override {
+  void Take(const MessageRecord& message, std::int64_t /*headerLine*/,
+            std::string_view /*title*/) override {
     records_.push_back(message);
   }
 
