@@ -149,7 +149,12 @@ struct WindowReading {
 // The window reads every log for the page's export too: each year's and
 // month's rankings, and when the posts were made.
 [[nodiscard]] HistoryPlan WindowPlan() noexcept {
-  return HistoryPlan{.Split = By::kNone, .Range = {}, .YearsAndMonths = true, .Times = PostTimes::kCounted};
+  // The page's people too, so that its export needs no second reading.
+  return HistoryPlan{.Split = By::kNone,
+                     .Range = {},
+                     .YearsAndMonths = true,
+                     .Times = PostTimes::kCounted,
+                     .People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true}};
 }
 
 // Threads for the reading: every processor, and at least two, so that the
@@ -350,6 +355,7 @@ void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) con
     result.LogEncoding = summary_.Encodings.front();
   }
   result.History = page ? &*merged_ : nullptr;
+  SetPeople(result, *merged_, std::nullopt);
   WriteExport(result, target, shown_);
 }
 

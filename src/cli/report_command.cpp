@@ -186,16 +186,6 @@ class Destination {
   return lines;
 }
 
-// What the tallies count for `options`. The page shows the rankings of
-// each year and month of a whole result, and when the posts were made.
-[[nodiscard]] HistoryPlan PlanFor(const Options& options) noexcept {
-  const bool page = options.Format == OutputFormat::kHtml;
-  return HistoryPlan{.Split = options.Split,
-                     .Range = options.Range,
-                     .YearsAndMonths = page && options.Split == By::kNone,
-                     .Times = page ? PostTimes::kCounted : PostTimes::kLeftOut};
-}
-
 [[nodiscard]] PrintOptions PrintOptionsFor(const Options& options) noexcept {
   return PrintOptions{.Format = options.Format,
                       .Messages = options.Messages,
@@ -203,6 +193,17 @@ class Destination {
                       .HeadLogs = false,
                       .Periods = options.Split != By::kNone,
                       .Top = options.Top};
+}
+
+// What the tallies count for `options`. The page shows the rankings of
+// each year and month of a whole result, and when the posts were made.
+[[nodiscard]] HistoryPlan PlanFor(const Options& options) noexcept {
+  const bool page = options.Format == OutputFormat::kHtml;
+  return HistoryPlan{.Split = options.Split,
+                     .Range = options.Range,
+                     .YearsAndMonths = page && options.Split == By::kNone,
+                     .Times = page ? PostTimes::kCounted : PostTimes::kLeftOut,
+                     .People = PeopleOf(PrintOptionsFor(options))};
 }
 
 // With --verbose, what a date range left out.
@@ -233,6 +234,7 @@ void EachResult(const HistoryTally& history, std::string_view name, std::span<co
     if (plan.YearsAndMonths) {
       source.History = &history;
     }
+    SetPeople(source, history, period);
     print(source);
   };
   if (plan.Split == By::kNone) {

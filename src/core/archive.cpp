@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -18,21 +19,28 @@ namespace {
 // cache miss). Only the last few messages are held, and Finish counts them.
 class TallySink final : public MessageSink {
  public:
-  explicit TallySink(LogTally& log) noexcept : log_(log) {}
+  explicit TallySink(LogTally& log) noexcept
+      : log_(log), titles_(log.History.Plan().People.Topics) {}
 
   void Take(const MessageRecord& message, std::int64_t headerLine,
-            std::string_view /*title*/) override {
+            std::string_view title) override {
     log_.Counts.Add(message);
     if (log_.Messages) {
       log_.Messages->Records.push_back(message);
       log_.Messages->HeaderLines.push_back(headerLine);
     }
-    MessageRecord& place = behind_[taken_ % kBehind];
+    const std::size_t slot = taken_ % kBehind;
+    MessageRecord& place = behind_[slot];
     if (taken_ >= kBehind) {
       // The message kBehind before this one, whose fetch has had time.
-      log_.History.Add(place);
+      log_.History.Add(place, TitleAt(slot));
     }
     place = message;
+    if (titles_) {
+      // Only the topics read a title: kept only for them.
+      titleBytes_[slot] = title.size();
+      std::memcpy(title_[slot].data(), title.data(), title.size());
+    }
     log_.History.Prefetch(message);
     ++taken_;
   }
@@ -40,15 +48,22 @@ class TallySink final : public MessageSink {
   // Counts the messages still held back, in order.
   void Finish() {
     for (std::size_t i = taken_ > kBehind ? taken_ - kBehind : 0; i < taken_; ++i) {
-      log_.History.Add(behind_[i % kBehind]);
+      log_.History.Add(behind_[i % kBehind], TitleAt(i % kBehind));
     }
     taken_ = 0;
   }
 
  private:
+  [[nodiscard]] std::string_view TitleAt(std::size_t slot) const noexcept {
+    return {title_[slot].data(), titleBytes_[slot]};
+  }
+
   static constexpr std::size_t kBehind = 4;
   LogTally& log_;
+  bool titles_;
   std::array<MessageRecord, kBehind> behind_{};
+  std::array<std::array<char, Line::kMaxBytes>, kBehind> title_{};
+  std::array<std::size_t, kBehind> titleBytes_{};
   std::size_t taken_ = 0;
 };
 

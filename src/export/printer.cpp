@@ -21,4 +21,25 @@ std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
   return MakeTextReportPrinter(options);
 }
 
+PeoplePlan PeopleOf(const PrintOptions& options) noexcept {
+  if (options.Format == OutputFormat::kHtml) {
+    return PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true};
+  }
+  if (options.Messages) {
+    return {};
+  }
+  switch (options.Shown) {
+    case Table::kUsers:
+      // JSON and CSV give each user's topics started and answered.
+      return PeoplePlan{.Topics = options.Format != OutputFormat::kText};
+    case Table::kHandles:
+      return PeoplePlan{.Handles = true};
+    case Table::kTopics:
+      return PeoplePlan{.Topics = true};
+    case Table::kActivity:
+      return PeoplePlan{.Activity = true};
+  }
+  return {};
+}
+
 }  // namespace zunkaro

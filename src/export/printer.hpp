@@ -22,6 +22,7 @@
 
 #include "export/result_view.hpp"
 #include "io/byte_sink.hpp"
+#include "people/people_tally.hpp"
 
 namespace zunkaro {
 
@@ -77,6 +78,11 @@ class Printer {
     Put(std::move(printed), out);
   }
 };
+
+// The people tables the results of `options` show: all of them on the
+// page; the table shown in text, JSON and CSV, where the users gain the
+// topics each started and answered; none for a message listing.
+[[nodiscard]] PeoplePlan PeopleOf(const PrintOptions& options) noexcept;
 
 // The printer of `options`.
 [[nodiscard]] std::unique_ptr<Printer> MakePrinter(const PrintOptions& options);

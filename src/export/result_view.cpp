@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "history/period_tallies.hpp"
 #include "tally/archive_tally.hpp"
@@ -94,7 +95,95 @@ void AddPeriodUserRows(ResultView& view, std::span<const UserTally* const> users
   }
 }
 
+[[nodiscard]] std::optional<RealDate> DayDate(const std::optional<int>& day) {
+  if (!day) return std::nullopt;
+  return zunkaro::DateOfDay(*day);
+}
+
+[[nodiscard]] std::vector<HandleUse> HandleUses(std::span<const HandleCount> handles) {
+  std::vector<HandleUse> uses;
+  uses.reserve(handles.size());
+  for (const HandleCount& handle : handles) {
+    uses.push_back(HandleUse{.Handle = std::string(TrimHandle(Field(handle.Handle))),
+                             .Posts = handle.Posts,
+                             .First = DayDate(handle.Dates.First),
+                             .Last = handle.Dates.First ? DayDate(handle.Dates.Last) : std::nullopt});
+  }
+  return uses;
+}
+
+// The people tables of a view whose users are set: the handles of each in
+// report order, the topics by posts, each user's share of them, and the
+// months of the first `cards` users.
+void AddPeople(ResultView& view, const PeopleTally& people, std::size_t cards) {
+  const PeoplePlan& plan = people.Plan();
+  if (plan.Handles) {
+    view.Handles.reserve(view.Users.size());
+    for (const UserRow& user : view.Users) {
+      UserIdText id{};
+      std::memcpy(id.data(), user.UserId.data(), std::min(user.UserId.size(), kUserIdBytes));
+      view.Handles.push_back(HandleRow{.UserId = user.UserId, .Handles = HandleUses(people.HandlesOf(id))});
+    }
+  }
+  if (plan.Topics) {
+    const std::unordered_map<std::uint64_t, PeopleTally::TopicShare> shares = people.TopicShares();
+    for (UserRow& user : view.Users) {
+      UserIdText id{};
+      std::memcpy(id.data(), user.UserId.data(), std::min(user.UserId.size(), kUserIdBytes));
+      const auto found = shares.find(UserKey(id));
+      if (found != shares.end()) {
+        user.TopicsStarted = found->second.Started;
+        user.Replies = found->second.Replies;
+      }
+    }
+    const std::vector<const TopicCount*> topics = people.TopicsByPosts();
+    view.Topics.reserve(topics.size());
+    for (const TopicCount* topic : topics) {
+      view.Topics.push_back(TopicRow{.Topic = topic->Key,
+                                     .StarterId = std::string(Field(topic->Starter)),
+                                     .StarterHandle = std::string(TrimHandle(Field(topic->StarterHandle))),
+                                     .Posts = topic->Posts,
+                                     .Participants = static_cast<std::int64_t>(topic->Posters.size()),
+                                     .Chars = topic->Chars,
+                                     .First = DayDate(topic->Dates.First),
+                                     .Last = topic->Dates.First ? DayDate(topic->Dates.Last) : std::nullopt});
+    }
+  }
+  if (plan.Months) {
+    const std::size_t shown = std::min(cards, view.Users.size());
+    view.CardMonths.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      UserIdText id{};
+      std::memcpy(id.data(), view.Users[i].UserId.data(), std::min(view.Users[i].UserId.size(), kUserIdBytes));
+      std::vector<MonthPosts>& months = view.CardMonths.emplace_back();
+      for (const auto& [month, posts] : people.MonthsOf(id)) {
+        months.push_back(MonthPosts{.Month = month, .Posts = posts});
+      }
+    }
+  }
+}
+
+[[nodiscard]] ActivityRow RowOf(const ActivityFigures& figures) {
+  return ActivityRow{.Active = figures.Active,
+                     .New = figures.New,
+                     .Returning = figures.Returning,
+                     .Lapsed = figures.Lapsed,
+                     .Top10Share = figures.Top10Share,
+                     .Gini = figures.Gini};
+}
+
 }  // namespace
+
+void SetPeople(ResultSource& source, const HistoryTally& history, std::optional<Period> period) {
+  const By grain = history.Plan().Split;
+  if (grain == By::kNone || !period) {
+    source.People = history.People();
+    source.Activity = history.Activity(By::kNone);
+  } else {
+    source.People = history.PeopleOf(*period);
+    source.Activity = history.Activity(grain, *period);
+  }
+}
 
 std::string_view StatusName(MessageStatus status) noexcept {
   switch (status) {
@@ -115,6 +204,7 @@ std::string_view TrimHandle(std::string_view handle) noexcept {
 
 ResultSource SourceOf(const LogTally& log, std::string_view name) {
   ResultSource source = SourceOf(log.History.Whole());
+  SetPeople(source, log.History, std::nullopt);
   source.Log = name;
   source.LogEncoding = log.Input.Found;
   source.Messages = log.Messages ? &*log.Messages : nullptr;
@@ -156,6 +246,12 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
     view.Longest = RowOf(*report.LongestMessage, 0);
   }
 
+  if (parts.People && result.People != nullptr) {
+    AddPeople(view, *result.People, parts.Cards);
+  }
+  if (parts.People && result.Activity != nullptr) {
+    view.Activity = RowOf(*result.Activity);
+  }
   if (parts.Times && result.Calendar != nullptr) {
     view.Calendar = *result.Calendar;
   }
@@ -189,7 +285,9 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
         source.Log = result.Log;
         source.Of = entry.Of;
         source.LogEncoding = result.LogEncoding;
-        views.push_back(ViewOf(source, ViewParts{.Top = parts.Top}, parts.OfPeriods, view.Users));
+        source.Activity = result.History->Activity(tallies.Grain(), entry.Of);
+        views.push_back(ViewOf(source, ViewParts{.Top = parts.Top, .People = parts.People}, parts.OfPeriods,
+                               view.Users));
       }
       return views;
     };

@@ -188,7 +188,13 @@ struct ResultSource {
   MessageFilter Only;
   // The page's rankings per year and per month, when they were counted.
   const HistoryTally* History = nullptr;
+  // The people of the result and its activity, when they were counted.
+  const PeopleTally* People = nullptr;
+  const ActivityFigures* Activity = nullptr;
 };
+
+// The people of `history`'s result `period` (none: the whole) into `source`.
+void SetPeople(ResultSource& source, const HistoryTally& history, std::optional<Period> period);
 
 // The source of one log's whole tally, ranked, named `log`: in the encoding
 // its reading found, with its messages when they were kept.

@@ -13,10 +13,42 @@ HistoryTally::HistoryTally(const HistoryPlan& plan)
       // The page ranks each year and month, and charts only the whole or
       // the periods: their times are never read.
       years_(By::kYear, PostTimes::kLeftOut),
-      months_(By::kMonth, PostTimes::kLeftOut) {}
+      months_(By::kMonth, PostTimes::kLeftOut) {
+  if (plan.People.Any()) {
+    people_.emplace(plan.People);
+  }
+}
 
-void HistoryTally::AddDated(const MessageRecord& message) {
+const PeopleTally* HistoryTally::PeopleOf(Period period) const noexcept {
+  if (!people_) return nullptr;
+  const auto found = people_->Periods.find(period.Key());
+  return found == people_->Periods.end() ? nullptr : &found->second;
+}
+
+const ActivityFigures* HistoryTally::Activity(By grain, Period period) const noexcept {
+  if (!people_) return nullptr;
+  const auto& figures = people_->Activity[static_cast<std::size_t>(grain)];
+  const auto found = figures.find(grain == By::kNone ? 0 : period.Key());
+  return found == figures.end() ? nullptr : &found->second;
+}
+
+void HistoryTally::AddPeople(const MessageRecord& message, std::string_view title, Period period) {
+  PeopleParts& people = *people_;
+  people.Whole.Add(message, title);
+  if (plan_.Split != By::kNone) {
+    PeoplePlan plan = plan_.People;
+    plan.Months = false;  // the page's cards read the whole only
+    auto [at, added] = people.Periods.try_emplace(period.Key(), plan);
+    at->second.Add(message, title);
+  }
+}
+
+void HistoryTally::AddDated(const MessageRecord& message, std::string_view title) {
   const std::optional<RealDate> date = RealDateOf(message);
+  if (people_ && plan_.People.Activity) {
+    // Who is new is told by the whole input, the range aside.
+    people_->First.Add(message);
+  }
   if (!plan_.Range.Contains(date)) {
     ++outside_;
     outsideUndated_ += date ? 0 : 1;
@@ -27,6 +59,9 @@ void HistoryTally::AddDated(const MessageRecord& message) {
     whole_.Add(message);
   } else {
     periods_.Add(message, Period::Of(date, plan_.Split));
+  }
+  if (people_) {
+    AddPeople(message, title, Period::Of(date, plan_.Split == By::kNone ? By::kYear : plan_.Split));
   }
   if (plan_.YearsAndMonths) {
     years_.Add(message, Period::Of(date, By::kYear));
@@ -90,6 +125,7 @@ void HistoryTally::Append(const HistoryTally& later) {
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;
+  AppendPeople(later);
 }
 
 void HistoryTally::Append(HistoryTally&& later) {
@@ -109,6 +145,19 @@ void HistoryTally::Append(HistoryTally&& later) {
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;
+  AppendPeople(later);
+}
+
+void HistoryTally::AppendPeople(const HistoryTally& later) {
+  if (!people_ || !later.people_) {
+    return;
+  }
+  people_->Whole.Append(later.people_->Whole);
+  for (const auto& [key, theirs] : later.people_->Periods) {
+    auto [at, added] = people_->Periods.try_emplace(key, theirs.Plan());
+    at->second.Append(theirs);
+  }
+  people_->First.Append(later.people_->First);
 }
 
 void HistoryTally::Rank() {
@@ -116,6 +165,44 @@ void HistoryTally::Rank() {
   periods_.Rank();
   years_.Rank();
   months_.Rank();
+  if (people_ && plan_.People.Activity) {
+    RankActivity();
+  }
+}
+
+void HistoryTally::RankActivity() {
+  PeopleParts& people = *people_;
+  if (plan_.Split == By::kNone) {
+    std::optional<int> since;
+    if (plan_.Range.Since) {
+      since = DayNumber(*plan_.Range.Since);
+    }
+    people.Activity[static_cast<std::size_t>(By::kNone)][0] =
+        ActivityOfSpan(whole_, since, people.First);
+  }
+  // Each grain once: the split's periods, then the page's years and months.
+  const auto rank = [&](const PeriodTallies& tallies) {
+    auto& figures = people.Activity[static_cast<std::size_t>(tallies.Grain())];
+    if (tallies.Grain() == By::kNone || !figures.empty()) {
+      return;
+    }
+    std::vector<const ArchiveTally*> of;
+    std::vector<Period> periods;
+    for (const PeriodTallies::Entry& entry : tallies.Periods()) {
+      of.push_back(&entry.Tally);
+      periods.push_back(entry.Of);
+    }
+    const std::vector<std::optional<ActivityFigures>> rows =
+        ActivityOf(of, periods, tallies.Grain(), people.First);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i]) {
+        figures[periods[i].Key()] = *rows[i];
+      }
+    }
+  };
+  rank(periods_);
+  rank(years_);
+  rank(months_);
 }
 
 HistoryTally TallyHistory(const AnalysisState& log, const HistoryPlan& plan) {

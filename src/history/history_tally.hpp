@@ -5,12 +5,16 @@
 // every period.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string_view>
 #include <optional>
 #include <utility>
 
 #include "history/period.hpp"
 #include "history/period_tallies.hpp"
+#include "people/people_tally.hpp"
 #include "tally/analysis_state.hpp"
 #include "tally/archive_tally.hpp"
 
@@ -22,10 +26,11 @@ struct HistoryPlan {
   DateRange Range;             // the messages counted; open: all
   bool YearsAndMonths = false; // the rankings of each year and month too
   PostTimes Times = PostTimes::kLeftOut;
+  PeoplePlan People = {};      // the people tables besides the rankings
 
   // Counts nothing that a plain tally does not: one result of every message.
   [[nodiscard]] bool IsPlain() const noexcept {
-    return Split == By::kNone && Range.IsOpen() && !YearsAndMonths;
+    return Split == By::kNone && Range.IsOpen() && !YearsAndMonths && !People.Any();
   }
 };
 
@@ -33,13 +38,14 @@ class HistoryTally {
  public:
   explicit HistoryTally(const HistoryPlan& plan);
 
-  // Counts one message, the latest so far.
-  void Add(const MessageRecord& message) {
+  // Counts one message, the latest so far, whose title is `title`
+  // (TitleOf); only the people tables read the title.
+  void Add(const MessageRecord& message, std::string_view title = {}) {
     if (plain_) {
       whole_.Add(message);
       return;
     }
-    AddDated(message);
+    AddDated(message, title);
   }
   // Asks the processor to fetch what an Add of `message` a little later
   // looks up first (see ArchiveTally::Prefetch).
@@ -72,6 +78,18 @@ class HistoryTally {
   [[nodiscard]] const PeriodTallies& Years() const noexcept { return years_; }
   [[nodiscard]] const PeriodTallies& Months() const noexcept { return months_; }
 
+  // The people of every message in the range, and of each period with a
+  // split; null unless the plan asks for them.
+  [[nodiscard]] const PeopleTally* People() const noexcept {
+    return people_ ? &people_->Whole : nullptr;
+  }
+  [[nodiscard]] const PeopleTally* PeopleOf(Period period) const noexcept;
+  // Once ranked, with PeoplePlan::Activity: who came and went in the whole
+  // (By::kNone: counted without a split only) or in a period of the split,
+  // or of the page's years and months. Null for a period without a counted
+  // message.
+  [[nodiscard]] const ActivityFigures* Activity(By grain, Period period = {}) const noexcept;
+
   // Messages in the range, counted in the results.
   [[nodiscard]] std::int64_t MessageCount() const noexcept {
     return plain_ ? whole_.MessageCount() : inRange_;
@@ -81,7 +99,10 @@ class HistoryTally {
   [[nodiscard]] std::int64_t OutsideWithoutDate() const noexcept { return outsideUndated_; }
 
  private:
-  void AddDated(const MessageRecord& message);
+  void AddDated(const MessageRecord& message, std::string_view title);
+  void AddPeople(const MessageRecord& message, std::string_view title, Period period);
+  void RankActivity();
+  void AppendPeople(const HistoryTally& later);
   // Notes the real date of a post counted in the years and months; drops
   // the months once the posts so far span two years.
   void NotePost(RealDate date);
@@ -109,6 +130,18 @@ class HistoryTally {
   std::int64_t inRange_ = 0;  // counted by AddDated; a plain tally counts in whole_
   std::int64_t outside_ = 0;
   std::int64_t outsideUndated_ = 0;
+
+  // The people tables, when the plan asks for them.
+  struct PeopleParts {
+    explicit PeopleParts(const PeoplePlan& plan) : Whole(plan) {}
+    PeopleTally Whole;
+    std::map<std::uint32_t, PeopleTally> Periods;  // with a split, by Period key
+    FirstPosts First;                              // of every message, in range or not
+    // Once ranked: the activity of the whole (By::kNone), and of the
+    // periods of each grain, by Period key.
+    std::array<std::map<std::uint32_t, ActivityFigures>, 3> Activity;
+  };
+  std::optional<PeopleParts> people_;
 };
 
 // The ranked history of a log's extracted messages, in log order.

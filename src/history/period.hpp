@@ -52,6 +52,12 @@ class Period {
 
   // A number per period, in the same order: for tables of periods.
   [[nodiscard]] constexpr std::uint32_t Key() const noexcept { return key_; }
+  // The period whose Key() is `key`.
+  [[nodiscard]] static constexpr Period FromKey(std::uint32_t key) noexcept {
+    Period period;
+    period.key_ = key;
+    return period;
+  }
 
  private:
   static constexpr std::uint32_t kMonthsKey = 13;  // a year's key, then its twelve months

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -116,13 +117,14 @@ class PeopleTally {
   // The topics ordered as the table lists them: by posts, most first;
   // equal ones in the order of their first message.
   [[nodiscard]] std::vector<const TopicCount*> TopicsByPosts() const;
-  // The topics `id` started, and its counted messages in topics others
+  // The topics a user started, and its counted messages in topics others
   // started.
   struct TopicShare {
     std::int64_t Started = 0;
     std::int64_t Replies = 0;
   };
-  [[nodiscard]] TopicShare TopicsOf(const UserIdText& id) const;
+  // Those of every user with a share, by UserKey, in one pass.
+  [[nodiscard]] std::unordered_map<std::uint64_t, TopicShare> TopicShares() const;
   // The counted posts of `id` in each month with a real date, in time
   // order (with PeoplePlan::Months).
   [[nodiscard]] std::vector<std::pair<Period, std::int64_t>> MonthsOf(const UserIdText& id) const;
@@ -137,7 +139,15 @@ class PeopleTally {
   PeoplePlan plan_;
   std::unordered_map<std::uint64_t, Person> people_;
   std::vector<TopicCount> topics_;
-  std::unordered_map<std::string, std::size_t> topicAt_;  // index into topics_ by key
+  // Looks a key up as a string_view, with no string made for it.
+  struct KeyHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view key) const noexcept {
+      return std::hash<std::string_view>{}(key);
+    }
+  };
+  [[nodiscard]] std::size_t TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle);
+  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> topicAt_;  // into topics_
 };
 
 // When each User-ID first wrote in the whole input, in or out of a date

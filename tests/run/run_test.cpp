@@ -30,6 +30,28 @@ std::vector<std::string> ReportOf(const ArchiveTally& tally) {
   return lines.lines();
 }
 
+// The people tables of a ranked history, as text to compare: the topics,
+// each user's handles, and the activity of the whole.
+std::string PeopleOf(const HistoryTally& history) {
+  const PeopleTally* people = history.People();
+  if (people == nullptr) return "";
+  std::string text;
+  for (const TopicCount* topic : people->TopicsByPosts()) {
+    text += topic->Key + " " + std::to_string(topic->Posts) + " " + std::to_string(topic->Posters.size()) + "\n";
+  }
+  for (const UserTally* user : history.Whole().Users()) {
+    for (const HandleCount& handle : people->HandlesOf(user->UserId)) {
+      text += std::string(View(user->UserId)) + " " + std::string(handle.Handle.data(), kHandleBytes) + " " +
+              std::to_string(handle.Posts) + "\n";
+    }
+  }
+  if (const ActivityFigures* activity = history.Activity(By::kNone)) {
+    text += std::to_string(activity->Active) + " " + std::to_string(activity->New) + " " +
+            std::to_string(activity->Gini) + "\n";
+  }
+  return text;
+}
+
 // Every event, as one line each, in the order told; each log's report is
 // rendered on the thread that read it.
 class Recorder final : public RunEvents {
@@ -42,6 +64,7 @@ class Recorder final : public RunEvents {
       StringLines lines;
       log.Tally.History.Whole().WriteReport(lines);
       for (const std::string& line : lines.lines()) log.Said += line + "\n";
+      log.Said += PeopleOf(log.Tally.History);
     }
   }
   void LogDone(LogResult& log) override {
@@ -64,11 +87,15 @@ class Recorder final : public RunEvents {
   bool merged_;
 };
 
-RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = false) {
+RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = false, bool people = false) {
+  HistoryPlan history;
+  if (people) {
+    history.People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true};
+  }
   return RunPlan{.Names = std::move(names),
                  .Rules = {},
                  .Forced = {},
-                 .History = HistoryPlan{},
+                 .History = history,
                  .Merge = merge,
                  .Messages = KeepMessages::kNo,
                  .Threads = threads};
@@ -161,17 +188,20 @@ TEST_P(RunThreadsTest, TellsWhatOneThreadTells) {
                            "sample.log.xz", "no-such.log"}) {
     names.push_back((MadeArchives() / made).string());
   }
-  for (const bool merge : {false, true}) {
+  // With the people tables too: their handles, topics and activity.
+  for (const auto& [merge, people] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
     Recorder one(merge);
-    const RunOutcome alone = zunkaro::Run(PlanOf(names, 1, merge), one);
+    const RunOutcome alone = zunkaro::Run(PlanOf(names, 1, merge, people), one);
     Recorder many(merge);
-    const RunOutcome together = zunkaro::Run(PlanOf(names, GetParam(), merge), many);
+    const RunOutcome together = zunkaro::Run(PlanOf(names, GetParam(), merge, people), many);
     EXPECT_EQ(many.Told, one.Told);
     EXPECT_GT(one.Told.size(), 20U);
     EXPECT_EQ(together.LogsRead, alone.LogsRead);
     EXPECT_EQ(together.MergedLogs, alone.MergedLogs);
     if (merge) {
       EXPECT_EQ(ReportOf(together.Merged->Whole()), ReportOf(alone.Merged->Whole()));
+      EXPECT_EQ(PeopleOf(*together.Merged), PeopleOf(*alone.Merged));
+      EXPECT_EQ(PeopleOf(*alone.Merged).empty(), !people);
     }
   }
 }

@@ -1,0 +1,297 @@
+#include "people/people_tally.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <numeric>
+
+#include "people/topic_key.hpp"
+#include "tally/archive_tally.hpp"
+
+namespace zunkaro {
+namespace {
+
+[[nodiscard]] std::optional<int> DayOf(const MessageRecord& message) {
+  const std::optional<RealDate> date = RealDateOf(message);
+  if (!date) return std::nullopt;
+  return DayNumber(*date);
+}
+
+}  // namespace
+
+PeopleTally::Person& PeopleTally::PersonOf(std::uint64_t key) { return people_[key]; }
+
+void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
+  if (StatusOf(message) != MessageStatus::kCounted) {
+    return;
+  }
+  const std::uint64_t user = UserKey(message.UserId);
+  const std::optional<int> day = DayOf(message);
+  if (plan_.Handles || plan_.Months) {
+    Person& person = PersonOf(user);
+    if (plan_.Handles) {
+      auto found = std::find_if(person.Handles.begin(), person.Handles.end(),
+                                [&](const HandleCount& h) { return h.Handle == message.Handle; });
+      if (found == person.Handles.end()) {
+        person.Handles.push_back(HandleCount{.Handle = message.Handle, .Posts = 0, .Dates = {}});
+        found = person.Handles.end() - 1;
+      }
+      ++found->Posts;
+      if (day) found->Dates.Add(*day);
+    }
+    if (plan_.Months && day) {
+      ++person.Months[Period::Of(RealDateOf(message), By::kMonth).Key()];
+    }
+  }
+  if (plan_.Topics) {
+    const std::string_view key = TopicKey(title);
+    if (key.empty()) {
+      return;
+    }
+    TopicCount& topic = topics_[TopicAt(key, message.UserId, message.Handle)];
+    ++topic.Posts;
+    topic.Chars += message.CharCount;
+    if (day) topic.Dates.Add(*day);
+    ++topic.Posters[user];
+  }
+}
+
+std::size_t PeopleTally::TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle) {
+  if (const auto found = topicAt_.find(key); found != topicAt_.end()) {
+    return found->second;
+  }
+  // A new topic, started by this message.
+  const std::size_t at = topics_.size();
+  TopicCount& topic = topics_.emplace_back();
+  topic.Key = std::string(key);
+  topic.Starter = starter;
+  topic.StarterHandle = handle;
+  topicAt_.emplace(topic.Key, at);
+  return at;
+}
+
+void PeopleTally::Append(const PeopleTally& later) {
+  for (const auto& [user, theirs] : later.people_) {
+    Person& ours = PersonOf(user);
+    for (const HandleCount& handle : theirs.Handles) {
+      auto found = std::find_if(ours.Handles.begin(), ours.Handles.end(),
+                                [&](const HandleCount& h) { return h.Handle == handle.Handle; });
+      if (found == ours.Handles.end()) {
+        ours.Handles.push_back(handle);
+      } else {
+        found->Posts += handle.Posts;
+        found->Dates.Add(handle.Dates);
+      }
+    }
+    for (const auto& [month, posts] : theirs.Months) {
+      ours.Months[month] += posts;
+    }
+  }
+  // Their topics in the order of their first messages, after ours.
+  for (const TopicCount& theirs : later.topics_) {
+    const auto found = topicAt_.find(theirs.Key);
+    if (found == topicAt_.end()) {
+      topicAt_.emplace(theirs.Key, topics_.size());
+      topics_.push_back(theirs);
+      continue;
+    }
+    TopicCount& ours = topics_[found->second];
+    ours.Posts += theirs.Posts;
+    ours.Chars += theirs.Chars;
+    ours.Dates.Add(theirs.Dates);
+    for (const auto& [user, posts] : theirs.Posters) {
+      ours.Posters[user] += posts;
+    }
+  }
+}
+
+std::span<const HandleCount> PeopleTally::HandlesOf(const UserIdText& id) const {
+  const auto found = people_.find(UserKey(id));
+  if (found == people_.end()) return {};
+  return found->second.Handles;
+}
+
+std::vector<const TopicCount*> PeopleTally::TopicsByPosts() const {
+  std::vector<const TopicCount*> order;
+  order.reserve(topics_.size());
+  for (const TopicCount& topic : topics_) {
+    order.push_back(&topic);
+  }
+  // Stable: equal posts keep the order of their first messages.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const TopicCount* a, const TopicCount* b) { return a->Posts > b->Posts; });
+  return order;
+}
+
+std::unordered_map<std::uint64_t, PeopleTally::TopicShare> PeopleTally::TopicShares() const {
+  std::unordered_map<std::uint64_t, TopicShare> shares;
+  for (const TopicCount& topic : topics_) {
+    const std::uint64_t starter = UserKey(topic.Starter);
+    ++shares[starter].Started;
+    for (const auto& [user, posts] : topic.Posters) {
+      if (user != starter) {
+        shares[user].Replies += posts;
+      }
+    }
+  }
+  return shares;
+}
+
+std::vector<std::pair<Period, std::int64_t>> PeopleTally::MonthsOf(const UserIdText& id) const {
+  std::vector<std::pair<Period, std::int64_t>> months;
+  const auto found = people_.find(UserKey(id));
+  if (found == people_.end()) return months;
+  for (const auto& [key, posts] : found->second.Months) {
+    months.emplace_back(Period::FromKey(key), posts);
+  }
+  return months;
+}
+
+void FirstPosts::Add(const MessageRecord& message) {
+  if (StatusOf(message) != MessageStatus::kCounted) {
+    return;
+  }
+  const std::optional<RealDate> date = RealDateOf(message);
+  const First first{.MonthKey = Period::Of(date, By::kMonth).Key(),
+                    .Day = date ? DayNumber(*date) : INT_MAX};
+  auto [at, added] = first_.try_emplace(UserKey(message.UserId), first);
+  if (!added) {
+    at->second.MonthKey = std::min(at->second.MonthKey, first.MonthKey);
+    at->second.Day = std::min(at->second.Day, first.Day);
+  }
+}
+
+void FirstPosts::Append(const FirstPosts& later) {
+  for (const auto& [user, theirs] : later.first_) {
+    auto [at, added] = first_.try_emplace(user, theirs);
+    if (!added) {
+      at->second.MonthKey = std::min(at->second.MonthKey, theirs.MonthKey);
+      at->second.Day = std::min(at->second.Day, theirs.Day);
+    }
+  }
+}
+
+std::optional<Period> FirstPosts::FirstMonth(std::uint64_t key) const {
+  const auto found = first_.find(key);
+  if (found == first_.end()) return std::nullopt;
+  return Period::FromKey(found->second.MonthKey);
+}
+
+bool FirstPosts::WroteBefore(std::uint64_t key, int day) const {
+  const auto found = first_.find(key);
+  return found != first_.end() && found->second.Day < day;
+}
+
+double Top10Share(std::vector<std::int64_t> chars) {
+  const std::int64_t total = std::accumulate(chars.begin(), chars.end(), std::int64_t{0});
+  if (total == 0) return 0;
+  const std::size_t top = (chars.size() + 9) / 10;
+  std::partial_sort(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(top), chars.end(),
+                    std::greater<>());
+  const std::int64_t share =
+      std::accumulate(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(top), std::int64_t{0});
+  return static_cast<double>(share) / static_cast<double>(total);
+}
+
+// The Gini coefficient, G = Σᵢ Σⱼ |xᵢ − xⱼ| / (2·n²·mean), over the ordered
+// pairs. With the figures sorted ascending (x₀ ≤ … ≤ xₙ₋₁), each xᵢ is the
+// larger of i pairs and the smaller of n−1−i, so the double sum is
+// 2·Σᵢ (2i − n + 1)·xᵢ, and with n·mean = Σ x, G = Σᵢ (2i − n + 1)·xᵢ / (n·Σ x)
+// (the sorted-sum form of the mean absolute difference; see e.g. Damgaard &
+// Weiner, "Describing inequality in plant size or fecundity", Ecology 2000).
+// Summed in long double: each term is exact below 2^64, and the sum is a
+// fraction's numerator, printed to three decimals.
+double Gini(std::vector<std::int64_t> chars) {
+  const std::int64_t total = std::accumulate(chars.begin(), chars.end(), std::int64_t{0});
+  if (total == 0 || chars.empty()) return 0;
+  std::sort(chars.begin(), chars.end());
+  const auto n = static_cast<long double>(chars.size());
+  long double sum = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    sum += (2 * static_cast<long double>(i) - n + 1) * static_cast<long double>(chars[i]);
+  }
+  return static_cast<double>(sum) / (static_cast<double>(n) * static_cast<double>(total));
+}
+
+namespace {
+
+[[nodiscard]] std::vector<std::int64_t> CharsOf(const ArchiveTally& tally) {
+  std::vector<std::int64_t> chars;
+  chars.reserve(tally.Users().size());
+  for (const UserTally* user : tally.Users()) {
+    chars.push_back(user->CharCount);
+  }
+  return chars;
+}
+
+[[nodiscard]] ActivityFigures FiguresOf(const ArchiveTally& tally) {
+  ActivityFigures figures;
+  figures.Active = static_cast<std::int64_t>(tally.Users().size());
+  std::vector<std::int64_t> chars = CharsOf(tally);
+  figures.Top10Share = Top10Share(chars);
+  figures.Gini = Gini(std::move(chars));
+  return figures;
+}
+
+// Whether a first month falls in `period` of `grain`.
+[[nodiscard]] bool FirstIn(Period firstMonth, Period period, By grain) noexcept {
+  if (firstMonth.IsUnknown() || period.IsUnknown()) {
+    return firstMonth.IsUnknown() && period.IsUnknown();
+  }
+  if (grain == By::kYear) {
+    return firstMonth.FullYear() == period.FullYear();
+  }
+  return firstMonth == period;
+}
+
+}  // namespace
+
+std::vector<std::optional<ActivityFigures>> ActivityOf(std::span<const ArchiveTally* const> periods,
+                                                       std::span<const Period> of, By grain,
+                                                       const FirstPosts& first) {
+  std::vector<std::optional<ActivityFigures>> rows;
+  rows.reserve(periods.size());
+  // The IDs of the previous period shown, for the lapsed.
+  std::vector<std::uint64_t> before;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const ArchiveTally& tally = *periods[i];
+    if (tally.Users().empty()) {
+      // No counted message: no row, and the period is not shown.
+      rows.emplace_back();
+      continue;
+    }
+    ActivityFigures figures = FiguresOf(tally);
+    std::vector<std::uint64_t> now;
+    now.reserve(tally.Users().size());
+    for (const UserTally* user : tally.Users()) {
+      const std::uint64_t key = UserKey(user->UserId);
+      now.push_back(key);
+      const std::optional<Period> firstMonth = first.FirstMonth(key);
+      if (firstMonth && FirstIn(*firstMonth, of[i], grain)) {
+        ++figures.New;
+      }
+    }
+    figures.Returning = figures.Active - figures.New;
+    std::sort(now.begin(), now.end());
+    std::vector<std::uint64_t> gone;
+    std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                        std::back_inserter(gone));
+    figures.Lapsed = static_cast<std::int64_t>(gone.size());
+    before = std::move(now);
+    rows.emplace_back(figures);
+  }
+  return rows;
+}
+
+ActivityFigures ActivityOfSpan(const ArchiveTally& whole, std::optional<int> since,
+                               const FirstPosts& first) {
+  ActivityFigures figures = FiguresOf(whole);
+  for (const UserTally* user : whole.Users()) {
+    const bool earlier = since && first.WroteBefore(UserKey(user->UserId), *since);
+    figures.New += earlier ? 0 : 1;
+  }
+  figures.Returning = figures.Active - figures.New;
+  return figures;
+}
+
+}  // namespace zunkaro
