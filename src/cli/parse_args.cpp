@@ -51,6 +51,13 @@ constexpr std::string_view kHelp =
     "      --include=GLOB   read those files of a folder or an archive whose name\n"
     "                         matches GLOB (may be repeated); by default a folder's\n"
     "                         *.log and *.txt files and archives, and every member\n"
+    "      --pseudonymize=KEY\n"
+    "                       show every User-ID as a pseudonym of the same shape,\n"
+    "                         made from it and KEY with HMAC-SHA-256, and every\n"
+    "                         handle as its User-ID's pseudonym; the same KEY gives\n"
+    "                         the same pseudonyms, and no two IDs share one\n"
+    "      --title=TEXT     the heading of the html page and the \"title\" of each\n"
+    "                         json line\n"
     "  -v, --verbose        tell on standard error what was found in each log,\n"
     "                         and which files of a folder or archive were passed over\n"
     "  -h, --help           show this help and exit\n"
@@ -141,6 +148,8 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_option("--since", since)->multi_option_policy(kLast);
   app.add_option("--until", until)->multi_option_policy(kLast);
   app.add_option("--top", top)->multi_option_policy(kLast);
+  CLI::Option* keyOption = app.add_option("--pseudonymize", options.PseudonymKey)->multi_option_policy(kLast);
+  CLI::Option* titleOption = app.add_option("--title", options.Title)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
   // take every word after it, logs included, as more values.
   app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
@@ -238,7 +247,16 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Top = n;
   }
+  if (keyOption->count() > 0 && options.PseudonymKey.empty()) {
+    return UsageError{"the key of --pseudonymize is empty"};
+  }
+  if (titleOption->count() > 0 && options.Title.empty()) {
+    return UsageError{"the title is empty"};
+  }
   const FormatTraits& traits = TraitsOf(options.Format);
+  if (!options.Title.empty() && options.Format != OutputFormat::kJson && options.Format != OutputFormat::kHtml) {
+    return UsageError{"--title goes with --format=json or html"};
+  }
   if (options.Top != 0 && (options.Messages || !traits.TakesTop)) {
     return UsageError{"--top goes with the ranking of --format=" + FormatNames(&FormatTraits::TakesTop)};
   }

@@ -37,6 +37,8 @@ struct Options {
   std::vector<std::string> FilesFrom;      // lists of more logs (--files-from); "-": standard input
   bool NullNames = false;                  // the lists' names end in NUL bytes (--null)
   std::vector<std::string> Include;        // the files a folder or archive gives (--include)
+  std::string PseudonymKey;                // --pseudonymize=KEY; empty: IDs as they are
+  std::string Title;                       // --title=TEXT of the page and JSON; empty: none
 
   friend bool operator==(const Options&, const Options&) = default;
 };

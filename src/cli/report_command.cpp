@@ -17,6 +17,7 @@
 #include "cli/progress.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
+#include "export/html_export.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -186,18 +187,22 @@ class Destination {
   return lines;
 }
 
-[[nodiscard]] PrintOptions PrintOptionsFor(const Options& options) noexcept {
+[[nodiscard]] PrintOptions PrintOptionsFor(const Options& options) {
   return PrintOptions{.Format = options.Format,
                       .Messages = options.Messages,
                       .ShiftJis = options.ShiftJis,
                       .HeadLogs = false,
                       .Periods = options.Split != By::kNone,
-                      .Top = options.Top};
+                      .Top = options.Top,
+                      .Pseudonymize = options.PseudonymKey.empty()
+                                          ? nullptr
+                                          : std::make_shared<const Pseudonyms>(options.PseudonymKey),
+                      .Title = options.Title};
 }
 
 // What the tallies count for `options`. The page shows the rankings of
 // each year and month of a whole result, and when the posts were made.
-[[nodiscard]] HistoryPlan PlanFor(const Options& options) noexcept {
+[[nodiscard]] HistoryPlan PlanFor(const Options& options) {
   const bool page = options.Format == OutputFormat::kHtml;
   return HistoryPlan{.Split = options.Split,
                      .Range = options.Range,
@@ -504,6 +509,10 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         events.Raise(kExitNoMessages);
       } else {
+        // The page names no path: each name by its file's name alone.
+        if (options.Format == OutputFormat::kHtml) {
+          std::ranges::transform(named, named.begin(), [](const std::string& n) { return PageName(n); });
+        }
         const std::string name = ArchiveName(named);
         EachResult(merged, name, outcome.MergedLogs, nullptr, [&](const ResultSource& result) {
           printer->Result(result, destination.Bytes());

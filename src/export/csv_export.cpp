@@ -84,10 +84,11 @@ class CsvPrinter final : public Printer {
  public:
   explicit CsvPrinter(const PrintOptions& options) noexcept
       : form_{.Periods = options.Periods, .ShiftJis = options.ShiftJis},
-        messages_(options.Messages) {}
+        messages_(options.Messages),
+        pseudonyms_(options.Pseudonymize) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_});
+    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_, .Pseudonymize = pseudonyms_.get()});
     printed.Bytes = messages_ ? MessageCsvRows(view, form_) : CsvRows(view, form_);
   }
 
@@ -104,6 +105,7 @@ class CsvPrinter final : public Printer {
  private:
   CsvForm form_;
   bool messages_;
+  std::shared_ptr<const Pseudonyms> pseudonyms_;
   bool headerPut_ = false;
 };
 

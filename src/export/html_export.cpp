@@ -913,12 +913,18 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
   ChartEnd(page);
 }
 
+// A result's name on the page: a log's as PageName gives it, a merged
+// archive's as the view has it.
+[[nodiscard]] std::string ResultName(const ResultView& view) {
+  return ValidUtf8(view.Logs.empty() ? PageName(view.Log) : view.Log);
+}
+
 // A merged archive's logs, in a list that stays closed until asked for.
 void LogList(Page& page, const ResultView& view) {
   if (view.Logs.empty()) return;
   page.Raw("<details class=\"logs\"><summary>").Raw(kLogsCaption).Raw(" (");
   page.Number(static_cast<std::int64_t>(view.Logs.size())).Raw(")</summary>\n<ol class=\"logs\">\n");
-  for (const std::string& log : view.Logs) page.Raw("<li>").Text(ValidUtf8(log)).Raw("</li>\n");
+  for (const std::string& log : view.Logs) page.Raw("<li>").Text(ValidUtf8(PageName(log))).Raw("</li>\n");
   page.Raw("</ol></details>\n");
 }
 
@@ -932,7 +938,7 @@ void LogList(Page& page, const ResultView& view) {
 // months), then its ranking.
 void WholeSection(Page& page, const ResultView& view, std::string_view id, bool headed) {
   page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
-  if (headed) page.Raw("<h2>").Text(ValidUtf8(view.Log)).Raw("</h2>\n");
+  if (headed) page.Raw("<h2>").Text(ResultName(view)).Raw("</h2>\n");
   const PostTimes times = TimesOf(view.Calendar);
   Figures(page, view, times);
   LogList(page, view);
@@ -952,7 +958,7 @@ void WholeSection(Page& page, const ResultView& view, std::string_view id, bool 
 // ranking.
 void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string_view id, bool headed) {
   page.Raw("<section class=\"result\" id=\"").Raw(id).Raw("\">\n");
-  if (headed) page.Raw("<h2>").Text(ValidUtf8(periods.front().Log)).Raw("</h2>\n");
+  if (headed) page.Raw("<h2>").Text(ResultName(periods.front())).Raw("</h2>\n");
   PostCalendar calendar;
   for (const ResultView& period : periods) calendar.Append(period.Calendar);
   const PostTimes times = TimesOf(calendar);
@@ -1021,20 +1027,27 @@ std::string EscapeHtml(std::string_view utf8) {
 
 namespace {
 
-void MakePage(Page& page, std::span<const ResultView> views) {
+void MakePage(Page& page, std::span<const ResultView> views, std::string_view title) {
   const std::vector<std::span<const ResultView>> groups = Groups(views);
-  // The page is named after its log or archive, or its logs in short.
+  // The page is named after its log or archive, or its logs in short,
+  // unless it is given a title.
   std::vector<std::string> logs;
-  for (const std::span<const ResultView>& group : groups) logs.push_back(group.front().Log);
-  const std::string name = ValidUtf8(logs.size() == 1 ? logs.front() : ArchiveName(logs));
-  page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
-  page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
+  for (const std::span<const ResultView>& group : groups) logs.push_back(ResultName(group.front()));
+  if (title.empty()) {
+    const std::string name = logs.size() == 1 ? logs.front() : ArchiveName(logs);
+    page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
+    page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
+  } else {
+    const std::string name = ValidUtf8(title);
+    page.Raw(kHeadStart).Text(name).Raw(kHeadEnd);
+    page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
+  }
   const bool several = groups.size() > 1;
   if (several) {
     page.Raw("<nav><h2>").Raw(kIndexCaption).Raw("</h2>\n<ol>\n");
     for (std::size_t i = 0; i < groups.size(); ++i) {
       page.Raw("<li><a href=\"#r").Number(static_cast<std::int64_t>(i + 1)).Raw("\">");
-      page.Text(ValidUtf8(logs[i])).Raw("</a></li>\n");
+      page.Text(logs[i]).Raw("</a></li>\n");
     }
     page.Raw("</ol></nav>\n");
   }
@@ -1052,16 +1065,31 @@ void MakePage(Page& page, std::span<const ResultView> views) {
 
 }  // namespace
 
-std::string HtmlPage(std::span<const ResultView> views) {
+std::string HtmlPage(std::span<const ResultView> views, std::string_view title) {
   Page page;
-  MakePage(page, views);
+  MakePage(page, views, title);
   return page.Take();
 }
 
-void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out) {
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out, std::string_view title) {
   Page page(out);
-  MakePage(page, views);
+  MakePage(page, views, title);
   page.Finish();
+}
+
+std::string PageName(std::string_view log) {
+  // The file's path: up to the first ':', where an archive's member
+  // begins; the whole name when there is none.
+  const std::size_t member = log.find(':');
+  std::string_view file = log.substr(0, member);
+  const std::string_view rest = member == std::string_view::npos ? std::string_view() : log.substr(member);
+  // A folder named with a '/' at its end is named by its last part.
+  while (file.size() > 1 && file.back() == '/') file.remove_suffix(1);
+  const std::size_t slash = file.size() > 1 ? file.rfind('/') : std::string_view::npos;
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::string name(file);
+  name += rest;
+  return name;
 }
 
 }  // namespace zunkaro

@@ -24,11 +24,23 @@ inline constexpr PeriodUsers kPagePeriodUsers{.Leaders = 3, .Followed = 10};
 
 // The page of `views`, in order: whole results (a log or a merged archive,
 // with their years and months for the history) or runs of one result's
-// periods.
-[[nodiscard]] std::string HtmlPage(std::span<const ResultView> views);
+// periods. Its heading and <title> are `title`, when given, or else the
+// name of its log or archive, or its logs' in short. A log is named as
+// PageName names it; a merged archive (ResultView::Logs) as its view names
+// it, for the caller names it by what the user named.
+[[nodiscard]] std::string HtmlPage(std::span<const ResultView> views, std::string_view title = {});
 // The same page written to `out` in pieces of some tens of kilobytes as it
 // is made. Throws what `out` throws.
-void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out);
+void WriteHtmlPage(std::span<const ResultView> views, io::ByteSink& out, std::string_view title = {});
+
+// A log as the page names it: never by the path it was given, which tells
+// of the machine it was read on, but by its file's name alone; a member of
+// an archive by the archive's file name and its path inside the archive:
+// "/home/u/logs/1995.log" is "1995.log", "/home/u/a.zip:1995/03.log" is
+// "a.zip:1995/03.log". The file's path ends at the first ':' (so a folder
+// whose name holds a ':' is taken for an archive, and what follows the ':'
+// is shown).
+[[nodiscard]] std::string PageName(std::string_view log);
 
 // Text for HTML, between tags or inside a quoted attribute: & < > " '
 // become references, and a control character other than tab and line feed

@@ -9,10 +9,13 @@ namespace {
 
 class HtmlPrinter final : public Printer {
  public:
-  explicit HtmlPrinter(const PrintOptions& options) noexcept : top_(options.Top) {}
+  explicit HtmlPrinter(const PrintOptions& options) : options_(options) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    printed.View = ViewOf(result, ViewParts{.Times = true, .Top = top_, .OfPeriods = kPagePeriodUsers});
+    printed.View = ViewOf(result, ViewParts{.Times = true,
+                                            .Top = options_.Top,
+                                            .OfPeriods = kPagePeriodUsers,
+                                            .Pseudonymize = options_.Pseudonymize.get()});
   }
 
   void Put(Printed&& printed, io::ByteSink& /*out*/) override {
@@ -23,12 +26,12 @@ class HtmlPrinter final : public Printer {
 
   void End(io::ByteSink& out) override {
     if (!views_.empty()) {
-      WriteHtmlPage(views_, out);
+      WriteHtmlPage(views_, out, options_.Title);
     }
   }
 
  private:
-  std::int32_t top_;
+  PrintOptions options_;
   std::vector<ResultView> views_;
 };
 

@@ -29,7 +29,7 @@ using Json = nlohmann::ordered_json;
 
 }  // namespace
 
-std::string JsonLine(const ResultView& view) {
+std::string JsonLine(const ResultView& view, std::string_view title) {
   ShiftJisDecoder decoder;
   Json users = Json::array();
   for (const UserRow& user : view.Users) {
@@ -43,6 +43,9 @@ std::string JsonLine(const ResultView& view) {
                          {"average_rank", user.AverageRank}});
   }
   Json line = Json::object();
+  if (!title.empty()) {
+    line["title"] = title;
+  }
   if (view.Of) {
     line["period"] = view.Of->Name();
   }
@@ -61,13 +64,17 @@ std::string JsonLine(const ResultView& view) {
   return Dump(line) + "\n";
 }
 
-std::string MessageJsonLines(const ResultView& view) {
+std::string MessageJsonLines(const ResultView& view, std::string_view title) {
   // Written field by field: a log has up to 65000 messages, and building a
   // JSON value for each costs five times the writing. Strings still go
   // through the library's escaping.
   ShiftJisDecoder decoder;
-  // What every line begins with: its period, with --by, and its log.
+  // What every line begins with: the title, when given, its period, with
+  // --by, and its log.
   std::string start = "{";
+  if (!title.empty()) {
+    start.append("\"title\":").append(Dump(std::string(title))).append(",");
+  }
   if (view.Of) {
     start.append("\"period\":").append(Dump(view.Of->Name())).append(",");
   }
@@ -100,17 +107,18 @@ namespace {
 
 class JsonPrinter final : public Printer {
  public:
-  explicit JsonPrinter(const PrintOptions& options) noexcept : messages_(options.Messages) {}
+  explicit JsonPrinter(const PrintOptions& options) : options_(options) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_});
-    printed.Bytes = messages_ ? MessageJsonLines(view) : JsonLine(view);
+    const ResultView view =
+        ViewOf(result, ViewParts{.Messages = options_.Messages, .Pseudonymize = options_.Pseudonymize.get()});
+    printed.Bytes = options_.Messages ? MessageJsonLines(view, options_.Title) : JsonLine(view, options_.Title);
   }
   void Put(Printed&& printed, io::ByteSink& out) override { out.Write(printed.Bytes); }
   void End(io::ByteSink& /*out*/) override {}
 
  private:
-  bool messages_;
+  PrintOptions options_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "export/pseudonyms.hpp"
 #include "export/result_view.hpp"
 #include "io/byte_sink.hpp"
 #include "people/people_tally.hpp"
@@ -47,6 +48,12 @@ struct PrintOptions {
   // first Top by characters; 0 for all. Totals stay those of every user.
   std::int32_t Top = 0;
   Table Shown = Table::kUsers;
+  // --pseudonymize: every User-ID shown as its pseudonym, every handle as
+  // its ID's (ShowPseudonyms); null shows them as the log has them.
+  std::shared_ptr<const Pseudonyms> Pseudonymize;
+  // --title: the page's heading and <title>, and JSON's "title"; empty for
+  // none.
+  std::string Title;
 
   friend bool operator==(const PrintOptions&, const PrintOptions&) = default;
 };

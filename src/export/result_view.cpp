@@ -5,6 +5,8 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "export/pseudonyms.hpp"
+
 #include "history/period_tallies.hpp"
 #include "tally/archive_tally.hpp"
 #include "tally/char_rank.hpp"
@@ -300,7 +302,92 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
 }  // namespace
 
 ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
-  return ViewOf(result, parts, std::nullopt, {});
+  ResultView view = ViewOf(result, parts, std::nullopt, {});
+  if (parts.Pseudonymize != nullptr) {
+    ShowPseudonyms(view, *parts.Pseudonymize);
+  }
+  return view;
+}
+
+namespace {
+
+// The pseudonyms of one view or report, each ID's made once: a view holds
+// the same users in its years and months, and a log's messages repeat them.
+class ShownIds {
+ public:
+  explicit ShownIds(const Pseudonyms& pseudonyms) : pseudonyms_(pseudonyms) {}
+
+  [[nodiscard]] const std::string& Of(std::string_view id) {
+    const std::string key(id);
+    auto found = made_.find(key);
+    if (found == made_.end()) {
+      found = made_.emplace(key, pseudonyms_.Of(id)).first;
+    }
+    return found->second;
+  }
+
+  // An ID and the handle beside it, as shown: both the ID's pseudonym.
+  void Show(std::string& id, std::string& handle) {
+    id = Of(id);
+    handle = id;
+  }
+
+ private:
+  const Pseudonyms& pseudonyms_;
+  std::unordered_map<std::string, std::string> made_;
+};
+
+void ShowIn(ResultView& view, ShownIds& shown) {
+  for (UserRow& user : view.Users) shown.Show(user.UserId, user.Handle);
+  shown.Show(view.Longest.UserId, view.Longest.Handle);  // empty when no message had a character
+  for (MessageRow& message : view.Messages) shown.Show(message.UserId, message.Handle);
+  for (HandleRow& row : view.Handles) {
+    row.UserId = shown.Of(row.UserId);
+    for (HandleUse& use : row.Handles) use.Handle = row.UserId;
+  }
+  for (TopicRow& topic : view.Topics) shown.Show(topic.StarterId, topic.StarterHandle);
+  for (ResultView& year : view.Years) ShowIn(year, shown);
+  for (ResultView& month : view.Months) ShowIn(month, shown);
+}
+
+// A fixed-size text field set to `text` and its NUL.
+template <std::size_t N>
+void SetField(std::array<char, N>& field, std::string_view text) noexcept {
+  field.fill('\0');
+  text.copy(field.data(), std::min(text.size(), N - 1));
+}
+
+}  // namespace
+
+void ShowPseudonyms(ResultView& view, const Pseudonyms& pseudonyms) {
+  ShownIds shown(pseudonyms);
+  ShowIn(view, shown);
+}
+
+ReportSource ShowPseudonyms(const ReportSource& report, const Pseudonyms& pseudonyms, ShownReport& kept) {
+  ShownIds shown(pseudonyms);
+  // Only the lines written are copied; the other users are counted only.
+  const std::size_t lines = report.Top > 0 ? std::min(report.Users.size(), static_cast<std::size_t>(report.Top))
+                                           : report.Users.size();
+  kept.Users.clear();
+  kept.Users.reserve(lines);
+  for (std::size_t i = 0; i < lines; ++i) kept.Users.push_back(*report.Users[i]);
+  kept.Slots.assign(report.Users.begin(), report.Users.end());
+  for (std::size_t i = 0; i < lines; ++i) {
+    UserTally& user = kept.Users[i];
+    const std::string id = shown.Of(Field(user.UserId));
+    SetField(user.UserId, id);
+    SetField(user.Handle, id);
+    kept.Slots[i] = &user;
+  }
+  kept.Longest = *report.LongestMessage;
+  const std::string id = shown.Of(Field(kept.Longest.UserId));  // empty when no message had a character
+  SetField(kept.Longest.UserId, id);
+  SetField(kept.Longest.Handle, id);
+  ReportSource source = report;
+  source.Users = kept.Slots;
+  source.LongestMessage = &kept.Longest;
+  return source;
 }
 
 ResultView ViewOf(const ArchiveTally& archive, std::string log) {

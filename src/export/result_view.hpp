@@ -28,6 +28,7 @@
 namespace zunkaro {
 
 class ArchiveTally;
+class Pseudonyms;
 struct AnalysisState;
 
 struct UserRow {
@@ -225,10 +226,32 @@ struct ViewParts {
   // the months of this many users by characters.
   bool People = false;
   std::size_t Cards = 0;
+  // With --pseudonymize: the pseudonyms shown (ShowPseudonyms); null shows
+  // the IDs and handles as the log has them.
+  const Pseudonyms* Pseudonymize = nullptr;
 };
 
 // The view of a result.
 [[nodiscard]] ResultView ViewOf(const ResultSource& result, const ViewParts& parts);
+
+// What a view shows of its users with --pseudonymize: every User-ID in it
+// (its users', the longest message's, its messages', its years' and
+// months') becomes its pseudonym, and every handle its ID's pseudonym; the
+// SYSOP's ID stays. Every figure, rank and order stays, found from the real
+// IDs before. ViewOf does this last, once, for a whole view: every row of a
+// view that names a user must be made pseudonymous here.
+void ShowPseudonyms(ResultView& view, const Pseudonyms& pseudonyms);
+
+// The same for the text report, which is written from the tallies: the
+// users it shows and the longest message, copied as shown into `shown`,
+// which the source returned refers to.
+struct ShownReport {
+  std::vector<UserTally> Users;
+  std::vector<const UserTally*> Slots;
+  MessageRecord Longest;
+};
+[[nodiscard]] ReportSource ShowPseudonyms(const ReportSource& report, const Pseudonyms& pseudonyms,
+                                          ShownReport& shown);
 
 // The view of a ranked archive tally (--merge): the same figures, and no
 // messages, as an archive keeps none. `log` names the archive.

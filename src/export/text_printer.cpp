@@ -132,6 +132,10 @@ class TextReportPrinter final : public TextPrinter {
   void Write(const ResultSource& result, LineList& lines) const override {
     ReportSource report = result.Report;
     report.Top = Options().Top;
+    ShownReport shown;
+    if (Options().Pseudonymize) {
+      report = ShowPseudonyms(report, *Options().Pseudonymize, shown);
+    }
     WriteReport(report, lines);
   }
 };
@@ -142,7 +146,8 @@ class MessageListingPrinter final : public TextPrinter {
 
  private:
   void Write(const ResultSource& result, LineList& lines) const override {
-    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true}), lines);
+    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true, .Pseudonymize = Options().Pseudonymize.get()}),
+                        lines);
   }
 };
 

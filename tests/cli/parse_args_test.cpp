@@ -58,6 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         ArgsCase{"LastValueWins", {"--format=csv", "--format", "html", "a"},
                  With(Logs({"a"}), [](Options& o) { o.Format = OutputFormat::kHtml; })},
+        ArgsCase{"PseudonymKeyApart", {"--pseudonymize", "k e y", "a"},
+                 With(Logs({"a"}), [](Options& o) { o.PseudonymKey = "k e y"; })},
+        ArgsCase{"TitleOfJson", {"--format=json", "--title=<Forum> \"97\"", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.Format = OutputFormat::kJson;
+                        o.Title = "<Forum> \"97\"";
+                      })},
         ArgsCase{"AutoIsNoEncoding", {"--encoding=jis", "--encoding=auto", "a"}, Logs({"a"})},
         ArgsCase{"ShortOptions", {"-j4", "-v", "-o", "out.txt", "a"},
                  With(Logs({"a"}),
@@ -187,13 +195,20 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"TopAsJson", {"--top=3", "--format=json", "a"},
                  UsageError{"--top goes with the ranking of --format=text or html"}},
         ArgsCase{"ShiftJisHtml", {"--sjis", "--format=html", "a"},
-                 UsageError{"--sjis goes with --format=text or csv only"}}),
+                 UsageError{"--sjis goes with --format=text or csv only"}},
+        ArgsCase{"PseudonymizeWithoutKey", {"a", "--pseudonymize"},
+                 UsageError{"option '--pseudonymize' requires an argument"}},
+        ArgsCase{"PseudonymizeEmptyKey", {"--pseudonymize=", "a"},
+                 UsageError{"the key of --pseudonymize is empty"}},
+        ArgsCase{"EmptyTitle", {"--format=html", "--title=", "a"}, UsageError{"the title is empty"}},
+        ArgsCase{"TitleOfText", {"--title=T", "a"}, UsageError{"--title goes with --format=json or html"}}),
     testing::CaseName{});
 
 TEST(ParseArgsHelpTest, DocumentsEveryOption) {
   for (const char* option : {"--encoding=NAME", "--format=FORMAT", "--messages", "-o, --output=FILE",
                              "--merge", "-j, --jobs=N", "--by=PERIOD", "--since=DATE",
-                             "--until=DATE", "--top=N", "--sjis", "-v, --verbose", "-h, --help",
+                             "--until=DATE", "--top=N", "--sjis", "--pseudonymize=KEY", "--title=TEXT",
+                             "-v, --verbose", "-h, --help",
                              "--version", "Exit status"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
   }

@@ -191,7 +191,7 @@ TEST(ReportCommandTest, FormatsOverSeveralLogs) {
   r = RunCommand({"--format=html", kWorked, kSample});
   EXPECT_EQ(r.Out.find("<!DOCTYPE html>"), 0U);
   EXPECT_EQ(r.Out.rfind("<!DOCTYPE html>"), 0U);
-  EXPECT_THAT(r.Out, HasSubstr("<h2>" + kSample + "</h2>"));
+  EXPECT_THAT(r.Out, HasSubstr("<h2>sample.log</h2>"));  // its file's name, not its path
   // The audit as text: each log headed, one line per message.
   r = RunCommand({"--messages", kWorked, kSample});
   EXPECT_THAT(r.Out, ::testing::StartsWith("==> " + kWorked + " <==\n    line  number"));
@@ -225,9 +225,12 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   EXPECT_EQ(merged.Err, "");
 
   // In every format: the figures and charts of the concatenation, under the
-  // names of the logs merged.
-  const std::string names = kWorked + " + " + kSample + " + " + kWorked;
+  // names of the logs merged (on the page, their files' names).
   for (const char* format : {"--format=json", "--format=csv", "--format=html"}) {
+    const bool page = std::string_view(format) == "--format=html";
+    const std::string names = page ? "worked-example.log + sample.log + worked-example.log"
+                                   : kWorked + " + " + kSample + " + " + kWorked;
+    const std::string one = page ? both.path().filename().string() : both.path().string();
     std::string out = RunCommand({"--merge", format, kWorked, kSample, kWorked}).Out;
     if (std::string_view(format) == "--format=json") {
       // JSON lists the logs in full besides.
@@ -243,7 +246,7 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
       out.erase(at, out.find("</details>\n", at) + 11 - at);
     }
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
-      out.replace(at, names.size(), both.path().string());
+      out.replace(at, names.size(), one);
     }
     EXPECT_EQ(out, RunCommand({format, both.path().string()}).Out) << format;
   }
