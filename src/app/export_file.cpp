@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/window_words.hpp"
 #include "export/formats.hpp"
 #include "io/file_replacement.hpp"
 #include "io/output_error.hpp"
@@ -61,6 +62,11 @@ ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) 
   return {rowFormat, std::move(file)};
 }
 
+std::string ExportExtension(std::size_t row) {
+  const std::size_t format = std::min<std::size_t>(row, kRowFormat.size() - 1);
+  return std::string(TraitsOf(kRowFormat[format]).Extensions.front());
+}
+
 PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
   PrintOptions options;
   switch (format) {
@@ -112,7 +118,7 @@ void WriteExport(const ResultSource& result, const ExportTarget& target,
     Print(result, target.Format, file);
     file.Commit();
   } catch (const io::OutputError& error) {
-    throw ui::Error(ui::WriteErrorText(error));
+    throw ui::Error(OutputErrorText(error));
   }
 }
 

@@ -35,6 +35,10 @@ struct ExportTarget {
 // written in the row's format, as typed.
 [[nodiscard]] ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row);
 
+// The extension a name gets under file-type row `row`: ".html", ".csv",
+// ".csv" or ".jsonl".
+[[nodiscard]] std::string ExportExtension(std::size_t row);
+
 // Throws ui::Error naming `file` when it is one of `open` (the same file,
 // through a link or another path too): a save or an export never replaces
 // the log it comes from.

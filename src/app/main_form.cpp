@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include <utility>
 
 #include "app/export_file.hpp"
+#include "app/proposed_name.hpp"
+#include "app/window_words.hpp"
+#include "io/output_error.hpp"
 #include "run/run.hpp"
 #include "core/version.hpp"
 #include "ui/error.hpp"
@@ -47,6 +51,11 @@ constexpr std::string_view kNearMissHeading =
     "\x82\xc5\x82\xc8\x82\xa2\x8ds\x82\xc5\x82\xb7\x81" "B\x82\xbb\x82\xcc\x94\xad\x8c\xbe\x82\xcd"
     "\x8fW\x8cv\x82\xb5\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81" "B";
 constexpr auto kFieldGap = "  ";
+// "HTML ﾍﾟｰｼﾞをﾌﾞﾗｳｻﾞで開きますか?", the page's path on the next line.
+constexpr std::string_view kOpenPage =
+    "HTML \xcd\xdf\xb0\xbc\xde\x82\xf0\xcc\xde\xd7\xb3\xbb\xde\x82\xc5\x8aJ\x82\xab\x82\xdc\x82\xb7\x82\xa9?";
+// The report saved is text.
+constexpr std::string_view kReportExtension = ".txt";
 
 // The error lines of the logs left out, as one message.
 [[nodiscard]] std::string Joined(const std::vector<std::string>& lines) {
@@ -78,6 +87,8 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
   if (!OpenDialog1->Execute()) {
     return;
   }
+  // The row chosen is offered first next time, in this run and the next.
+  StoreSettings();
   if (OpenDialog1->FileNames().size() > 1) {
     // A copy: the dialog offers the first of them next time.
     const std::vector<std::filesystem::path> chosen = OpenDialog1->FileNames();
@@ -85,6 +96,12 @@ void TForm1::KO1Click(QObject* /*Sender*/) {
     return;
   }
   OpenChosenLog();
+}
+
+void TForm1::KD1Click(QObject* /*Sender*/) {
+  if (FolderDialog1->Execute()) {
+    OpenNamed({FolderDialog1->FileName()});
+  }
 }
 
 void TForm1::OpenLog(const std::filesystem::path& log) {
@@ -121,14 +138,19 @@ class WindowEvents final : public RunEvents {
   void LogDone(LogResult& log) override {
     Summary.Add(log);
     Named = Named || log.Named;
+    const InputNotes& input = log.Tally.Input;
+    if (input.CloseCall && !input.Forced) {
+      CloseCalls.push_back(log.Name + ": " + JapaneseCloseCall(input.Why));
+    }
   }
   void LogFailed(const InputNote& failure) override {
-    Failed.push_back(failure.Name + ": " + failure.Reason);
+    Failed.push_back(JapaneseFailure(failure.Name, failure.Reason));
   }
   void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
 
   ReadingSummary Summary;
-  std::vector<std::string> Failed;  // "LOG: reason" for each input left out
+  std::vector<std::string> Failed;  // "LOG: 理由" for each input left out
+  std::vector<std::string> CloseCalls;  // "LOG: why" for each log read as Shift-JIS by a close call
   bool Named = false;
 
  private:
@@ -211,6 +233,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   if (outcome.LogsRead == 0) {
     // The one log could not be read: the view stays empty.
     shown_.clear();
+    closeCalls_.clear();
     ShowStatus();
     throw ui::Error(Joined(events.Failed));
   }
@@ -222,6 +245,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
     merged_.emplace(std::move(tally));
   }
   oneLog_ = oneLog;
+  closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
   ShowFigures();
   if (!report) {
@@ -249,6 +273,9 @@ void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summ
   opened_ = logs;
   shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
   KE1->setEnabled(report);
+  if (report) {
+    ProposeNames();
+  }
   ShowStatus();
   RebuildRecentMenu();
   StoreSettings();
@@ -263,7 +290,12 @@ void TForm1::ShowStatus() {
   }
   QStringList encodings;
   for (const Encoding encoding : found.Encodings) {
-    encodings << QString::fromLatin1(EncodingName(encoding));
+    QString name = QString::fromLatin1(EncodingName(encoding));
+    // A close call is read as Shift-JIS: its name says so, the tip why.
+    if (encoding == Encoding::kShiftJis && !closeCalls_.empty()) {
+      name += QString::fromUtf8(CloseCallMark());
+    }
+    encodings << name;
   }
   QStringList fields;
   fields << encodings.join(QStringLiteral(", "));
@@ -278,13 +310,18 @@ void TForm1::ShowStatus() {
   }
   StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
   // Cut at a narrow window's edge: the whole line, one field a line, on hover.
-  StatusText1->setToolTip(fields.join(QLatin1Char('\n')));
+  QStringList tip = fields;
+  for (const std::string& closeCall : closeCalls_) {
+    tip << QString::fromUtf8(closeCall);
+  }
+  // The tip is plain text whatever a log's name holds.
+  StatusText1->setToolTip(tip.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
   NearMiss1->setText(ui::FromShiftJis(kNearMissField).arg(found.NearMissCount));
   NearMiss1->setVisible(found.NearMissCount != 0);
 }
 
 void TForm1::ShowNearMisses() {
-  Owner().ShowListing(kNearMissHeading, NearMissListing(summary_, summary_.Logs > 1));
+  Owner().ShowListing(kNearMissHeading, JapaneseNearMissListing(summary_, summary_.Logs > 1));
 }
 
 void TForm1::RebuildRecentMenu() {
@@ -316,6 +353,7 @@ void TForm1::UseSettings(const QString& file) {
     SetBounds(place->x(), place->y(), place->width(), place->height());
   }
   Memo1->SetZoom(settings_.Zoom);
+  OpenDialog1->SetFilterIndex(settings_.OpenRow);
   RebuildRecentMenu();
 }
 
@@ -323,6 +361,7 @@ WindowSettings TForm1::CurrentSettings() const {
   WindowSettings now = settings_;
   now.Geometry = isVisible() ? frameGeometry() : Bounds();
   now.Zoom = Memo1->Zoom();
+  now.OpenRow = OpenDialog1->FilterIndex();
   return now;
 }
 
@@ -337,7 +376,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
   ui::Form::closeEvent(event);
 }
 
-void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
+void TForm1::ProposeNames() {
+  SaveDialog1->SetFileName(ProposedFile(shown_, {}, kReportExtension));
+  ExportDialog1->SetFileName(ProposedFile(shown_, {}, ExportExtension(ExportDialog1->FilterIndex())));
+}
+
+ExportTarget TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
   const ExportTarget target = ChooseExport(file, row);
   // The page shows each year's and month's leaders, as the command's does.
   const bool page = target.Format == ExportFormat::kHtml;
@@ -357,6 +401,7 @@ void TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) con
   result.History = page ? &*merged_ : nullptr;
   SetPeople(result, *merged_, std::nullopt);
   WriteExport(result, target, shown_);
+  return target;
 }
 
 void TForm1::KS1Click(QObject* /*Sender*/) {
@@ -364,14 +409,30 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
     return;
   }
   RefuseOpenLog(SaveDialog1->FileName(), opened_);
-  Memo1->Lines().SaveToFile(SaveDialog1->FileName());
+  try {
+    Memo1->Lines().SaveToFile(SaveDialog1->FileName());
+  } catch (const io::OutputError& error) {
+    throw ui::Error(OutputErrorText(error));
+  }
 }
 
 void TForm1::KE1Click(QObject* /*Sender*/) {
   if (shown_.empty() || !ExportDialog1->Execute()) {
     return;
   }
-  ExportShown(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
+  const ExportTarget written = ExportShown(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
+  if (written.Format != ExportFormat::kHtml) {
+    return;
+  }
+  // The page is best read in a browser: offered, never forced.
+  std::error_code error;
+  std::filesystem::path page = std::filesystem::absolute(written.File, error);
+  if (error) {
+    page = written.File;
+  }
+  if (Owner().Ask(ui::FromShiftJis(kOpenPage) + QLatin1Char('\n') + ui::FromPath(page))) {
+    Owner().OpenUrl(QUrl::fromLocalFile(ui::FromPath(page)));
+  }
 }
 
 void TForm1::KA1Click(QObject* /*Sender*/) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/export_file.hpp"
 #include "app/window_settings.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -38,6 +39,7 @@ class TForm1 : public ui::Form {
   ui::MainMenu* MainMenu1 = nullptr;
   ui::MenuItem* F1 = nullptr;
   ui::MenuItem* KO1 = nullptr;
+  ui::MenuItem* KD1 = nullptr;  // open a folder
   ui::MenuItem* KR1 = nullptr;  // the recent logs
   ui::MenuItem* KS1 = nullptr;
   ui::MenuItem* KE1 = nullptr;  // export
@@ -47,6 +49,7 @@ class TForm1 : public ui::Form {
   ui::MenuItem* KA1 = nullptr;
   ui::MenuItem* KC1 = nullptr;
   ui::OpenDialog* OpenDialog1 = nullptr;
+  ui::FolderDialog* FolderDialog1 = nullptr;
   ui::SaveDialog* SaveDialog1 = nullptr;
   ui::SaveDialog* ExportDialog1 = nullptr;
   ui::MenuItem* KK1 = nullptr;
@@ -74,6 +77,7 @@ class TForm1 : public ui::Form {
   // The commands; none of them looks at the sender.
   void KA1Click(QObject* Sender);  // the version message
   void KO1Click(QObject* Sender);  // open a log (or several) and show its report
+  void KD1Click(QObject* Sender);  // open a folder, as the command reads one
   void KS1Click(QObject* Sender);  // save the report
   void KE1Click(QObject* Sender);  // export the figures as HTML, CSV or JSON Lines
   [[noreturn]] void KX1Click(QObject* Sender);  // end the program at once, exit code 0
@@ -120,8 +124,11 @@ class TForm1 : public ui::Form {
   void ShowNearMisses();
   void RebuildRecentMenu();
   void StoreSettings();
-  // The figures shown, as the printers take them, for `format`.
-  void ExportShown(const std::filesystem::path& file, std::size_t row) const;
+  // The figures shown, as the printers take them, for `format`: what was
+  // written.
+  ExportTarget ExportShown(const std::filesystem::path& file, std::size_t row) const;
+  // The save and export dialogs offer a name made from the logs shown.
+  void ProposeNames();
 
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
   std::vector<std::filesystem::path> opened_; // the logs opened last, report or not: never written over
@@ -129,6 +136,7 @@ class TForm1 : public ui::Form {
   bool oneLog_ = false;                       // one log, shown under its path
   bool reading_ = false;
   ReadingSummary summary_;
+  std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
   std::optional<QString> settingsFile_;       // none: --no-settings
   WindowSettings settings_;
 };

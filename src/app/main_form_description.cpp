@@ -24,11 +24,15 @@ constexpr std::string_view kFormFont = "\x82l\x82r \x82o\x83S\x83V\x83\x62\x83N"
 // "ＭＳ ゴシック"
 constexpr std::string_view kViewFont = "\x82l\x82r \x83S\x83V\x83\x62\x83N";
 constexpr int kFontPixels = 12;
+// The width of the report's lines, in half-width cells.
+constexpr int kReportColumns = 74;
 
 // "ﾌｧｲﾙ(&F)"
 constexpr std::string_view kFileMenu = "\xcc\xa7\xb2\xd9(&F)";
 // "ﾛｸﾞﾌｧｲﾙを開く(&O)"
 constexpr std::string_view kOpenLog = "\xdb\xb8\xde\xcc\xa7\xb2\xd9\x82\xf0\x8aJ\x82\xad(&O)";
+// "ﾌｫﾙﾀﾞを開く(&D)"
+constexpr std::string_view kOpenFolder = "\xcc\xab\xd9\xc0\xde\x82\xf0\x8aJ\x82\xad(&D)";
 // "集計結果をﾌｧｲﾙに保存(&S)"
 constexpr std::string_view kSaveReport =
     "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xcc\xa7\xb2\xd9\x82\xc9\x95\xdb\x91\xb6(&S)";
@@ -50,10 +54,18 @@ constexpr std::string_view kVersionInfo = "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\
 
 // "ﾛｸﾞﾌｧｲﾙを開く"
 constexpr std::string_view kOpenTitle = "\xdb\xb8\xde\xcc\xa7\xb2\xd9\x82\xf0\x8aJ\x82\xad";
-// "ﾛｸﾞﾌｧｲﾙ(*.log)|*.log|ﾃｷｽﾄ(*.txt)|*.txt|全てのﾌｧｲﾙ(*.*)|*.*"
+// "ﾛｸﾞﾌｧｲﾙ(*.log)|*.log|ﾃｷｽﾄ(*.txt)|*.txt|全てのﾌｧｲﾙ(*.*)|*.*|
+// ﾛｸﾞと書庫(*.log *.txt *.zip ... *.zst)|*.log;*.txt;*.zip;...;*.zst": the
+// logs and every archive and compressed file the window reads, together.
 constexpr std::string_view kOpenFilter =
     "\xdb\xb8\xde\xcc\xa7\xb2\xd9(*.log)|*.log|\xc3\xb7\xbd\xc4(*.txt)|*.txt|"
-    "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)|*.*";
+    "\x91S\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)|*.*|"
+    "\xdb\xb8\xde\x82\xc6\x8f\x91\x8c\xc9(*.log *.txt *.zip *.lzh *.lha *.tar *.tgz *.tar.gz "
+    "*.tar.bz2 *.tar.xz *.tar.zst *.7z *.gz *.bz2 *.xz *.zst)|"
+    "*.log;*.txt;*.zip;*.lzh;*.lha;*.tar;*.tgz;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst;*.7z;*.gz;*.bz2;"
+    "*.xz;*.zst";
+// "ﾌｫﾙﾀﾞを開く"
+constexpr std::string_view kFolderTitle = "\xcc\xab\xd9\xc0\xde\x82\xf0\x8aJ\x82\xad";
 // "集計結果をﾌｧｲﾙに保存"
 constexpr std::string_view kSaveTitle =
     "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xcc\xa7\xb2\xd9\x82\xc9\x95\xdb\x91\xb6";
@@ -78,6 +90,9 @@ void TForm1::CreateComponents() {
   KO1 = new ui::MenuItem(this, kOpenLog);
   KO1->SetOnClick(*this, &TForm1::KO1Click);
   KO1->setShortcut(QKeySequence::Open);
+  KD1 = new ui::MenuItem(this, kOpenFolder);
+  KD1->SetOnClick(*this, &TForm1::KD1Click);
+  KD1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   KR1 = new ui::MenuItem(this, kRecentLogs);
   KR1->MakeSubmenu();
   KR1->setEnabled(false);
@@ -93,13 +108,14 @@ void TForm1::CreateComponents() {
   KX1->SetOnClick(*this, &TForm1::KX1Click);
   KX1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   F1->Add(KO1);
+  F1->Add(KD1);
   F1->Add(KR1);
   F1->Add(KS1);
   F1->Add(KE1);
   F1->Add(N1);
   F1->Add(KX1);
   // The keys work wherever the focus is in the window, the menu closed.
-  addActions({KO1, KS1, KE1, KX1});
+  addActions({KO1, KD1, KS1, KE1, KX1});
 
   H1 = new ui::MenuItem(this, kHelpMenu);
   KC1 = new ui::MenuItem(this, kContents);
@@ -123,6 +139,9 @@ void TForm1::CreateComponents() {
   OpenDialog1->SetFilter(kOpenFilter);
   OpenDialog1->SetSeveral(true);
 
+  FolderDialog1 = new ui::FolderDialog(*this);
+  FolderDialog1->SetTitle(kFolderTitle);
+
   SaveDialog1 = new ui::SaveDialog(*this);
   SaveDialog1->SetTitle(kSaveTitle);
   SaveDialog1->SetFilter(kSaveFilter);
@@ -141,6 +160,10 @@ void TForm1::CreateComponents() {
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   SetClient(Memo1);
   Memo1->setFocus();
+  // Wide enough for the report's lines whole at the view's own font,
+  // whatever font stands in for it: the designed width alone may cut the
+  // last column.
+  WidenToInner(Memo1->WidthFor(kReportColumns));
 
   ZoomIn1 = new QAction(this);
   // Ctrl++ zooms in also where "+" is Shift with "=", as on a US keyboard.

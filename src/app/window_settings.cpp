@@ -15,6 +15,9 @@ namespace {
 
 constexpr auto kGeometry = "window/geometry";
 constexpr auto kZoom = "view/zoom";
+constexpr auto kOpenRow = "open/filter";
+// More rows than any dialog of the window has: a row beyond is no setting.
+constexpr int kMostRows = 16;
 constexpr auto kRecent = "recent";
 constexpr auto kLogs = "logs";
 
@@ -53,6 +56,10 @@ WindowSettings LoadSettings(const QString& file) {
   if (number && zoom >= ui::TextView::kZoomOut && zoom <= ui::TextView::kZoomIn) {
     settings.Zoom = zoom;
   }
+  const int row = stored.value(QString::fromLatin1(kOpenRow)).toInt(&number);
+  if (number && row >= 0 && row < kMostRows) {
+    settings.OpenRow = static_cast<std::size_t>(row);
+  }
   const int count = stored.beginReadArray(QString::fromLatin1(kRecent));
   for (int i = 0; i < count && settings.Recent.size() < WindowSettings::kMostRecent; ++i) {
     stored.setArrayIndex(i);
@@ -78,6 +85,7 @@ void SaveSettings(const QString& file, const WindowSettings& settings) {
     stored.setValue(QString::fromLatin1(kGeometry), *settings.Geometry);
   }
   stored.setValue(QString::fromLatin1(kZoom), settings.Zoom);
+  stored.setValue(QString::fromLatin1(kOpenRow), static_cast<int>(settings.OpenRow));
   stored.beginWriteArray(QString::fromLatin1(kRecent), static_cast<int>(settings.Recent.size()));
   for (std::size_t i = 0; i < settings.Recent.size(); ++i) {
     stored.setArrayIndex(static_cast<int>(i));

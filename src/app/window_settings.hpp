@@ -1,6 +1,6 @@
 // What the window remembers between runs, and nothing else: its size and
-// place, the zoom of the report view, and the logs opened last. Never the
-// report. Kept in an INI file under Zunkaro's own name.
+// place, the zoom of the report view, the logs opened last and the open
+// dialog's file-type row. Never the report. Kept in an INI file under Zunkaro's own name.
 #pragma once
 
 #include <QRect>
@@ -21,6 +21,7 @@ struct WindowSettings {
 
   std::optional<QRect> Geometry;  // outer, frame included
   int Zoom = 0;
+  std::size_t OpenRow = 0;  // the open dialog's file-type row last used
   std::vector<RecentEntry> Recent;  // the latest first
 
   // `entry` becomes the latest: first, and nowhere else; the oldest beyond

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +22,10 @@ namespace {
 
 // Qt's own Japanese texts, as Debian ships them (qt6-translations-l10n).
 constexpr auto kQtJapanese = "qtbase_ja";
+// What escaped a command that is no exception of the standard library.
+// "原因のわからないｴﾗｰです"
+constexpr std::string_view kUnknownError =
+    "\x8c\xb4\x88\xf6\x82\xcc\x82\xed\x82\xa9\x82\xe7\x82\xc8\x82\xa2\xb4\xd7\xb0\x82\xc5\x82\xb7";
 
 // A message with a list below it that scrolls, and one OK button.
 void ShowListingBox(const QString& title, const QString& text, const QString& details,
@@ -80,7 +85,7 @@ int Application::Run(const std::function<void(Application&)>& startUp) {
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {
-    ShowException(Error("unknown error"));
+    ShowException(Error(Utf8FromShiftJis(kUnknownError)));
   }
   return 0;
 }
@@ -91,7 +96,7 @@ void Application::Guard(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     ShowException(error);
   } catch (...) {
-    ShowException(Error("unknown error"));
+    ShowException(Error(Utf8FromShiftJis(kUnknownError)));
   }
 }
 
@@ -126,6 +131,31 @@ void Application::ShowListing(std::string_view sjisText, const std::vector<std::
     details += QString::fromUtf8(line) + QLatin1Char('\n');
   }
   ShowMessageBox(MessageKind::kPlain, FromShiftJis(sjisText), details);
+}
+
+bool Application::Ask(const QString& text) {
+  QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  const MessageRequest request{MessageKind::kQuestion, title_, text, parent, {}};
+  if (questionResponder_) {
+    return questionResponder_(request);
+  }
+  if (messageResponder_) {
+    messageResponder_(request);
+    return false;
+  }
+  QMessageBox box(QMessageBox::Question, title_, text, QMessageBox::Yes | QMessageBox::No, parent);
+  // A file name is shown as it is, never taken for markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Yes);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void Application::OpenUrl(const QUrl& url) {
+  if (urlResponder_) {
+    urlResponder_(url);
+    return;
+  }
+  (void)QDesktopServices::openUrl(url);
 }
 
 void Application::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {

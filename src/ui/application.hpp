@@ -67,12 +67,20 @@ class Application {
   // The same with a list below the text (one item a line, UTF-8), in a box
   // that scrolls, however long it is.
   void ShowListing(std::string_view sjisText, const std::vector<std::string>& lines);
+  // A question with Yes and No, its text as plain text (never rich text,
+  // whatever it holds); true for Yes. Where messages are answered in the
+  // user's place and questions are not, the answer is No: it never waits.
+  [[nodiscard]] bool Ask(const QString& text);
+  // Opens `url` (a page, a file) in the desktop's program for it.
+  void OpenUrl(const QUrl& url);
 
   // Modal windows answered in the user's place; an empty responder shows the
   // real window again.
   void SetFileDialogResponder(FileDialogResponder responder) { fileDialogResponder_ = std::move(responder); }
   void SetMessageResponder(MessageResponder responder) { messageResponder_ = std::move(responder); }
   void SetProgressResponder(ProgressResponder responder) { progressResponder_ = std::move(responder); }
+  void SetQuestionResponder(QuestionResponder responder) { questionResponder_ = std::move(responder); }
+  void SetUrlResponder(UrlResponder responder) { urlResponder_ = std::move(responder); }
   [[nodiscard]] const ProgressResponder& CurrentProgressResponder() const noexcept {
     return progressResponder_;
   }
@@ -94,6 +102,8 @@ class Application {
   FileDialogResponder fileDialogResponder_;
   MessageResponder messageResponder_;
   ProgressResponder progressResponder_;
+  QuestionResponder questionResponder_;
+  UrlResponder urlResponder_;
   // Destroyed before qt_: a widget never outlives QApplication.
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;

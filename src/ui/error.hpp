@@ -6,10 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-namespace zunkaro::io {
-class OutputError;
-}  // namespace zunkaro::io
-
 namespace zunkaro::ui {
 
 class Error : public std::runtime_error {
@@ -20,9 +16,5 @@ class Error : public std::runtime_error {
 // The window's words for a file that could not be made, named as the user
 // chose it: "ﾌｧｲﾙ PATH を作成できません: reason" (UTF-8).
 [[nodiscard]] std::string CannotCreateText(const std::string& file, const std::string& reason);
-
-// The same for a write that failed, by its step: the words above, or
-// "ｽﾄﾘｰﾑへの書き込みｴﾗｰ: PATH: reason".
-[[nodiscard]] std::string WriteErrorText(const io::OutputError& error);
 
 }  // namespace zunkaro::ui

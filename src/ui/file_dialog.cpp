@@ -103,9 +103,14 @@ FileDialogAnswer ShowFileDialog(const FileDialogRequest& request, QWidget* paren
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(request.Kind == FileDialogKind::kSave ? QFileDialog::AcceptSave
                                                              : QFileDialog::AcceptOpen);
-  // The chosen file need not exist, also when opening: reading it tells.
-  // Several files can only be chosen among those that are there.
-  dialog.setFileMode(request.Several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+  if (request.Kind == FileDialogKind::kFolder) {
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+  } else {
+    // The chosen file need not exist, also when opening: reading it tells.
+    // Several files can only be chosen among those that are there.
+    dialog.setFileMode(request.Several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+  }
   const QStringList filters = QtFilters(request.Filters);
   dialog.setNameFilters(filters);
   if (request.FilterIndex < static_cast<std::size_t>(filters.size())) {

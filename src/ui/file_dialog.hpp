@@ -46,6 +46,9 @@ class FileDialog : public QObject {
     fileNames_ = {fileName_};
   }
   [[nodiscard]] std::size_t FilterIndex() const noexcept { return filterIndex_; }
+  // Selects file-type row `row` for the next showing, as if the user had
+  // chosen in it; a row the filter does not have selects the first.
+  void SetFilterIndex(std::size_t row) noexcept { filterIndex_ = row < filters_.size() ? row : 0; }
   [[nodiscard]] const std::vector<FilterRow>& Filters() const noexcept { return filters_; }
 
  private:
@@ -72,6 +75,12 @@ class OpenDialog final : public FileDialog {
 class SaveDialog final : public FileDialog {
  public:
   explicit SaveDialog(Form& owner) : FileDialog(owner, FileDialogKind::kSave) {}
+};
+
+// Chooses one folder that is there; it has no file-type rows.
+class FolderDialog final : public FileDialog {
+ public:
+  explicit FolderDialog(Form& owner) : FileDialog(owner, FileDialogKind::kFolder) {}
 };
 
 // Shows `request` as a Qt file dialog over `parent` and waits for the

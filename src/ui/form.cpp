@@ -48,7 +48,17 @@ Form::Form(Application& owner) : owner_(owner) {}
 Form::~Form() = default;
 
 void Form::SetBounds(int left, int top, int width, int height) {
-  bounds_ = QRect(left, top, width, height);
+  innerWidth_ = 0;
+  Place(QRect(left, top, width, height));
+}
+
+void Form::WidenToInner(int width) {
+  Place(QRect(bounds_.x(), bounds_.y(), std::max(bounds_.width(), width), bounds_.height()));
+  innerWidth_ = width;
+}
+
+void Form::Place(const QRect& bounds) {
+  bounds_ = bounds;
   placed_ = PlaceWithin(bounds_, AvailableAreaAt(bounds_.topLeft()));
   fitted_ = false;
   move(placed_.topLeft());  // the frame's top-left corner
@@ -120,6 +130,13 @@ void Form::FitOuterSize() {
     return;
   }
   const QMargins frame = window->frameMargins();
+  const int least = innerWidth_ + frame.left() + frame.right();
+  if (innerWidth_ != 0 && least > bounds_.width()) {
+    // The frame is known now: the bounds hold it and the width asked for.
+    bounds_.setWidth(least);
+    placed_ = PlaceWithin(bounds_, AvailableAreaAt(bounds_.topLeft()));
+    move(placed_.topLeft());
+  }
   resize(placed_.width() - frame.left() - frame.right(),
          placed_.height() - frame.top() - frame.bottom());
   fitted_ = true;

@@ -35,6 +35,10 @@ class Form : public QMainWindow {
   // when it does not, as with a large scale factor on a small screen.
   void SetBounds(int left, int top, int width, int height);
   [[nodiscard]] const QRect& Bounds() const noexcept { return bounds_; }
+  // Widens the bounds so that `width` fits inside the frame, once the frame
+  // is known (when the window is shown; none is counted before); never
+  // narrows them. SetBounds afterwards sets a width again.
+  void WidenToInner(int width);
 
   void SetMainMenu(MainMenu* menu);
   // The view that fills the client area below the menu and follows the
@@ -55,11 +59,14 @@ class Form : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Takes `bounds` as the designed place, and goes where it fits.
+  void Place(const QRect& bounds);
   void FitOuterSize();
 
   Application& owner_;
   QRect bounds_;
   QRect placed_;  // bounds_ as it fits on the screen
+  int innerWidth_ = 0;  // the least width inside the frame; 0: none
   bool fitted_ = false;
   DropHandler onDrop_;
 };

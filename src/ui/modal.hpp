@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ class RunWatch;
 
 namespace zunkaro::ui {
 
-enum class FileDialogKind : std::uint8_t { kOpen, kSave };
+enum class FileDialogKind : std::uint8_t { kOpen, kSave, kFolder };
 
 // One row of a dialog's file-type list: "ﾃｷｽﾄ(*.txt)" and "*.txt".
 struct FilterRow {
@@ -49,6 +50,7 @@ struct FileDialogAnswer {
 enum class MessageKind : std::uint8_t {
   kPlain,  // no icon, one OK button
   kError,  // the error box: a stop icon, one OK button
+  kQuestion,  // a question: Yes and No
 };
 
 struct MessageRequest {
@@ -61,6 +63,10 @@ struct MessageRequest {
 
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 using MessageResponder = std::function<void(const MessageRequest&)>;
+// Answers a question (MessageKind::kQuestion): true for Yes.
+using QuestionResponder = std::function<bool(const MessageRequest&)>;
+// Takes a page to be opened in the browser, in the desktop's place.
+using UrlResponder = std::function<void(const QUrl&)>;
 // Called as long work starts, in place of its progress dialog: may cancel it.
 using ProgressResponder = std::function<void(RunWatch&)>;
 

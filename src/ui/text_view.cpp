@@ -8,15 +8,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <limits>
 
 #include "io/file_replacement.hpp"
-#include "io/output_error.hpp"
 #include "io/report_file.hpp"
-#include "ui/error.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro::ui {
@@ -64,16 +63,12 @@ std::string_view TextLines::Line(std::size_t index) const noexcept {
 }
 
 void TextLines::SaveToFile(const std::filesystem::path& path) const {
-  try {
-    io::FileReplacement file(path);
-    io::ReportFile report(file);
-    for (std::size_t i = 0; i < Count(); ++i) {
-      report.Add(Line(i));
-    }
-    file.Commit();
-  } catch (const io::OutputError& error) {
-    throw Error(WriteErrorText(error));
+  io::FileReplacement file(path);
+  io::ReportFile report(file);
+  for (std::size_t i = 0; i < Count(); ++i) {
+    report.Add(Line(i));
   }
+  file.Commit();
 }
 
 std::vector<Glyph> LayOut(std::string_view sjisLine) {
@@ -131,6 +126,20 @@ void TextView::UpdateMetrics() {
   cellWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
   lineHeight_ = std::max(1, metrics.lineSpacing());
   ascent_ = metrics.ascent();
+}
+
+int TextView::WidthFor(int columns) const {
+  const QFontMetrics metrics(font());
+  int width = columns * std::max(1, metrics.horizontalAdvance(QLatin1Char('0'))) + 2 * kMargin +
+              2 * frameWidth();
+  if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+    width += verticalScrollBar()->sizeHint().width();
+    // Some styles frame the text alone, with a gap before the bar.
+    if (style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, this) != 0) {
+      width += style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, this);
+    }
+  }
+  return width;
 }
 
 int TextView::VisibleRows() const noexcept {

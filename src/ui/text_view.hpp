@@ -31,7 +31,8 @@ class TextLines final : public LineList {
   [[nodiscard]] std::size_t Widest() const noexcept { return widest_; }
 
   // Writes every line followed by CR LF, bytes unchanged, and replaces the
-  // file at `path` only once all of it is written. Throws Error.
+  // file at `path` only once all of it is written. Throws io::OutputError,
+  // which names the file, the step and the system's error number.
   void SaveToFile(const std::filesystem::path& path) const;
 
  private:
@@ -83,6 +84,11 @@ class TextView final : public QAbstractScrollArea {
   // The width of a half-width cell and the height of a line, in pixels.
   [[nodiscard]] int CellWidth() const noexcept { return cellWidth_; }
   [[nodiscard]] int LineHeight() const noexcept { return lineHeight_; }
+
+  // The view's width that shows `columns` half-width cells whole at its
+  // font, zoomed or not: the cells, the margins, the frame and the vertical
+  // scroll bar.
+  [[nodiscard]] int WidthFor(int columns) const;
 
   // The top-left corner of the cell at `position`, in the viewport.
   [[nodiscard]] QPoint PointOf(TextPosition position) const;

@@ -149,7 +149,7 @@ TEST_F(DesktopTest, ALogThatCannotBeReadIsLeftOutAndNamed) {
   EXPECT_EQ(ViewLines(), MergedReportOf(Two()));
   ASSERT_EQ(user.Messages.size(), 1U);
   EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
-  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(missing) + Q(": No such file or directory."));
+  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(missing) + Q(": ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません."));
   EXPECT_EQ(Status().contains(Q("ﾛｸﾞ 2")), true);
 }
 
@@ -250,7 +250,7 @@ TEST_F(DesktopTest, AFolderWithoutLogsIsNamedAndTheReportStays) {
   Open(empty);
   ASSERT_EQ(user.Messages.size(), 1U);
   EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
-  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(empty) + Q(": no log or archive in this folder."));
+  EXPECT_EQ(user.Messages[0].Text, ui::FromPath(empty) + Q(": このﾌｫﾙﾀﾞにはﾛｸﾞも書庫もありません."));
   EXPECT_EQ(ViewLines(), ReportOf(kWorkedExample));
   EXPECT_EQ(form->Caption(), Q("Zunkaro - ") + ui::FromPath(kWorkedExample));
 }
@@ -345,8 +345,7 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   EXPECT_EQ(form->NearMiss1->text(), Q("見出しに似た行 1"));
   form->NearMiss1->click();
   ASSERT_EQ(user.Messages.size(), 1U);
-  EXPECT_EQ(user.Messages[0].Details,
-            Q("line 3: looks like a message header but is not one; its message is left out\n"));
+  EXPECT_EQ(user.Messages[0].Details, Q("3 行目\n"));
 
   Open(kSample);
   EXPECT_FALSE(form->NearMiss1->isVisibleTo(form.get()));
@@ -365,8 +364,7 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   form->NearMiss1->click();
   ASSERT_EQ(user.Messages.size(), 2U);
   EXPECT_EQ(user.Messages[1].Details,
-            ui::FromPath(nearMiss.path()) +
-                Q(": line 3: looks like a message header but is not one; its message is left out\n"));
+            ui::FromPath(nearMiss.path()) + Q(": 3 行目\n"));
 }
 
 // Settings in a file of the test's own.
@@ -558,7 +556,7 @@ TEST_F(DesktopTest, ExportNeverOverwritesTheOpenLogNorLeavesAHalfFile) {
   form->KE1->trigger();
   ASSERT_EQ(user.Messages.size(), 2U);
   EXPECT_EQ(user.Messages[1].Text,
-            Q("ﾌｧｲﾙ ") + ui::FromPath(nowhere) + Q(" を作成できません: No such file or directory."));
+            Q("ﾌｧｲﾙ ") + ui::FromPath(nowhere) + Q(" を作成できません: ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません."));
 }
 
 }  // namespace

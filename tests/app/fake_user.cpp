@@ -33,6 +33,16 @@ FakeUser::FakeUser() {
       progress.Cancel();
     }
   });
+  App().SetQuestionResponder([this](const ui::MessageRequest& request) {
+    Questions.push_back(request);
+    if (questionAnswers_.empty()) {
+      return false;
+    }
+    const bool yes = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return yes;
+  });
+  App().SetUrlResponder([this](const QUrl& url) { OpenedUrls.push_back(url); });
   App().SetMessageResponder([this](const ui::MessageRequest& request) {
     Messages.push_back(request);
     if (WhileMessageShown) {
@@ -45,6 +55,9 @@ FakeUser::~FakeUser() {
   App().SetFileDialogResponder({});
   App().SetMessageResponder({});
   App().SetProgressResponder({});
+  App().SetQuestionResponder({});
+  App().SetUrlResponder({});
+  EXPECT_TRUE(questionAnswers_.empty()) << questionAnswers_.size() << " answers to questions left unused";
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog answers left unused";
 }
 

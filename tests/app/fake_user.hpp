@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QString>
+#include <QUrl>
 
 #include "ui/application.hpp"
 #include "ui/modal.hpp"
@@ -37,6 +38,8 @@ class FakeUser {
   // The next open dialog is answered with several files at once.
   void WillChooseSeveral(const std::vector<std::filesystem::path>& files);
   void WillCancel();
+  // The next question is answered Yes or No; one not expected is answered No.
+  void WillAnswer(bool yes) { questionAnswers_.push_back(yes); }
   // Long work is cancelled as it starts, in place of its progress dialog's
   // cancel button.
   void WillCancelReading() { cancelReading_ = true; }
@@ -46,6 +49,8 @@ class FakeUser {
 
   std::vector<ui::FileDialogRequest> Dialogs;
   std::vector<ui::MessageRequest> Messages;
+  std::vector<ui::MessageRequest> Questions;
+  std::vector<QUrl> OpenedUrls;  // what the desktop was asked to open
   // Called while a message box is shown, before it is dismissed.
   std::function<void(const ui::MessageRequest&)> WhileMessageShown;
 
@@ -57,6 +62,7 @@ class FakeUser {
     std::vector<std::filesystem::path> More;
   };
   std::deque<Answer> answers_;
+  std::deque<bool> questionAnswers_;
   bool cancelReading_ = false;
 };
 

@@ -95,7 +95,9 @@ TEST_F(FileDialogTest, OpenDialogShowsItsRowsAndOffersTheLastChoiceAgain) {
     EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(ComboTexts(dialog),
-              (QStringList{Q("ﾛｸﾞﾌｧｲﾙ(*.log)"), Q("ﾃｷｽﾄ(*.txt)"), Q("全てのﾌｧｲﾙ(*.*)")}));
+              (QStringList{Q("ﾛｸﾞﾌｧｲﾙ(*.log)"), Q("ﾃｷｽﾄ(*.txt)"), Q("全てのﾌｧｲﾙ(*.*)"),
+                           Q("ﾛｸﾞと書庫(*.log *.txt *.zip *.lzh *.lha *.tar *.tgz *.tar.gz *.tar.bz2 "
+                             "*.tar.xz *.tar.zst *.7z *.gz *.bz2 *.xz *.zst)")}));
     EXPECT_EQ(dialog.selectedNameFilter(), Q("ﾛｸﾞﾌｧｲﾙ(*.log)"));
     EXPECT_EQ(ButtonTexts(dialog), (QStringList{Q("開く(&O)"), Q("キャンセル")}));
     Paste(dialog, ui::FromPath(kWorkedExample));

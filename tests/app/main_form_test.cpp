@@ -33,6 +33,14 @@ bool IsOpen(const fs::path& file) {
   return false;
 }
 
+// The open dialog's fourth row: logs and archives together.
+const QString kLogsAndArchives =
+    Q("ﾛｸﾞと書庫(*.log *.txt *.zip *.lzh *.lha *.tar *.tgz *.tar.gz *.tar.bz2 *.tar.xz *.tar.zst *.7z "
+      "*.gz *.bz2 *.xz *.zst)");
+const QString kLogsAndArchivesPattern =
+    Q("*.log;*.txt;*.zip;*.lzh;*.lha;*.tar;*.tgz;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst;*.7z;*.gz;"
+      "*.bz2;*.xz;*.zst");
+
 using MainFormTest = FormTest;
 
 TEST_F(MainFormTest, StartsEmptyWithItsCaptionPlaceAndFonts) {
@@ -88,6 +96,7 @@ TEST_F(MainFormTest, MenuTreeAsDescribed) {
   expectItems(form->MainMenu1->actions(), {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
   // The recent logs and the export are greyed until there is something in them.
   expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true, "Ctrl+O"},
+                                               {form->KD1, "ﾌｫﾙﾀﾞを開く(&D)", true, "Ctrl+Shift+O"},
                                                {form->KR1, "最近開いたﾛｸﾞ", false},
                                                {form->KS1, "集計結果をﾌｧｲﾙに保存(&S)", true, "Ctrl+S"},
                                                {form->KE1, "エクスポート(&E)…", false, "Ctrl+E"},
@@ -117,7 +126,8 @@ TEST_F(MainFormTest, DialogsAsDescribed) {
   EXPECT_EQ(open.Title, Q("ﾛｸﾞﾌｧｲﾙを開く"));
   EXPECT_EQ(open.Filters, (std::vector<ui::FilterRow>{{Q("ﾛｸﾞﾌｧｲﾙ(*.log)"), Q("*.log")},
                                                        {Q("ﾃｷｽﾄ(*.txt)"), Q("*.txt")},
-                                                       {Q("全てのﾌｧｲﾙ(*.*)"), Q("*.*")}}));
+                                                       {Q("全てのﾌｧｲﾙ(*.*)"), Q("*.*")},
+                                                       {kLogsAndArchives, kLogsAndArchivesPattern}}));
   EXPECT_EQ(open.FilterIndex, 0U);
   EXPECT_TRUE(open.FileName.empty());
 
@@ -228,9 +238,9 @@ INSTANTIATE_TEST_SUITE_P(
     Logs, ReadErrorTest,
     ::testing::Values(
         ReadErrorCase{"Missing", [](const fs::path& dir) { return dir / "missing.log"; },
-                      "No such file or directory"},
+                      "ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません"},
         ReadErrorCase{"Device", [](const fs::path&) { return fs::path("/dev/zero"); },
-                      "is a device, not a log file"}),
+                      "装置です。ﾛｸﾞﾌｧｲﾙではありません"}),
     CaseName{});
 
 TEST_F(MainFormTest, VersionMessage) {

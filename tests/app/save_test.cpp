@@ -98,9 +98,11 @@ TEST_F(SaveTest, SavingAgainReplacesTheFileWhole) {
   ASSERT_LT(AsFile(ViewLines()).size(), ReadFileBytes(file).size());
   SaveTo(file);
   EXPECT_EQ(ReadFileBytes(file), AsFile(ViewLines()));
-  // The dialog offered the last path again.
+  // The dialog offered the last path again for the same report, and a name
+  // made from the log for the next one.
   ASSERT_EQ(user.Dialogs.size(), 5U);
-  EXPECT_EQ(user.Dialogs[4].FileName, file);
+  EXPECT_EQ(user.Dialogs[2].FileName, file);
+  EXPECT_EQ(user.Dialogs[4].FileName, shortLog.dir() / "test.txt");
 }
 
 TEST_F(SaveTest, LinesThatDoNotDecodeAreSavedUnchanged) {
@@ -159,8 +161,8 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReportedAndNothingChanges) {
     EXPECT_EQ(message.Kind, ui::MessageKind::kError);
     EXPECT_EQ(message.Caption, Q("Zunkaro"));
   }
-  EXPECT_EQ(user.Messages[0].Text, CreateError(inMissingDir, "No such file or directory"));
-  EXPECT_EQ(user.Messages[1].Text, CreateError(scratch.dir(), "Is a directory"));
+  EXPECT_EQ(user.Messages[0].Text, CreateError(inMissingDir, "ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません"));
+  EXPECT_EQ(user.Messages[1].Text, CreateError(scratch.dir(), "ﾌｫﾙﾀﾞです"));
   EXPECT_EQ(ViewLines(), view);
   EXPECT_EQ(FilesIn(scratch.dir()), std::set<fs::path>{"test.log"});
 }
@@ -189,7 +191,7 @@ TEST_F(SaveTest, WriteFailureIsReportedAsAStreamError) {
   SaveTo("/dev/full", kAllFilesRow);
   ASSERT_EQ(user.Messages.size(), 1U);
   EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
-  EXPECT_EQ(user.Messages[0].Text, WriteError("/dev/full", "No space left on device"));
+  EXPECT_EQ(user.Messages[0].Text, WriteError("/dev/full", "ﾃﾞｨｽｸに空きがありません"));
 }
 
 // Lets this process write files of at most `bytes` bytes while it lives.
@@ -224,7 +226,7 @@ TEST_F(SaveTest, SaveThatFailsPartWayKeepsTheOldFile) {
     SaveTo(file.path());
   }
   ASSERT_EQ(user.Messages.size(), 1U);
-  EXPECT_EQ(user.Messages[0].Text, WriteError(file.path(), "File too large"));
+  EXPECT_EQ(user.Messages[0].Text, WriteError(file.path(), "ﾌｧｲﾙが大きすぎます"));
   EXPECT_EQ(ReadFileBytes(file.path()), old);
   EXPECT_EQ(FilesIn(file.dir()), std::set<fs::path>{"report.txt"});
 

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoMessages", "worked-example.report.txt", kFixtures / "worked-example.report.txt",
                   ui::MessageKind::kPlain, "Cannot find messages.", false},
         StartCase{"Missing", "missing.log", kFixtures / "missing.log", ui::MessageKind::kError,
-                  "No such file or directory.", false}),
+                  "ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません.", false}),
     CaseName{});
 
 TEST(StartWithLogsDeathTest, SeveralLogsShowOneMergedReport) {
