@@ -37,6 +37,7 @@ struct Options {
   std::vector<std::string> FilesFrom;      // lists of more logs (--files-from); "-": standard input
   bool NullNames = false;                  // the lists' names end in NUL bytes (--null)
   std::vector<std::string> Include;        // the files a folder or archive gives (--include)
+  Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -202,7 +202,8 @@ class Destination {
                       .ShiftJis = options.ShiftJis,
                       .HeadLogs = false,
                       .Periods = options.Split != By::kNone,
-                      .Top = options.Top};
+                      .Top = options.Top,
+                      .Shown = options.Shown};
 }
 
 // With --verbose, what a date range left out.

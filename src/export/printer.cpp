@@ -21,4 +21,9 @@ std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
   return MakeTextReportPrinter(options);
 }
 
+bool PrintsPeople(const PrintOptions& options) noexcept {
+  if (options.Messages) return false;
+  return options.Shown != Table::kUsers || options.Format != OutputFormat::kText;
+}
+
 }  // namespace zunkaro
