@@ -12,7 +12,12 @@ class HtmlPrinter final : public Printer {
   explicit HtmlPrinter(const PrintOptions& options) noexcept : top_(options.Top) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    printed.View = ViewOf(result, ViewParts{.Times = true, .Top = top_, .OfPeriods = kPagePeriodUsers});
+    printed.View = ViewOf(result, ViewParts{.Times = true,
+                                            .Top = top_,
+                                            .OfPeriods = kPagePeriodUsers,
+                                            .People = true,
+                                            .Cards = kPageCards});
+    KeepWhatThePageShows(*printed.View);
   }
 
   void Put(Printed&& printed, io::ByteSink& /*out*/) override {
