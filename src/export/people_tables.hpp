@@ -20,19 +20,21 @@ namespace zunkaro {
 [[nodiscard]] std::string FractionText(double value);
 
 // One line per handle of each user, the user's ID on its first:
-//   user_id   handle                posts  first       last
-//   AAA00001  みかん                    3  1997-05-01  1997-05-03
-//             mikan                     1  1997-06-01  1997-06-01
+//   user_id   handle              posts  first       last
+//   -----------------------------------------------------
+//   AAA00001  みかん                  3  1997-05-01  1997-05-03
+//             mikan                   1  1997-06-01  1997-06-01
 void WriteHandlesTable(const ResultView& view, LineList& lines);
 
 // One line per topic, by posts, its title last:
-//     posts  users      chars  first       last        starter   handle            topic
+//     posts   users      chars  first       last        starter   handle            topic
 void WriteTopicsTable(const ResultView& view, LineList& lines);
 
 // The activity's heading and rule, once per log; then one row per result
 // that has an activity, named by its period's label, or "-" for a whole
 // span:
 //   period     active      new  returning   lapsed  top10   gini
+//   ------------------------------------------------------------
 //   1997           12       12          0        0  0.450  0.312
 void WriteActivityHead(LineList& lines);
 void WriteActivityRow(const ResultView& view, LineList& lines);
