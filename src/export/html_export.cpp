@@ -93,6 +93,7 @@ div.card h4 { margin: 0 0 .2em; font-size: 1em; }
 div.card figure { margin: .5em 0 0; }
 div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
 table.handles { width: 100%; font-size: .9em; }
+table.handles td { white-space: nowrap; }
 table.topics td, table.people td { white-space: nowrap; }
 table.topics td.topic { white-space: pre-wrap; min-width: 12em; }
 svg .new { fill: #59a14f; }
@@ -1002,7 +1003,8 @@ void MonthChart(Page& page, std::span<const MonthPosts> months) {
   constexpr int kPlot = 48;
   constexpr int kRoom = 16;  // below the plot, for the months' names
   const double slot = static_cast<double>(kWidth) / static_cast<double>(last - first + 1);
-  const double bar = std::max(1.0, slot * (slot > 6 ? 0.8 : 1.0));
+  constexpr double kWidest = 24;  // a bar of a few months stays a bar
+  const double bar = std::clamp(slot * (slot > 6 ? 0.8 : 1.0), 1.0, kWidest);
   ChartStart(page, kMonthlyPosts, kWidth, kTop + kPlot + kRoom, true);
   for (const MonthPosts& m : months) {
     if (m.Month.IsUnknown() || m.Month.MonthOfYear() == 0 || m.Posts <= 0) continue;
