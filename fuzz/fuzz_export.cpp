@@ -4,6 +4,9 @@
 // rank movement) nor in the page of its years (--by=year), cut by --top.
 // Then the log's periods, by year or by month, in the other formats: they
 // share out every message, and the report shows at most the --top lines.
+// Every people table, in every format and on the page, over the log's own
+// tables and over tables made of the input's bytes (handles, topics):
+// JSON that parses, a line or row for each entry, and text that stays text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 #include "export/html_export.hpp"
 #include "export/json_export.hpp"
 #include "export/message_listing.hpp"
+#include "export/people_tables.hpp"
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
 #include "history/history_tally.hpp"
@@ -60,7 +64,7 @@ void MustBeOurMarkup(const std::string& page) {
       "!DOCTYPE", "html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul",
       "li", "a", "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup",
       "col", "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
-      "rect", "text", "line", "polyline", "circle", "script"};
+      "rect", "text", "line", "polyline", "circle", "script", "h4", "tspan"};
   const std::size_t script = page.find("<script>");
   for (std::size_t at = page.find('<'); at < script; at = page.find('<', at + 1)) {
     std::size_t name = at + 1 + (page[at + 1] == '/' ? 1 : 0);
@@ -118,6 +122,93 @@ void HistoryPages(const std::filesystem::path& path, std::int32_t top) {
   if (Count(byYear, "<tr data-order") != rows) std::abort();
 }
 
+// `view` with people tables made of `bytes`: each user a second handle
+// cut from them, a topic for each of their lines, an activity whose
+// fractions they choose, and the months of the first users.
+zunkaro::ResultView WithPeopleOf(zunkaro::ResultView view, std::string_view bytes) {
+  std::size_t at = 0;
+  const auto piece = [&bytes, &at](std::size_t most) {
+    const std::string_view cut = bytes.substr(std::min(at, bytes.size()), most);
+    at += cut.size();
+    if (at >= bytes.size()) at = 0;
+    return std::string(cut);
+  };
+  view.Handles.clear();
+  for (const zunkaro::UserRow& user : view.Users) {
+    view.Handles.push_back(zunkaro::HandleRow{
+        user.UserId,
+        {zunkaro::HandleUse{user.Handle, user.Posts, zunkaro::RealDate{1997, 1, 1}, std::nullopt},
+         zunkaro::HandleUse{piece(16), 1, std::nullopt, zunkaro::RealDate{2069, 12, 31}}}});
+  }
+  view.Topics.clear();
+  for (std::size_t start = 0; start < bytes.size() && view.Topics.size() < 200;) {
+    const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+    const std::string_view line = bytes.substr(start, end - start);
+    view.Topics.push_back(zunkaro::TopicRow{std::string(line), piece(8), piece(16),
+                                            static_cast<std::int64_t>(line.size()), 1, -1, std::nullopt,
+                                            zunkaro::RealDate{1970, 1, 1}});
+    start = end + 1;
+  }
+  const double fraction = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) / 255.0;
+  view.Activity = zunkaro::ActivityRow{.Active = static_cast<std::int64_t>(view.Users.size()), .New = 1,
+                                       .Returning = -1, .Lapsed = 0, .Top10Share = fraction, .Gini = 1 - fraction};
+  view.CardMonths.clear();
+  for (std::size_t i = 0; i < std::min<std::size_t>(view.Users.size(), 10); ++i) {
+    view.CardMonths.push_back({zunkaro::MonthPosts{zunkaro::Period::Month(1970 + static_cast<int>(i), 1), 1},
+                               zunkaro::MonthPosts{zunkaro::Period(), 5},
+                               zunkaro::MonthPosts{zunkaro::Period::Month(2069, 12), 1 + static_cast<int>(i)}});
+  }
+  // Years for the chart of the new and the returning, the unknown one last.
+  for (const zunkaro::Period& of : {zunkaro::Period::Year(1997), zunkaro::Period()}) {
+    zunkaro::ResultView& year = view.Years.emplace_back();
+    year.Of = of;
+  }
+  for (std::vector<zunkaro::ResultView>* periods : {&view.Years, &view.Months}) {
+    for (zunkaro::ResultView& period : *periods) period.Activity = view.Activity;
+  }
+  return view;
+}
+
+// Every table of `view` in every format: the JSON parses with a line per
+// user, topic or activity, the CSV is UTF-8, the text a line per handle or
+// topic after its head; the page holds only our markup, and the same once
+// what it keeps of the view is kept.
+void EveryTable(const zunkaro::ResultView& view) {
+  using zunkaro::Table;
+  std::size_t uses = 0;
+  for (const zunkaro::HandleRow& row : view.Handles) uses += row.Handles.size();
+  for (const Table table : {Table::kUsers, Table::kHandles, Table::kTopics, Table::kActivity}) {
+    const std::string json = zunkaro::TableJsonLines(view, table);
+    MustBeJsonLines(json);
+    const std::size_t objects = table == Table::kUsers     ? 1
+                                : table == Table::kHandles ? view.Handles.size()
+                                : table == Table::kTopics  ? view.Topics.size()
+                                                           : (view.Activity ? 1 : 0);
+    if (Count(json, "\n") != objects) std::abort();
+    for (const bool periods : {false, true}) {
+      const zunkaro::CsvForm form{.Periods = periods, .ShiftJis = false};
+      MustBeUtf8(zunkaro::TableCsvHeader(table, form) + zunkaro::TableCsvRows(view, table, form));
+      (void)zunkaro::TableCsvRows(view, table, {.Periods = periods, .ShiftJis = true});
+    }
+  }
+  zunkaro::StringLines handles;
+  zunkaro::WriteHandlesTable(view, handles);
+  zunkaro::StringLines topics;
+  zunkaro::WriteTopicsTable(view, topics);
+  zunkaro::StringLines activity;
+  zunkaro::WriteActivityRow(view, activity);
+  if (handles.lines().size() != uses + 2 || topics.lines().size() != view.Topics.size() + 2 ||
+      activity.lines().size() != (view.Activity ? 1U : 0U)) {
+    std::abort();
+  }
+  const std::string page = zunkaro::HtmlPage({&view, 1});
+  MustBeUtf8(page);
+  MustBeOurMarkup(page);
+  zunkaro::ResultView kept = view;
+  zunkaro::KeepWhatThePageShows(kept);
+  if (zunkaro::HtmlPage({&kept, 1}) != page) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,8 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Tallied(file.Path(), zunkaro::HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
   if (!log) return 0;
   // A log name that is not UTF-8 too.
-  const zunkaro::ResultView view =
-      zunkaro::ViewOf(zunkaro::SourceOf(*log, "log\xff.log"), {.Messages = true, .Times = true});
+  const zunkaro::ResultView view = zunkaro::ViewOf(
+      zunkaro::SourceOf(*log, "log\xff.log"), {.Messages = true, .Times = true, .People = true, .Cards = 10});
+  EveryTable(view);
+  EveryTable(WithPeopleOf(view, {reinterpret_cast<const char*>(data), size}));
 
   MustBeJsonLines(zunkaro::JsonLine(view));
   const std::string messages = zunkaro::MessageJsonLines(view);

@@ -28,6 +28,11 @@ constexpr std::string_view kHelp =
     "      --format=FORMAT  text (the default), json (JSON Lines, one object per\n"
     "                         log), csv (RFC 4180, UTF-8) or html (one page)\n"
     "      --messages       one record per message found, instead of the ranking\n"
+    "      --table=TABLE    with text, json or csv: the table to print instead of\n"
+    "                         the ranking of the users: users (the default),\n"
+    "                         handles (each user's handles and their dates),\n"
+    "                         topics (the threads by posts) or activity (who came\n"
+    "                         and who went, per period with --by)\n"
     "  -o, --output=FILE    write to FILE instead of standard output; FILE is\n"
     "                         replaced only once everything is written\n"
     "      --merge          one report over all the logs, as one forum\n"
@@ -131,6 +136,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   std::string since;
   std::string until;
   std::string top;
+  std::string table;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_flag("--sjis", options.ShiftJis);
@@ -150,6 +156,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_option("--top", top)->multi_option_policy(kLast);
   CLI::Option* keyOption = app.add_option("--pseudonymize", options.PseudonymKey)->multi_option_policy(kLast);
   CLI::Option* titleOption = app.add_option("--title", options.Title)->multi_option_policy(kLast);
+  app.add_option("--table", table)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
   // take every word after it, logs included, as more values.
   app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
@@ -256,6 +263,23 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   const FormatTraits& traits = TraitsOf(options.Format);
   if (!options.Title.empty() && options.Format != OutputFormat::kJson && options.Format != OutputFormat::kHtml) {
     return UsageError{"--title goes with --format=json or html"};
+  }
+  const bool tableGiven = app.count("--table") > 0;
+  if (tableGiven) {
+    const std::optional<Table> found = TableNamed(table);
+    if (!found) {
+      return UsageError{"unknown table " + Quoted(table) + " (users, handles, topics or activity)"};
+    }
+    options.Shown = *found;
+  }
+  if (tableGiven && options.Messages) {
+    return UsageError{"--table chooses a table of the ranking; it does not go with --messages"};
+  }
+  if (tableGiven && options.Format == OutputFormat::kHtml) {
+    return UsageError{"--table goes with --format=text, json or csv; the page shows every table"};
+  }
+  if (options.Top != 0 && options.Shown != Table::kUsers) {
+    return UsageError{"--top goes with the users table, not with --table=" + table};
   }
   if (options.Top != 0 && (options.Messages || !traits.TakesTop)) {
     return UsageError{"--top goes with the ranking of --format=" + FormatNames(&FormatTraits::TakesTop)};

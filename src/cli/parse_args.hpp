@@ -39,6 +39,7 @@ struct Options {
   std::vector<std::string> Include;        // the files a folder or archive gives (--include)
   std::string PseudonymKey;                // --pseudonymize=KEY; empty: IDs as they are
   std::string Title;                       // --title=TEXT of the page and JSON; empty: none
+  Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
 
   friend bool operator==(const Options&, const Options&) = default;
 };

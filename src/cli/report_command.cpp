@@ -194,6 +194,7 @@ class Destination {
                       .HeadLogs = false,
                       .Periods = options.Split != By::kNone,
                       .Top = options.Top,
+                      .Shown = options.Shown,
                       .Pseudonymize = options.PseudonymKey.empty()
                                           ? nullptr
                                           : std::make_shared<const Pseudonyms>(options.PseudonymKey),

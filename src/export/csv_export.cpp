@@ -5,6 +5,7 @@
 #include "encoding/shift_jis.hpp"
 #include "encoding/transcoder.hpp"
 #include "encoding/utf8.hpp"
+#include "export/people_tables.hpp"
 
 namespace zunkaro {
 namespace {
@@ -73,6 +74,12 @@ class Fields {
   return log;
 }
 
+// The activity's rows always have a period column: empty for a whole span.
+[[nodiscard]] CsvForm ActivityForm(CsvForm form) noexcept {
+  form.Periods = true;
+  return form;
+}
+
 [[nodiscard]] std::string Header(std::string_view rest, const CsvForm& form) {
   std::string header = form.Periods ? "log,period," : "log,";
   header += rest;
@@ -85,16 +92,19 @@ class CsvPrinter final : public Printer {
   explicit CsvPrinter(const PrintOptions& options) noexcept
       : form_{.Periods = options.Periods, .ShiftJis = options.ShiftJis},
         messages_(options.Messages),
+        table_(options.Shown),
+        people_(PrintsPeople(options)),
         pseudonyms_(options.Pseudonymize) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_, .Pseudonymize = pseudonyms_.get()});
-    printed.Bytes = messages_ ? MessageCsvRows(view, form_) : CsvRows(view, form_);
+    const ResultView view = ViewOf(
+        result, ViewParts{.Messages = messages_, .People = people_, .Pseudonymize = pseudonyms_.get()});
+    printed.Bytes = messages_ ? MessageCsvRows(view, form_) : TableCsvRows(view, table_, form_);
   }
 
   void Put(Printed&& printed, io::ByteSink& out) override {
     if (!headerPut_) {
-      out.Write(messages_ ? MessageCsvHeader(form_) : CsvHeader(form_));
+      out.Write(messages_ ? MessageCsvHeader(form_) : TableCsvHeader(table_, form_));
       headerPut_ = true;
     }
     out.Write(printed.Bytes);
@@ -105,6 +115,8 @@ class CsvPrinter final : public Printer {
  private:
   CsvForm form_;
   bool messages_;
+  Table table_;
+  bool people_;
   std::shared_ptr<const Pseudonyms> pseudonyms_;
   bool headerPut_ = false;
 };
@@ -131,7 +143,7 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string CsvHeader(const CsvForm& form) {
-  return Header("rank,user_id,handle,chars,posts,post_rank,average,average_rank", form);
+  return Header("rank,user_id,handle,chars,posts,post_rank,average,average_rank,topics_started,replies", form);
 }
 
 std::string CsvRows(const ResultView& view, const CsvForm& form) {
@@ -141,7 +153,58 @@ std::string CsvRows(const ResultView& view, const CsvForm& form) {
   for (const UserRow& user : view.Users) {
     rows += Row({log, Number(user.Rank), fields.FromLog(user.UserId), fields.FromLog(user.Handle),
                  Number(user.Chars), Number(user.Posts), Number(user.PostRank),
-                 Number(user.Average), Number(user.AverageRank)});
+                 Number(user.Average), Number(user.AverageRank), Number(user.TopicsStarted),
+                 Number(user.Replies)});
+  }
+  return rows;
+}
+
+std::string TableCsvHeader(Table table, const CsvForm& form) {
+  switch (table) {
+    case Table::kUsers:
+      return CsvHeader(form);
+    case Table::kHandles:
+      return Header("user_id,handle,posts,first,last", form);
+    case Table::kTopics:
+      return Header("topic,starter_user_id,starter_handle,posts,participants,chars,first,last", form);
+    case Table::kActivity:
+      return Header("active,new,returning,lapsed,top10_share,gini", ActivityForm(form));
+  }
+  return CsvHeader(form);
+}
+
+std::string TableCsvRows(const ResultView& view, Table table, const CsvForm& form) {
+  Fields fields(form);
+  std::string rows;
+  switch (table) {
+    case Table::kUsers:
+      return CsvRows(view, form);
+    case Table::kHandles: {
+      const std::string log = LogFields(view, form, fields);
+      for (const HandleRow& row : view.Handles) {
+        const std::string id = fields.FromLog(row.UserId);
+        for (const HandleUse& use : row.Handles) {
+          rows += Row({log, id, fields.FromLog(use.Handle), Number(use.Posts), DayText(use.First),
+                       DayText(use.Last)});
+        }
+      }
+      return rows;
+    }
+    case Table::kTopics: {
+      const std::string log = LogFields(view, form, fields);
+      for (const TopicRow& topic : view.Topics) {
+        rows += Row({log, fields.FromLog(topic.Topic), fields.FromLog(topic.StarterId),
+                     fields.FromLog(topic.StarterHandle), Number(topic.Posts), Number(topic.Participants),
+                     Number(topic.Chars), DayText(topic.First), DayText(topic.Last)});
+      }
+      return rows;
+    }
+    case Table::kActivity: {
+      if (!view.Activity) return rows;
+      const ActivityRow& a = *view.Activity;
+      return Row({LogFields(view, ActivityForm(form), fields), Number(a.Active), Number(a.New),
+                  Number(a.Returning), Number(a.Lapsed), FractionText(a.Top10Share), FractionText(a.Gini)});
+    }
   }
   return rows;
 }

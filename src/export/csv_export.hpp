@@ -31,11 +31,24 @@ struct CsvForm {
   friend bool operator==(const CsvForm&, const CsvForm&) = default;
 };
 
-// "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank" CR LF,
-// with "period" after "log" in the form that has it.
+// "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank,
+// topics_started,replies" CR LF, with "period" after "log" in the form that
+// has it.
 [[nodiscard]] std::string CsvHeader(const CsvForm& form = {});
 // One row per user, in report order.
 [[nodiscard]] std::string CsvRows(const ResultView& view, const CsvForm& form = {});
+
+// The header of a table (--table), "log" (and "period") first:
+// - users: as CsvHeader;
+// - handles: "user_id,handle,posts,first,last", a row per user and handle;
+// - topics: "topic,starter_user_id,starter_handle,posts,participants,chars,
+//   first,last", a row per topic by posts;
+// - activity: "active,new,returning,lapsed,top10_share,gini", a row per
+//   result that has an activity, the fractions with three decimals; with a
+//   "period" column always, empty for a whole span.
+// Dates are "YYYY-MM-DD", empty for none.
+[[nodiscard]] std::string TableCsvHeader(Table table, const CsvForm& form = {});
+[[nodiscard]] std::string TableCsvRows(const ResultView& view, Table table, const CsvForm& form = {});
 
 // "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status" CR LF,
 // with "period" after "log" in the form that has it.

@@ -35,6 +35,13 @@ std::optional<OutputFormat> FormatNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
+std::optional<Table> TableNamed(std::string_view name) noexcept {
+  for (std::size_t i = 0; i < kTableNames.size(); ++i) {
+    if (kTableNames[i] == name) return static_cast<Table>(i);
+  }
+  return std::nullopt;
+}
+
 std::optional<OutputFormat> FormatOfExtension(std::string_view extension) noexcept {
   for (const FormatTraits& traits : kFormats) {
     if (std::ranges::any_of(traits.Extensions, [extension](std::string_view known) {

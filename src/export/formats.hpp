@@ -47,6 +47,13 @@ inline constexpr std::array<FormatTraits, 4> kFormats = {{
 // The form --format names `name`; none for another word.
 [[nodiscard]] std::optional<OutputFormat> FormatNamed(std::string_view name) noexcept;
 
+// The tables --table names, in the order of Table: "users", "handles",
+// "topics", "activity".
+inline constexpr std::array<std::string_view, 4> kTableNames = {"users", "handles", "topics", "activity"};
+
+// The table --table names `name`; none for another word.
+[[nodiscard]] std::optional<Table> TableNamed(std::string_view name) noexcept;
+
 // The form whose files end in `extension` (".csv", in any case); none for
 // another.
 [[nodiscard]] std::optional<OutputFormat> FormatOfExtension(std::string_view extension) noexcept;

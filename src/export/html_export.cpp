@@ -8,10 +8,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "export/people_tables.hpp"
 #include "history/period.hpp"
 #include "history/real_date.hpp"
 #include "io/byte_sink.hpp"
@@ -84,6 +86,19 @@ svg .heat { fill: #2f5fb3; }
 svg .empty { fill: #f2f4f6; }
 svg .line { fill: none; stroke-width: 2.5; }
 ol.logs { max-height: 20em; overflow-y: auto; }
+span.id { color: #59636e; font-size: .85em; font-variant-numeric: tabular-nums; }
+div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(19em, 1fr)); gap: 1em; }
+div.card { border: 1px solid #d0d7de; border-radius: 6px; padding: .5em .8em; min-width: 0; }
+div.card h4 { margin: 0 0 .2em; font-size: 1em; }
+div.card figure { margin: .5em 0 0; }
+div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
+table.handles { width: 100%; font-size: .9em; }
+table.handles td { white-space: nowrap; }
+table.topics td, table.people td { white-space: nowrap; }
+table.topics td.topic { white-space: pre-wrap; min-width: 12em; }
+svg .new { fill: #59a14f; }
+svg .returning { fill: #4a7bd0; }
+svg tspan.id { fill: #59636e; font-size: 10px; }
 </style>
 </head>
 <body>
@@ -180,6 +195,26 @@ constexpr std::string_view kRankUnit = "\xE4\xBD\x8D";  // 位
 constexpr std::string_view kLogsCaption = "\xE3\x83\xAD\xE3\x82\xB0\xE4\xB8\x80\xE8\xA6\xA7";  // ログ一覧
 constexpr std::string_view kIndexCaption = "\xE7\x9B\xAE\xE6\xAC\xA1";  // 目次
 constexpr std::array<std::string_view, 7> kWeekdays = {"\xE6\x97\xA5", "\xE6\x9C\x88", "\xE7\x81\xAB", "\xE6\xB0\xB4", "\xE6\x9C\xA8", "\xE9\x87\x91", "\xE5\x9C\x9F"};  // 日, 月, 火, 水, 木, 金, 土
+
+constexpr std::string_view kCardsCaption = "\xE4\xB8\x8A\xE4\xBD\x8D\x31\x30\xE4\xBA\xBA\xE3\x81\xAE\xE6\xA8\xAA\xE9\xA1\x94";  // 上位10人の横顔
+constexpr std::string_view kHandleHeading = "\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB";  // ハンドル
+constexpr std::string_view kFirstHeading = "\xE6\x9C\x80\xE5\x88\x9D";  // 最初
+constexpr std::string_view kLastHeading = "\xE6\x9C\x80\xE5\xBE\x8C";  // 最後
+constexpr std::string_view kTopicHeading = "\xE8\xA9\xB1\xE9\xA1\x8C";  // 話題
+constexpr std::string_view kStarterHeading = "\xE5\xA7\x8B\xE3\x82\x81\xE3\x81\x9F\xE4\xBA\xBA";  // 始めた人
+constexpr std::string_view kParticipantsHeading = "\xE5\x8F\x82\xE5\x8A\xA0\xE8\x80\x85";  // 参加者
+constexpr std::string_view kTopicsCaption = "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE3\x81\xAE\xE5\xA4\x9A\xE3\x81\x84\xE8\xA9\xB1\xE9\xA1\x8C";  // 発言数の多い話題
+constexpr std::string_view kTopicsStarted = "\xE8\xA9\xB1\xE9\xA1\x8C\xE3\x82\x92\xE9\x96\x8B\xE5\xA7\x8B ";  // 話題を開始
+constexpr std::string_view kReplies = "\xE8\xBF\x94\xE4\xBF\xA1 ";  // 返信
+constexpr std::string_view kComingAndGoing = "\xE5\x8F\x82\xE5\x8A\xA0\xE8\x80\x85\xE3\x81\xAE\xE5\x87\xBA\xE5\x85\xA5\xE3\x82\x8A";  // 参加者の出入り
+constexpr std::string_view kNewHeading = "\xE6\x96\xB0\xE8\xA6\x8F";  // 新規
+constexpr std::string_view kReturningHeading = "\xE7\xB6\x99\xE7\xB6\x9A";  // 継続
+constexpr std::string_view kLapsedHeading = "\xE9\x9B\xA2\xE8\x84\xB1";  // 離脱
+constexpr std::string_view kShareHeading = "\xE4\xB8\x8A\xE4\xBD\x8D\x31\xE5\x89\xB2\xE3\x81\xAE\xE5\x89\xB2\xE5\x90\x88";  // 上位1割の割合
+constexpr std::string_view kGiniHeading = "\xE3\x82\xB8\xE3\x83\x8B\xE4\xBF\x82\xE6\x95\xB0";  // ジニ係数
+constexpr std::string_view kWholeSpan = "\xE5\x85\xA8\xE6\x9C\x9F\xE9\x96\x93";  // 全期間
+constexpr std::string_view kNewAndReturning = "\xE6\x96\xB0\xE8\xA6\x8F\xE3\x81\xA8\xE7\xB6\x99\xE7\xB6\x9A\xE3\x81\xAE\xE5\x8F\x82\xE5\x8A\xA0\xE8\x80\x85";  // 新規と継続の参加者
+constexpr std::string_view kMonthlyPosts = "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0";  // 月ごとの発言数
 
 constexpr std::size_t kTopPosters = 10;
 constexpr std::size_t kRowsShown = 100;  // the ranking rows shown before "show all"
@@ -506,6 +541,28 @@ struct Scale {
 // ---------------------------------------------------------------------------
 // Sections of the page.
 
+// A poster as the page names one: the handle with the User-ID beside it,
+// or the ID alone when the handle is blank. `tag` is what holds the ID:
+// "span" in the page's text, "tspan" in a chart's.
+void Poster(Page& page, std::string_view id, std::string_view handle, std::string_view tag = "span") {
+  if (handle.empty()) {
+    page.Log(id);
+    return;
+  }
+  page.Log(handle).Raw(" <").Raw(tag).Raw(" class=\"id\">").Log(id).Raw("</").Raw(tag).Raw(">");
+}
+void Poster(Page& page, const UserRow& user, std::string_view tag = "span") {
+  Poster(page, user.UserId, user.Handle, tag);
+}
+// The same as plain text, for a tooltip: "handle (ID)".
+void PlainPoster(Page& page, const UserRow& user) {
+  if (user.Handle.empty()) {
+    page.Log(user.UserId);
+    return;
+  }
+  page.Log(user.Handle).Raw(" (").Log(user.UserId).Raw(")");
+}
+
 void Ranking(Page& page, const ResultView& view) {
   const auto rows = [&page](std::span<const UserRow> users, std::size_t first) {
     std::size_t order = first;
@@ -612,7 +669,8 @@ void TopPosters(Page& page, const ResultView& view) {
     const int y = static_cast<int>(i) * kRowHeight;
     const double length = Scaled(user.Chars, most, barRoom);
     page.Raw("<text x=\"").Number(kLabelWidth - 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
-    page.Raw("\" text-anchor=\"end\">").Log(user.Handle.empty() ? user.UserId : user.Handle);
+    page.Raw("\" text-anchor=\"end\">");
+    Poster(page, user, "tspan");
     page.Raw("</text><rect class=\"bar\" x=\"").Number(kLabelWidth).Raw("\" y=\"").Number(y);
     page.Raw("\" width=\"").Units(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
     page.Log(user.UserId).Raw(" ").Log(user.Handle).Raw(": ").Number(user.Chars).Raw("</title></rect>");
@@ -765,11 +823,6 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
     "#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
     "#b8a000", "#b07aa1", "#ff7f9a", "#9c755f", "#7f7f7f"};
 
-// What a poster is called on the page: the handle, or the User-ID when the
-// handle is blank.
-[[nodiscard]] std::string_view NameOf(const UserRow& user) noexcept {
-  return user.Handle.empty() ? std::string_view(user.UserId) : std::string_view(user.Handle);
-}
 
 // The first `count` users of `users` by posts: by their rank by posts, the
 // report's order among equals.
@@ -791,7 +844,8 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   page.Raw(kPeriodHeading).Raw("</th><th scope=\"col\">").Raw(kCharsHeading).Raw("</th><th scope=\"col\">");
   page.Raw(kPostsHeading).Raw("</th></tr></thead>\n<tbody>\n");
   const auto entry = [&page](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
-    page.Raw("<li value=\"").Number(rank).Raw("\" title=\"").Log(user.UserId).Raw("\">").Log(NameOf(user));
+    page.Raw("<li value=\"").Number(rank).Raw("\" title=\"").Log(user.UserId).Raw("\">");
+    Poster(page, user);
     page.Raw(" <span class=\"figure\">").Number(figure).Raw(unit).Raw("</span></li>");
   };
   for (const ResultView& period : periods) {
@@ -833,7 +887,7 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
   constexpr int kLeft = 40;         // the ranks' labels
   constexpr int kTop = 24;          // the years' labels
   constexpr int kRow = 22;
-  constexpr int kNamesRoom = 150;   // right of the plot, for the leaders' names
+  constexpr int kNamesRoom = 230;   // right of the plot, for the leaders' names and IDs
   constexpr auto kLowest = static_cast<std::int32_t>(kMovers) + 1;  // the line of ranks below ten
   const double left = kLeft + 10;
   const double right = kChartWidth - kNamesRoom;
@@ -902,13 +956,17 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
     for (std::size_t j = 0; j < known.size(); ++j) {
       if (ranks[k][j] == 0) continue;
       page.Raw("<circle cx=\"").Units(x(j)).Raw("\" cy=\"").Number(y(ranks[k][j])).Raw("\" r=\"4\" fill=\"");
-      page.Raw(colour).Raw("\"><title>").Log(NameOf(leader)).Raw(" ").Number(known[j]->Of->FullYear());
+      page.Raw(colour).Raw("\"><title>");
+      PlainPoster(page, leader);
+      page.Raw(" ").Number(known[j]->Of->FullYear());
       page.Raw(": ").Number(ranks[k][j]).Raw(kRankUnit).Raw("</title></circle>\n");
     }
   }
   for (const auto& [at, k] : names) {
     page.Raw("<text x=\"").Units(right + 10).Raw("\" y=\"").Units(at + 4).Raw("\" style=\"fill:").Raw(kLineColours[k]);
-    page.Raw("\">").Number(static_cast<std::int64_t>(k + 1)).Raw(". ").Log(NameOf(whole.Users[k])).Raw("</text>\n");
+    page.Raw("\">").Number(static_cast<std::int64_t>(k + 1)).Raw(". ");
+    Poster(page, whole.Users[k], "tspan");
+    page.Raw("</text>\n");
   }
   ChartEnd(page);
 }
@@ -917,6 +975,195 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
 // archive's as the view has it.
 [[nodiscard]] std::string ResultName(const ResultView& view) {
   return ValidUtf8(view.Logs.empty() ? PageName(view.Log) : view.Log);
+}
+
+// ---------------------------------------------------------------------------
+// The people: who the leaders are, what was talked about, who came and went.
+
+// The handles of the user at `i` of the view's users; none when they were
+// not counted.
+[[nodiscard]] const HandleRow* HandlesOf(const ResultView& view, std::size_t i) noexcept {
+  const std::string& id = view.Users[i].UserId;
+  if (i < view.Handles.size() && view.Handles[i].UserId == id) return &view.Handles[i];
+  const auto found = std::ranges::find(view.Handles, id, &HandleRow::UserId);
+  return found == view.Handles.end() ? nullptr : &*found;
+}
+
+// A person's posts month by month over the months from their first to
+// their last, as small bars; the first and the last month named below.
+void MonthChart(Page& page, std::span<const MonthPosts> months) {
+  const auto index = [](const Period& month) { return month.FullYear() * 12 + month.MonthOfYear() - 1; };
+  int first = 0;
+  int last = -1;
+  std::int64_t most = 0;
+  for (const MonthPosts& m : months) {
+    if (m.Month.IsUnknown() || m.Month.MonthOfYear() == 0) continue;  // no month of a real date
+    const int at = index(m.Month);
+    first = last < first ? at : std::min(first, at);
+    last = last < first ? at : std::max(last, at);
+    most = std::max(most, m.Posts);
+  }
+  if (most == 0) return;
+  constexpr int kWidth = 320;
+  constexpr int kTop = 4;
+  constexpr int kPlot = 48;
+  constexpr int kRoom = 16;  // below the plot, for the months' names
+  const double slot = static_cast<double>(kWidth) / static_cast<double>(last - first + 1);
+  constexpr double kWidest = 24;  // a bar of a few months stays a bar
+  const double bar = std::clamp(slot * (slot > 6 ? 0.8 : 1.0), 1.0, kWidest);
+  ChartStart(page, kMonthlyPosts, kWidth, kTop + kPlot + kRoom, true);
+  for (const MonthPosts& m : months) {
+    if (m.Month.IsUnknown() || m.Month.MonthOfYear() == 0 || m.Posts <= 0) continue;
+    const double height = Scaled(m.Posts, most, kPlot);
+    page.Raw("<rect class=\"bar\" x=\"").Units(static_cast<double>(index(m.Month) - first) * slot + (slot - bar) / 2);
+    page.Raw("\" y=\"").Units(kTop + kPlot - height).Raw("\" width=\"").Units(bar).Raw("\" height=\"").Units(height);
+    page.Raw("\"><title>").Raw(m.Month.Name()).Raw(": ").Number(m.Posts).Raw(kPostsUnit).Raw("</title></rect>\n");
+  }
+  const auto monthName = [](int at) { return DateText(RealDate{static_cast<std::int16_t>(at / 12), static_cast<std::int8_t>(at % 12 + 1), 1}, false); };
+  page.Raw("<line class=\"axis\" x1=\"0\" y1=\"").Number(kTop + kPlot).Raw("\" x2=\"").Number(kWidth);
+  page.Raw("\" y2=\"").Number(kTop + kPlot).Raw("\"/>\n<text x=\"0\" y=\"").Number(kTop + kPlot + 13).Raw("\">");
+  page.Raw(monthName(first)).Raw("</text>\n");
+  if (last != first) {
+    page.Raw("<text x=\"").Number(kWidth).Raw("\" y=\"").Number(kTop + kPlot + 13).Raw("\" text-anchor=\"end\">");
+    page.Raw(monthName(last)).Raw("</text>\n");
+  }
+  ChartEnd(page);
+}
+
+// A card for each of the first ten by characters: their figures, their
+// handles with the first and last day of each, and their posts by month.
+void Cards(Page& page, const ResultView& view) {
+  const std::size_t shown = std::min(view.Users.size(), kPageCards);
+  if (shown == 0 || (view.Handles.empty() && view.CardMonths.empty())) return;  // not counted
+  page.Raw("<h3>").Raw(kCardsCaption).Raw("</h3>\n<div class=\"cards\">\n");
+  for (std::size_t i = 0; i < shown; ++i) {
+    const UserRow& user = view.Users[i];
+    page.Raw("<div class=\"card\"><h4>").Number(user.Rank).Raw(". ");
+    Poster(page, user);
+    page.Raw("</h4>\n<p class=\"note\">").Number(user.Chars).Raw(" ").Raw(kCharsUnit).Raw(", ");
+    page.Number(user.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted).Number(user.TopicsStarted);
+    page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user.Replies).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
+    if (const HandleRow* handles = HandlesOf(view, i); handles != nullptr && !handles->Handles.empty()) {
+      page.Raw("<table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
+      page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th scope=\"col\">");
+      page.Raw(kFirstHeading).Raw("</th><th scope=\"col\">").Raw(kLastHeading).Raw("</th></tr></thead>\n<tbody>\n");
+      for (const HandleUse& use : handles->Handles) {
+        page.Raw("<tr><td>").Log(use.Handle).Raw("</td><td class=\"n\">").Number(use.Posts).Raw("</td><td>");
+        page.Raw(DayText(use.First)).Raw("</td><td>").Raw(DayText(use.Last)).Raw("</td></tr>\n");
+      }
+      page.Raw("</tbody>\n</table>\n");
+    }
+    if (i < view.CardMonths.size()) MonthChart(page, view.CardMonths[i]);
+    page.Raw("</div>\n");
+  }
+  page.Raw("</div>\n");
+}
+
+// The topics with the most posts, the first `most` of them.
+void Topics(Page& page, const ResultView& view, std::size_t most) {
+  if (view.Topics.empty()) return;
+  page.Raw("<h3>").Raw(kTopicsCaption).Raw("</h3>\n<div class=\"scroll\"><table class=\"topics\">\n<thead><tr>");
+  page.Raw("<th scope=\"col\">").Raw(kTopicHeading).Raw("</th><th scope=\"col\">").Raw(kStarterHeading);
+  page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th class=\"n\" scope=\"col\">");
+  page.Raw(kParticipantsHeading).Raw("</th><th class=\"n\" scope=\"col\">").Raw(kCharsHeading);
+  page.Raw("</th><th scope=\"col\">").Raw(kFirstHeading).Raw("</th><th scope=\"col\">").Raw(kLastHeading);
+  page.Raw("</th></tr></thead>\n<tbody>\n");
+  for (const TopicRow& topic : std::span<const TopicRow>(view.Topics).first(std::min(most, view.Topics.size()))) {
+    page.Raw("<tr><td class=\"topic\">").Log(topic.Topic).Raw("</td><td>");
+    Poster(page, topic.StarterId, topic.StarterHandle);
+    page.Raw("</td><td class=\"n\">").Number(topic.Posts).Raw("</td><td class=\"n\">").Number(topic.Participants);
+    page.Raw("</td><td class=\"n\">").Number(topic.Chars).Raw("</td><td>").Raw(DayText(topic.First));
+    page.Raw("</td><td>").Raw(DayText(topic.Last)).Raw("</td></tr>\n");
+  }
+  page.Raw("</tbody>\n</table></div>\n");
+}
+
+// The new and the returning of each period, stacked: the new below.
+void NewAndReturning(Page& page, std::span<const ResultView* const> periods) {
+  std::int64_t most = 0;
+  for (const ResultView* period : periods) most = std::max(most, period->Activity->New + period->Activity->Returning);
+  if (most == 0) return;
+  const Scale scale = Scale::For(most);
+  const double plotWidth = kChartWidth - kScaleRoom - kPlotRight;
+  const double slot = plotWidth / static_cast<double>(periods.size());
+  const double barWidth = std::max(1.0, slot * (slot > 6 ? 0.8 : 0.9));
+  const int bottom = kPlotTop + kPlotHeight;
+  constexpr int kLegendRoom = 20;
+  const auto x = [slot](std::size_t i) { return kScaleRoom + static_cast<double>(i) * slot; };
+  const auto height = [&scale](std::int64_t count) { return Scaled(count, scale.Top, kPlotHeight); };
+  ChartStart(page, kNewAndReturning, kChartWidth, bottom + kAxisRoom + kLegendRoom, true);
+  for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
+    const double y = bottom - height(tick);
+    page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
+    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
+    page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
+    page.Number(tick).Raw("</text>\n");
+  }
+  // Every stride-th period named, the smallest stride at which the
+  // longest name ("1997-03") fits.
+  std::size_t stride = 1;
+  while (slot * static_cast<double>(stride) < 7 * kDigitWidth + kLabelGap) ++stride;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const ActivityRow& a = *periods[i]->Activity;
+    const std::string label = periods[i]->Of ? periods[i]->Of->Label() : std::string();
+    const double left = x(i) + (slot - barWidth) / 2;
+    const double newHeight = height(a.New);
+    const double returningHeight = height(a.Returning);
+    for (const auto& [kind, count, top, length, name] :
+         {std::tuple{"new", a.New, bottom - newHeight, newHeight, kNewHeading},
+          std::tuple{"returning", a.Returning, bottom - newHeight - returningHeight, returningHeight, kReturningHeading}}) {
+      if (count <= 0) continue;
+      page.Raw("<rect class=\"").Raw(kind).Raw("\" x=\"").Units(left).Raw("\" y=\"").Units(top);
+      page.Raw("\" width=\"").Units(barWidth).Raw("\" height=\"").Units(length).Raw("\"><title>").Log(label);
+      page.Raw(": ").Raw(name).Raw(" ").Number(count).Raw(kPeople).Raw("</title></rect>\n");
+    }
+    if (i % stride == 0) {
+      page.Raw("<text x=\"").Units(x(i) + slot / 2).Raw("\" y=\"").Number(bottom + 18);
+      page.Raw("\" text-anchor=\"middle\">").Log(label).Raw("</text>\n");
+    }
+  }
+  // The legend.
+  const int legend = bottom + kAxisRoom + 6;
+  page.Raw("<rect class=\"new\" x=\"").Number(kScaleRoom).Raw("\" y=\"").Number(legend).Raw("\" width=\"10\" height=\"10\"/>");
+  page.Raw("<text x=\"").Number(kScaleRoom + 14).Raw("\" y=\"").Number(legend + 10).Raw("\">").Raw(kNewHeading).Raw("</text>");
+  page.Raw("<rect class=\"returning\" x=\"").Number(kScaleRoom + 60).Raw("\" y=\"").Number(legend);
+  page.Raw("\" width=\"10\" height=\"10\"/><text x=\"").Number(kScaleRoom + 74).Raw("\" y=\"").Number(legend + 10);
+  page.Raw("\">").Raw(kReturningHeading).Raw("</text>\n");
+  ChartEnd(page);
+}
+
+// Who came and who went: a row for each period with an activity, and one
+// for the whole span when it has one; and the chart of the new and the
+// returning when there are two periods or more.
+void ComingAndGoing(Page& page, std::span<const ResultView> periods, const std::optional<ActivityRow>& whole) {
+  std::vector<const ResultView*> rows;
+  for (const ResultView& period : periods) {
+    if (period.Activity) rows.push_back(&period);
+  }
+  if (rows.empty() && !whole) return;
+  page.Raw("<h3>").Raw(kComingAndGoing).Raw("</h3>\n<div class=\"scroll\"><table class=\"people\">\n<thead><tr>");
+  page.Raw("<th scope=\"col\">").Raw(kPeriodHeading).Raw("</th>");
+  for (const std::string_view heading : {kParticipantsHeading, kNewHeading, kReturningHeading, kLapsedHeading,
+                                         kShareHeading, kGiniHeading}) {
+    page.Raw("<th class=\"n\" scope=\"col\">").Raw(heading).Raw("</th>");
+  }
+  page.Raw("</tr></thead>\n<tbody>\n");
+  const auto row = [&page](const ActivityRow& a) {
+    page.Raw("<td class=\"n\">").Number(a.Active).Raw("</td><td class=\"n\">").Number(a.New);
+    page.Raw("</td><td class=\"n\">").Number(a.Returning).Raw("</td><td class=\"n\">").Number(a.Lapsed);
+    page.Raw("</td><td class=\"n\">").Raw(FractionText(a.Top10Share)).Raw("</td><td class=\"n\">");
+    page.Raw(FractionText(a.Gini)).Raw("</td></tr>\n");
+  };
+  for (const ResultView* period : rows) {
+    page.Raw("<tr><th scope=\"row\">").Log(period->Of ? period->Of->Label() : std::string()).Raw("</th>");
+    row(*period->Activity);
+  }
+  if (whole) {
+    page.Raw("<tr><th scope=\"row\">").Raw(kWholeSpan).Raw("</th>");
+    row(*whole);
+  }
+  page.Raw("</tbody>\n</table></div>\n");
+  if (rows.size() >= 2) NewAndReturning(page, rows);
 }
 
 // A merged archive's logs, in a list that stays closed until asked for.
@@ -947,8 +1194,11 @@ void WholeSection(Page& page, const ResultView& view, std::string_view id, bool 
   const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
   if (periods.size() >= 2) Leaders(page, periods, byYears ? kYearLeaders : kMonthLeaders);
   if (byYears) RankMovement(page, view, view.Years);
+  ComingAndGoing(page, periods, view.Activity);
   Heatmap(page, times);
   TopPosters(page, view);
+  Cards(page, view);
+  Topics(page, view, kPageTopics);
   Ranking(page, view);
   page.Raw("</section>\n");
 }
@@ -990,6 +1240,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   }
   page.Raw("</li>\n</ul></nav>\n");
   if (periods.size() >= 2) Leaders(page, periods, months ? kMonthLeaders : kYearLeaders);
+  ComingAndGoing(page, periods, std::nullopt);
   Heatmap(page, times);
   // A period's heading ranks below its log's, when the logs are headed.
   const std::string_view level = headed ? "h3" : "h2";
@@ -997,6 +1248,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
     page.Raw("<section class=\"period\" id=\"").Raw(id).Raw("-").Raw(period.Of->Name()).Raw("\">\n<");
     page.Raw(level).Raw(">").Log(period.Of->Label()).Raw("</").Raw(level).Raw(">\n");
     Figures(page, period, TimesOf(period.Calendar));
+    Topics(page, period, kPagePeriodTopics);
     Ranking(page, period);
     page.Raw("</section>\n");
   }
@@ -1018,6 +1270,34 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
 }
 
 }  // namespace
+
+void KeepWhatThePageShows(ResultView& view) {
+  if (view.Of) {
+    // A period of --by: no cards.
+    view.Handles.clear();
+    view.CardMonths.clear();
+  } else {
+    const std::size_t cards = std::min(view.Users.size(), kPageCards);
+    std::erase_if(view.Handles, [&view, cards](const HandleRow& row) {
+      return std::ranges::none_of(std::span<const UserRow>(view.Users).first(cards),
+                                  [&row](const UserRow& user) { return user.UserId == row.UserId; });
+    });
+    if (view.CardMonths.size() > cards) view.CardMonths.resize(cards);
+  }
+  const std::size_t topics = view.Of ? kPagePeriodTopics : kPageTopics;
+  if (view.Topics.size() > topics) {
+    view.Topics.resize(topics);
+    view.Topics.shrink_to_fit();
+  }
+  // The years and months give the page their leaders and activity only.
+  for (std::vector<ResultView>* periods : {&view.Years, &view.Months}) {
+    for (ResultView& period : *periods) {
+      period.Handles = {};
+      period.Topics = {};
+      period.CardMonths = {};
+    }
+  }
+}
 
 std::string EscapeHtml(std::string_view utf8) {
   std::string out;

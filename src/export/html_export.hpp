@@ -2,8 +2,9 @@
 // no file besides itself, readable without JavaScript. Each log or archive
 // gets an overview (its span of real dates, totals, SYSOP deletions, longest
 // message, posts over time), the leaders of each year or month, the rank
-// movement of the leaders over the years, the posts by weekday and hour,
-// and its ranking table; a run of periods (--by) gets the overview of them
+// movement of the leaders over the years, who came and who went, the posts
+// by weekday and hour, the cards of its leaders (their handles and months),
+// its topics and its ranking table; a run of periods (--by) gets the overview of them
 // all and a section per period. All log text is escaped.
 #pragma once
 
@@ -21,6 +22,19 @@ namespace zunkaro {
 // ten by characters. Views made with these as ViewParts::OfPeriods give the
 // page that views of every user give.
 inline constexpr PeriodUsers kPagePeriodUsers{.Leaders = 3, .Followed = 10};
+
+// What the page shows of the people tables: a card for each of the first
+// ten users by characters (ViewParts::Cards), the first 50 topics of a whole
+// result and the first 10 of a period's.
+inline constexpr std::size_t kPageCards = 10;
+inline constexpr std::size_t kPageTopics = 50;
+inline constexpr std::size_t kPagePeriodTopics = 10;
+
+// Drops from `view` what the page does not show of its people tables (the
+// handles of all but the carded users, the topics beyond those shown, the
+// tables of its years and months), so that the views a page keeps until
+// its end stay small. The page is the same with or without.
+void KeepWhatThePageShows(ResultView& view);
 
 // The page of `views`, in order: whole results (a log or a merged archive,
 // with their years and months for the history) or runs of one result's

@@ -15,7 +15,10 @@ class HtmlPrinter final : public Printer {
     printed.View = ViewOf(result, ViewParts{.Times = true,
                                             .Top = options_.Top,
                                             .OfPeriods = kPagePeriodUsers,
+                                            .People = true,
+                                            .Cards = kPageCards,
                                             .Pseudonymize = options_.Pseudonymize.get()});
+    KeepWhatThePageShows(*printed.View);
   }
 
   void Put(Printed&& printed, io::ByteSink& /*out*/) override {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "encoding/shift_jis.hpp"
+#include "export/people_tables.hpp"
 
 namespace zunkaro {
 namespace {
@@ -40,7 +41,9 @@ std::string JsonLine(const ResultView& view, std::string_view title) {
                          {"posts", user.Posts},
                          {"post_rank", user.PostRank},
                          {"average", user.Average},
-                         {"average_rank", user.AverageRank}});
+                         {"average_rank", user.AverageRank},
+                         {"topics_started", user.TopicsStarted},
+                         {"replies", user.Replies}});
   }
   Json line = Json::object();
   if (!title.empty()) {
@@ -64,61 +67,167 @@ std::string JsonLine(const ResultView& view, std::string_view title) {
   return Dump(line) + "\n";
 }
 
+namespace {
+
+// Lines written field by field: a log has up to 65000 messages, an archive
+// as many topics, and building a JSON value for each costs five times the
+// writing. Strings still go through the library's escaping.
+class JsonLines {
+ public:
+  // What every line of `view` begins with: the title, when given, its
+  // period, with --by, and its log.
+  JsonLines(const ResultView& view, std::string_view title) : start_(StartOf(view, title)) {}
+
+  // A line's start, up to its own fields.
+  void Begin() { lines_ += start_; }
+  void End() { lines_ += "}\n"; }
+
+  // A field, after others; `first` without the comma, as an object's first.
+  void Number(std::string_view key, std::int64_t value, bool first = false) {
+    Key(key, first).append(std::to_string(value));
+  }
+  // Text from the log, in Shift-JIS.
+  void Log(std::string_view key, std::string_view sjis, bool first = false) {
+    Key(key, first).append(Dump(decoder_.ToUtf8(sjis)));
+  }
+  // Text of our own, ASCII.
+  void Ascii(std::string_view key, std::string_view text, bool first = false) {
+    Key(key, first).append("\"").append(text).append("\"");
+  }
+  // A number written already, such as "0.125".
+  void Raw(std::string_view key, std::string_view number) { Key(key, false).append(number); }
+  void Put(std::string_view text) { lines_ += text; }
+
+  [[nodiscard]] std::string Take() { return std::move(lines_); }
+
+ private:
+  [[nodiscard]] static std::string StartOf(const ResultView& view, std::string_view title) {
+    std::string start = "{";
+    if (!title.empty()) {
+      start.append("\"title\":").append(Dump(std::string(title))).append(",");
+    }
+    if (view.Of) {
+      start.append("\"period\":").append(Dump(view.Of->Name())).append(",");
+    }
+    start.append("\"log\":").append(Dump(view.Log));
+    return start;
+  }
+
+  std::string& Key(std::string_view key, bool first) {
+    return lines_.append(first ? "\"" : ",\"").append(key).append("\":");
+  }
+
+  std::string start_;
+  std::string lines_;
+  ShiftJisDecoder decoder_;
+};
+
+}  // namespace
+
+std::string HandlesJsonLines(const ResultView& view, std::string_view title) {
+  JsonLines lines(view, title);
+  for (const HandleRow& row : view.Handles) {
+    lines.Begin();
+    lines.Log("user_id", row.UserId);
+    lines.Put(",\"handles\":[");
+    bool first = true;
+    for (const HandleUse& use : row.Handles) {
+      lines.Put(first ? "{" : ",{");
+      lines.Log("handle", use.Handle, true);
+      lines.Number("posts", use.Posts);
+      lines.Ascii("first", DayText(use.First));
+      lines.Ascii("last", DayText(use.Last));
+      lines.Put("}");
+      first = false;
+    }
+    lines.Put("]");
+    lines.End();
+  }
+  return lines.Take();
+}
+
+std::string TopicsJsonLines(const ResultView& view, std::string_view title) {
+  JsonLines lines(view, title);
+  for (const TopicRow& topic : view.Topics) {
+    lines.Begin();
+    lines.Log("topic", topic.Topic);
+    lines.Log("starter_user_id", topic.StarterId);
+    lines.Log("starter_handle", topic.StarterHandle);
+    lines.Number("posts", topic.Posts);
+    lines.Number("participants", topic.Participants);
+    lines.Number("chars", topic.Chars);
+    lines.Ascii("first", DayText(topic.First));
+    lines.Ascii("last", DayText(topic.Last));
+    lines.End();
+  }
+  return lines.Take();
+}
+
+std::string ActivityJsonLine(const ResultView& view, std::string_view title) {
+  if (!view.Activity) return {};
+  const ActivityRow& a = *view.Activity;
+  JsonLines line(view, title);
+  line.Begin();
+  line.Number("active", a.Active);
+  line.Number("new", a.New);
+  line.Number("returning", a.Returning);
+  line.Number("lapsed", a.Lapsed);
+  line.Raw("top10_share", FractionText(a.Top10Share));
+  line.Raw("gini", FractionText(a.Gini));
+  line.End();
+  return line.Take();
+}
+
+std::string TableJsonLines(const ResultView& view, Table table, std::string_view title) {
+  switch (table) {
+    case Table::kUsers: return JsonLine(view, title);
+    case Table::kHandles: return HandlesJsonLines(view, title);
+    case Table::kTopics: return TopicsJsonLines(view, title);
+    case Table::kActivity: return ActivityJsonLine(view, title);
+  }
+  return JsonLine(view, title);
+}
+
 std::string MessageJsonLines(const ResultView& view, std::string_view title) {
-  // Written field by field: a log has up to 65000 messages, and building a
-  // JSON value for each costs five times the writing. Strings still go
-  // through the library's escaping.
-  ShiftJisDecoder decoder;
-  // What every line begins with: the title, when given, its period, with
-  // --by, and its log.
-  std::string start = "{";
-  if (!title.empty()) {
-    start.append("\"title\":").append(Dump(std::string(title))).append(",");
-  }
-  if (view.Of) {
-    start.append("\"period\":").append(Dump(view.Of->Name())).append(",");
-  }
-  start.append("\"log\":").append(Dump(view.Log));
-  std::string lines;
-  const auto number = [&lines](std::string_view key, std::int64_t value) {
-    lines.append(",\"").append(key).append("\":").append(std::to_string(value));
-  };
-  const auto text = [&lines](std::string_view key, const std::string& value) {
-    lines.append(",\"").append(key).append("\":").append(Dump(value));
-  };
+  JsonLines lines(view, title);
   for (const MessageRow& m : view.Messages) {
-    lines.append(start);
-    number("line", m.Line);
-    number("number", m.Number);
-    text("user_id", decoder.ToUtf8(m.UserId));
-    text("handle", decoder.ToUtf8(m.Handle));
-    number("year", m.Year);
-    number("month", m.Month);
-    number("day", m.Day);
-    number("hour", m.Hour);
-    number("minute", m.Minute);
-    number("chars", m.Chars);
-    lines.append(",\"status\":\"").append(StatusName(m.Status)).append("\"}\n");
+    lines.Begin();
+    lines.Number("line", m.Line);
+    lines.Number("number", m.Number);
+    lines.Log("user_id", m.UserId);
+    lines.Log("handle", m.Handle);
+    lines.Number("year", m.Year);
+    lines.Number("month", m.Month);
+    lines.Number("day", m.Day);
+    lines.Number("hour", m.Hour);
+    lines.Number("minute", m.Minute);
+    lines.Number("chars", m.Chars);
+    lines.Ascii("status", StatusName(m.Status));
+    lines.End();
   }
-  return lines;
+  return lines.Take();
 }
 
 namespace {
 
 class JsonPrinter final : public Printer {
  public:
-  explicit JsonPrinter(const PrintOptions& options) : options_(options) {}
+  explicit JsonPrinter(const PrintOptions& options)
+      : options_(options), people_(PrintsPeople(options)) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view =
-        ViewOf(result, ViewParts{.Messages = options_.Messages, .Pseudonymize = options_.Pseudonymize.get()});
-    printed.Bytes = options_.Messages ? MessageJsonLines(view, options_.Title) : JsonLine(view, options_.Title);
+    const ResultView view = ViewOf(result, ViewParts{.Messages = options_.Messages,
+                                                     .People = people_,
+                                                     .Pseudonymize = options_.Pseudonymize.get()});
+    printed.Bytes = options_.Messages ? MessageJsonLines(view, options_.Title)
+                                      : TableJsonLines(view, options_.Shown, options_.Title);
   }
   void Put(Printed&& printed, io::ByteSink& out) override { out.Write(printed.Bytes); }
   void End(io::ByteSink& /*out*/) override {}
 
  private:
   PrintOptions options_;
+  bool people_;
 };
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace zunkaro {
 
 // {"title" (with --title), "period" (with --by: "1997", "1997-03" or "unknown"), "log", "logs" (a
 // merged archive's logs in full), "encoding", "users": [{"rank", "user_id", "handle", "chars", "posts",
-// "post_rank", "average", "average_rank"}], "sysop_deleted", "totals":
+// "post_rank", "average", "average_rank", "topics_started", "replies"}], "sysop_deleted", "totals":
 // {"users", "chars", "posts", "average"}, "longest": {"number", "year",
 // "month", "day", "hour", "minute", "user_id", "handle", "chars"}} and "\n".
 [[nodiscard]] std::string JsonLine(const ResultView& view, std::string_view title = {});
@@ -24,7 +24,23 @@ namespace zunkaro {
 // The title, given, is on every line, as the log is: each line stands alone.
 [[nodiscard]] std::string MessageJsonLines(const ResultView& view, std::string_view title = {});
 
-// One JSON line per result (or per message, with --messages).
+// The people tables (--table), each line beginning as the others do with
+// "period" (with --by) and "log"; dates "YYYY-MM-DD", or "" for none.
+// One object per user, in report order: {"user_id", "handles": [{"handle",
+// "posts", "first", "last"}]}.
+[[nodiscard]] std::string HandlesJsonLines(const ResultView& view, std::string_view title = {});
+// One object per topic, by posts: {"topic", "starter_user_id",
+// "starter_handle", "posts", "participants", "chars", "first", "last"}.
+[[nodiscard]] std::string TopicsJsonLines(const ResultView& view, std::string_view title = {});
+// One object, none when the result has no activity: {"active", "new",
+// "returning", "lapsed", "top10_share", "gini"}, the last two numbers with
+// three decimals.
+[[nodiscard]] std::string ActivityJsonLine(const ResultView& view, std::string_view title = {});
+// The lines of `table`: JsonLine for the users.
+[[nodiscard]] std::string TableJsonLines(const ResultView& view, Table table, std::string_view title = {});
+
+// One JSON line per result (or per message, with --messages); with
+// --table, the lines of its table.
 [[nodiscard]] std::unique_ptr<Printer> MakeJsonPrinter(const PrintOptions& options);
 
 }  // namespace zunkaro

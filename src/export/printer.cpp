@@ -42,4 +42,6 @@ PeoplePlan PeopleOf(const PrintOptions& options) noexcept {
   return {};
 }
 
+bool PrintsPeople(const PrintOptions& options) noexcept { return PeopleOf(options).Any(); }
+
 }  // namespace zunkaro

@@ -94,4 +94,10 @@ class Printer {
 // The printer of `options`.
 [[nodiscard]] std::unique_ptr<Printer> MakePrinter(const PrintOptions& options);
 
+// Whether printing with `options` reads the people tables of a result
+// (ViewParts::People), which the run must then count: a table other than
+// the users, the users of JSON and CSV (their topics started and replies),
+// and the page. Never with --messages.
+[[nodiscard]] bool PrintsPeople(const PrintOptions& options) noexcept;
+
 }  // namespace zunkaro

@@ -5,6 +5,7 @@
 
 #include "encoding/shift_jis.hpp"
 #include "export/message_listing.hpp"
+#include "export/people_tables.hpp"
 #include "io/report_file.hpp"
 #include "tally/write_report.hpp"
 
@@ -59,29 +60,23 @@ class TextPrinter : public Printer {
   explicit TextPrinter(const PrintOptions& options) : options_(options) {}
 
   void Print(const ResultSource& result, Printed& printed) const final {
-    if (options_.HeadLogs || result.Of) {
-      printed.Heading = HeadingOf(result);
-    }
+    printed.Heading = HeadingOf(result);
     TextLines lines(printed.Bytes, options_.ShiftJis);
     Write(result, lines);
   }
 
   void Put(Printed&& printed, io::ByteSink& out) final {
-    PutHeading(printed.Heading, out);
+    Start(printed.Heading, out);
     out.Write(printed.Bytes);
-    anyPut_ = true;
   }
 
   // Streamed: no copy of a long report is kept.
   void Result(const ResultSource& result, io::ByteSink& out) final {
-    if (options_.HeadLogs || result.Of) {
-      PutHeading(HeadingOf(result), out);
-    }
+    Start(HeadingOf(result), out);
     std::string piece;
     TextLines lines(piece, options_.ShiftJis, &out);
     Write(result, lines);
     lines.Flush();
-    anyPut_ = true;
   }
 
   void End(io::ByteSink& /*out*/) final {}
@@ -92,6 +87,29 @@ class TextPrinter : public Printer {
  private:
   // The result's own lines, in Shift-JIS.
   virtual void Write(const ResultSource& result, LineList& lines) const = 0;
+
+  // Whether the results of one log make one table, its rows one or none
+  // per result (a period's): the table's head comes once per log, and the
+  // log's heading names no period.
+  [[nodiscard]] virtual bool OneTablePerLog() const noexcept { return false; }
+  // The head of such a table.
+  virtual void WriteHead(LineList& /*lines*/) const {}
+
+  // What comes before a result's lines: its heading; or, for a table of a
+  // log's results, the log's heading and the table's head before its first.
+  void Start(const std::string& heading, io::ByteSink& out) {
+    if (!OneTablePerLog()) {
+      PutHeading(heading, out);
+    } else if (!anyPut_ || heading != lastHeading_) {
+      PutHeading(heading, out);
+      std::string head;
+      TextLines lines(head, options_.ShiftJis);
+      WriteHead(lines);
+      out.Write(head);
+      lastHeading_ = heading;
+    }
+    anyPut_ = true;
+  }
 
   // A result's heading, after an empty line when a result came before.
   void PutHeading(std::string_view heading, io::ByteSink& out) const {
@@ -106,13 +124,19 @@ class TextPrinter : public Printer {
   // "==> LOG <==", "==> 1997 <==" or "==> LOG: 1997 <==". The log's name
   // goes out as its bytes are, given in the output's form (UTF-8, or code
   // page 932 with --sjis: ShownName); the period's label is put in it.
+  // None when neither is shown. A table of a log's results is headed by
+  // the log alone.
   [[nodiscard]] std::string HeadingOf(const ResultSource& result) const {
+    const bool period = result.Of && !OneTablePerLog();
+    if (!options_.HeadLogs && !period) {
+      return {};
+    }
     std::string text = "==> ";
     if (options_.HeadLogs) {
       text += result.Log;
-      if (result.Of) text += ": ";
+      if (period) text += ": ";
     }
-    if (result.Of) {
+    if (period) {
       const std::string label = result.Of->Label();
       text += options_.ShiftJis ? label : ShiftJisDecoder().ToUtf8(label);
     }
@@ -122,6 +146,7 @@ class TextPrinter : public Printer {
 
   PrintOptions options_;
   bool anyPut_ = false;
+  std::string lastHeading_;  // of the table last begun
 };
 
 class TextReportPrinter final : public TextPrinter {
@@ -140,6 +165,36 @@ class TextReportPrinter final : public TextPrinter {
   }
 };
 
+// The handles or the topics of each result (--table).
+class PeopleTablePrinter final : public TextPrinter {
+ public:
+  using TextPrinter::TextPrinter;
+
+ private:
+  void Write(const ResultSource& result, LineList& lines) const override {
+    const ResultView view = ViewOf(result, ViewParts{.People = true});
+    if (Options().Shown == Table::kHandles) {
+      WriteHandlesTable(view, lines);
+    } else {
+      WriteTopicsTable(view, lines);
+    }
+  }
+};
+
+// Who came and went: one table per log, a row per period (or one for the
+// whole span).
+class ActivityPrinter final : public TextPrinter {
+ public:
+  using TextPrinter::TextPrinter;
+
+ private:
+  void Write(const ResultSource& result, LineList& lines) const override {
+    WriteActivityRow(ViewOf(result, ViewParts{.People = true}), lines);
+  }
+  [[nodiscard]] bool OneTablePerLog() const noexcept override { return true; }
+  void WriteHead(LineList& lines) const override { WriteActivityHead(lines); }
+};
+
 class MessageListingPrinter final : public TextPrinter {
  public:
   using TextPrinter::TextPrinter;
@@ -154,6 +209,15 @@ class MessageListingPrinter final : public TextPrinter {
 }  // namespace
 
 std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options) {
+  switch (options.Shown) {
+    case Table::kUsers:
+      break;
+    case Table::kHandles:
+    case Table::kTopics:
+      return std::make_unique<PeopleTablePrinter>(options);
+    case Table::kActivity:
+      return std::make_unique<ActivityPrinter>(options);
+  }
   return std::make_unique<TextReportPrinter>(options);
 }
 

@@ -124,6 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
                         o.Split = By::kYear;
                         o.Range = {RealDate{2000, 2, 29}, RealDate{2000, 2, 29}};
                       })},
+        ArgsCase{"TableOfTopics", {"--table=topics", "--format=csv", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.Shown = Table::kTopics;
+                        o.Format = OutputFormat::kCsv;
+                      })},
+        ArgsCase{"TableLastWins", {"--table", "handles", "--table=activity", "--by=year", "a"},
+                 With(Logs({"a"}),
+                      [](Options& o) {
+                        o.Shown = Table::kActivity;
+                        o.Split = By::kYear;
+                      })},
+        ArgsCase{"TableOfUsersWithTop", {"--table=users", "--top=3", "a"},
+                 With(Logs({"a"}), [](Options& o) { o.Top = 3; })},
         ArgsCase{"ShiftJisCsv", {"--sjis", "--format=csv", "a"},
                  With(Logs({"a"}),
                       [](Options& o) {
@@ -178,6 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
                  UsageError{"--sjis goes with --format=text or csv only"}},
         ArgsCase{"MessagesAsHtml", {"--messages", "--format=html", "a"},
                  UsageError{"--messages comes as text, json or csv, not as html"}},
+        ArgsCase{"UnknownTable", {"--table=posters", "a"},
+                 UsageError{"unknown table 'posters' (users, handles, topics or activity)"}},
+        ArgsCase{"TableWithMessages", {"--messages", "--table=users", "a"},
+                 UsageError{"--table chooses a table of the ranking; it does not go with --messages"}},
+        ArgsCase{"TableAsHtml", {"--format=html", "--table=topics", "a"},
+                 UsageError{"--table goes with --format=text, json or csv; the page shows every table"}},
+        ArgsCase{"TopOfAnotherTable", {"--top=5", "--table=handles", "a"},
+                 UsageError{"--top goes with the users table, not with --table=handles"}},
         ArgsCase{"ByWeek", {"--by=week", "a"},
                  UsageError{"invalid period 'week' for --by (year or month)"}},
         ArgsCase{"SinceMonthThirteen", {"--since=1997-13", "a"},

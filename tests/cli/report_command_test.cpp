@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "history/period.hpp"
@@ -186,7 +187,8 @@ TEST(ReportCommandTest, FormatsOverSeveralLogs) {
   EXPECT_EQ(r.Status, kExitReport);
   EXPECT_EQ(r.Out.find("log,rank,"), 0U);
   EXPECT_EQ(r.Out.find("log,rank,", 1), std::string::npos);
-  EXPECT_THAT(r.Out, HasSubstr(kWorked + ",4,DDD00004,Kappa,95,1,4,95,4\r\n" + kSample + ",1,"));
+  EXPECT_THAT(r.Out, HasSubstr(kWorked + ",4,DDD00004,Kappa,95,1,4,95,4,"));
+  EXPECT_THAT(r.Out, HasSubstr("\r\n" + kSample + ",1,"));
   // HTML: one page, a section for each log.
   r = RunCommand({"--format=html", kWorked, kSample});
   EXPECT_EQ(r.Out.find("<!DOCTYPE html>"), 0U);
@@ -374,7 +376,8 @@ TEST(ReportCommandTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
             at = end;
           }
         }
-        const std::string header = "log,period,rank,user_id,handle,chars,posts,post_rank,average,average_rank\r\n";
+        const std::string header =
+            "log,period,rank,user_id,handle,chars,posts,post_rank,average,average_rank,topics_started,replies\r\n";
         const auto run = [&](std::vector<std::string> format, bool merge) {
           std::vector<std::string> line = args;
           line.insert(line.end(), format.begin(), format.end());
@@ -401,6 +404,44 @@ TEST(ReportCommandTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
 
 // A range that leaves no message is a log without messages; --verbose
 // counts what it left out. --top cuts the ranking lines, not the totals.
+// --table: the users of the text stay the report; each other table has its
+// head in each format. The activity is one table per log, its head once
+// whatever the periods, a row for each.
+TEST(ReportCommandTest, TablesInEachFormat) {
+  EXPECT_EQ(RunCommand({"--table=users", kWorked}).Out, RunCommand({kWorked}).Out);
+  for (const auto& [table, text, csv] :
+       {std::tuple{"handles", "user_id   handle              posts  first       last\n", "log,user_id,handle,posts,first,last\r\n"},
+        std::tuple{"topics", "  posts   users      chars  first       last        starter   handle            topic\n",
+                   "log,topic,starter_user_id,starter_handle,posts,participants,chars,first,last\r\n"},
+        std::tuple{"activity", "period     active      new  returning   lapsed  top10   gini\n",
+                   "log,period,active,new,returning,lapsed,top10_share,gini\r\n"}}) {
+    SCOPED_TRACE(table);
+    const std::string option = std::string("--table=") + table;
+    EXPECT_THAT(RunCommand({option, kWorked}).Out, ::testing::StartsWith(text));
+    EXPECT_THAT(RunCommand({option, "--format=csv", kWorked}).Out, ::testing::StartsWith(csv));
+    const Result json = RunCommand({option, "--format=json", kWorked});
+    EXPECT_EQ(json.Status, kExitReport);
+    for (const std::string& line : LinesOf(json.Out)) {
+      EXPECT_THAT(line, ::testing::StartsWith("{\"log\":\"" + kWorked + "\","));
+    }
+  }
+  const Result activity = RunCommand({"--table=activity", "--by=month", kWorked, kSample});
+  EXPECT_EQ(activity.Status, kExitReport);
+  EXPECT_THAT(activity.Out, ::testing::StartsWith("==> " + kWorked + " <==\nperiod     active"));
+  EXPECT_THAT(activity.Out, HasSubstr("\n\n==> " + kSample + " <==\nperiod     active"));
+  EXPECT_EQ(activity.Out.find("period     active", activity.Out.find(kSample)),
+            activity.Out.rfind("period     active"));
+  // Every row is a month's.
+  const std::string one = RunCommand({"--table=activity", "--by=month", kWorked}).Out;
+  const std::vector<std::string> lines = LinesOf(one);
+  ASSERT_GE(lines.size(), 2U);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_THAT(lines[i], ::testing::MatchesRegex("(19|20)[0-9][0-9]-[01][0-9] .*")) << lines[i];
+  }
+  EXPECT_THAT(RunCommand({"--table=activity", "--sjis", kWorked}).Out,
+              ::testing::StartsWith("period     active      new  returning   lapsed  top10   gini\r\n---"));
+}
+
 TEST(ReportCommandTest, RangesAndTop) {
   const Result none = RunCommand({"--since=2001", kWorked});
   EXPECT_EQ(none.Status, kExitNoMessages);

@@ -17,6 +17,7 @@
 #include "export/html_export.hpp"
 #include "export/json_export.hpp"
 #include "export/message_listing.hpp"
+#include "export/people_tables.hpp"
 #include "export/result_view.hpp"
 #include "encoding/utf8.hpp"
 #include "io/byte_sink.hpp"
@@ -121,7 +122,7 @@ TEST(JsonExportTest, OneCompactLineWithTheFixedFieldNames) {
   EXPECT_EQ(json["encoding"], "shift-jis");
   EXPECT_EQ(json["users"][1], Json::parse(R"({"rank": 1, "user_id": "AAA00001",
       "handle": "みかん", "chars": 1200, "posts": 4, "post_rank": 1, "average": 300,
-      "average_rank": 2})"));
+      "average_rank": 2, "topics_started": 0, "replies": 0})"));
   EXPECT_EQ(json["sysop_deleted"], 1);
   EXPECT_EQ(json["totals"], Json::parse(R"({"users": 4, "chars": 3295, "posts": 13, "average": 253})"));
   EXPECT_EQ(json["longest"], Json::parse(R"({"number": 123, "year": 97, "month": 5, "day": 3,
@@ -198,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::CaseName{});
 
 TEST(CsvExportTest, HeaderAndOneRowPerUserWithCrLf) {
-  EXPECT_EQ(CsvHeader(), "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank\r\n");
+  EXPECT_EQ(CsvHeader(), "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank,topics_started,replies\r\n");
   const std::string rows = CsvRows(ViewOfLog(kWorked));
-  EXPECT_EQ(rows, kWorked + ",1,BBB00002,NEKO-san,1200,3,3,400,1\r\n" + kWorked +
-                      ",1,AAA00001,みかん,1200,4,1,300,2\r\n" + kWorked +
-                      ",3,CCC00003,ゆきだるま,800,4,1,200,3\r\n" + kWorked +
-                      ",4,DDD00004,Kappa,95,1,4,95,4\r\n");
+  EXPECT_EQ(rows, kWorked + ",1,BBB00002,NEKO-san,1200,3,3,400,1,0,0\r\n" + kWorked +
+                      ",1,AAA00001,みかん,1200,4,1,300,2,0,0\r\n" + kWorked +
+                      ",3,CCC00003,ゆきだるま,800,4,1,200,3,0,0\r\n" + kWorked +
+                      ",4,DDD00004,Kappa,95,1,4,95,4,0,0\r\n");
   EXPECT_EQ(MessageCsvHeader(),
             "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status\r\n");
   EXPECT_THAT(MessageCsvRows(ViewOfLog(kHostile)),
@@ -413,9 +414,10 @@ TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
   EXPECT_EQ(Count(leaders, "<tr><th scope=\"row\">"), 3U);
   // By characters BBB leads, by posts AAA; ranks as the year's ranking has them.
   EXPECT_THAT(leaders, HasSubstr("<tr><th scope=\"row\">1995</th><td><ol><li value=\"1\" title=\"BBB00002\">"
-                                 "b&quot;&#39;&amp; <span class=\"figure\">999"));
-  EXPECT_THAT(leaders, HasSubstr("</ol></td><td><ol><li value=\"1\" title=\"AAA00001\">&lt;img src=x&gt; "));
-  // A blank handle shows the User-ID.
+                                 "b&quot;&#39;&amp; <span class=\"id\">BBB00002</span> <span class=\"figure\">999"));
+  EXPECT_THAT(leaders, HasSubstr("</ol></td><td><ol><li value=\"1\" title=\"AAA00001\">&lt;img src=x&gt; "
+                                 "<span class=\"id\">AAA00001</span> "));
+  // A blank handle shows the User-ID alone.
   EXPECT_THAT(leaders, HasSubstr("title=\"CCC00003\">CCC00003 "));
 
   // The bump chart. Three leaders: AAA and BBB in every year, CCC only in the last.
@@ -424,8 +426,9 @@ TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
   ASSERT_THAT(movement, HasSubstr("<polyline"));
   EXPECT_EQ(Count(movement, "<polyline"), 2U);
   EXPECT_EQ(Count(movement, "<circle"), 7U);
-  EXPECT_THAT(movement, HasSubstr("&lt;img src=x&gt; 1996: 2\xE4\xBD\x8D</title>"));  // 2位
-  EXPECT_THAT(movement, HasSubstr(">1. &lt;img src=x&gt;</text>"));
+  EXPECT_THAT(movement, HasSubstr("&lt;img src=x&gt; (AAA00001) 1996: 2\xE4\xBD\x8D</title>"));  // 2位
+  EXPECT_THAT(movement, HasSubstr(">1. &lt;img src=x&gt; <tspan class=\"id\">AAA00001</tspan></text>"));
+  EXPECT_THAT(movement, HasSubstr(">3. CCC00003</text>"));
   EXPECT_THAT(page, Not(HasSubstr("<img")));
 
   // The logs of the archive, in a closed list.
@@ -613,6 +616,223 @@ TEST(HtmlExportTest, PeriodsGetSectionsAnIndexAndTheirTopRows) {
   EXPECT_THAT(page, HasSubstr("<h2>\xE4\xB8\x8D\xE6\x98\x8E</h2>"));  // 不明
   EXPECT_EQ(Count(page, "<tr data-order"), 6U);  // two of three in each period
   EXPECT_EQ(Count(page, "<table class=\"leaders\">"), 1U);
+}
+
+// ---------------------------------------------------------------------------
+// The people tables, from a view built by hand: two users, one with two
+// handles; two topics, one without a real date; the activity of a period.
+// Hostile text among them: a formula, markup.
+
+ResultView PeopleView(bool period) {
+  ResultView view;
+  view.Log = "forum.log";
+  if (period) view.Of = Period::Year(1997);
+  view.Users = {User("AAA00001", testing::Sjis("みかん"), 1, 2), User("BBB00002", "=1+2", 2, 1)};
+  view.Users[0].TopicsStarted = 1;
+  view.Users[0].Replies = 2;
+  view.Users[1].TopicsStarted = 1;
+  view.Handles = {
+      HandleRow{"AAA00001",
+                {HandleUse{testing::Sjis("みかん"), 3, RealDate{1997, 5, 1}, RealDate{1997, 5, 3}},
+                 HandleUse{"mikan", 1, RealDate{1997, 6, 1}, RealDate{1997, 6, 1}}}},
+      HandleRow{"BBB00002", {HandleUse{"=1+2", 2, std::nullopt, std::nullopt}}}};
+  view.Topics = {TopicRow{testing::Sjis("はじめまして"), "AAA00001", testing::Sjis("みかん"), 3, 2, 1200,
+                          RealDate{1997, 5, 1}, RealDate{1997, 6, 1}},
+                 TopicRow{"</td><script>", "BBB00002", "=1+2", 1, 1, 12, std::nullopt, std::nullopt}};
+  view.Activity = ActivityRow{.Active = 2, .New = 1, .Returning = 1, .Lapsed = 3, .Top10Share = 0.125, .Gini = 1.0 / 3};
+  return view;
+}
+
+enum class Form : std::uint8_t { kText, kJson, kCsv, kCsvSjis };
+
+// What one format prints of one table of a view; the text's lines decoded
+// to UTF-8, for reading here.
+std::string Printed(const ResultView& view, Table table, Form form) {
+  switch (form) {
+    case Form::kText: {
+      StringLines lines;
+      switch (table) {
+        case Table::kUsers: break;
+        case Table::kHandles: WriteHandlesTable(view, lines); break;
+        case Table::kTopics: WriteTopicsTable(view, lines); break;
+        case Table::kActivity:
+          WriteActivityHead(lines);
+          WriteActivityRow(view, lines);
+          break;
+      }
+      std::string text;
+      for (const std::string& line : lines.lines()) text += testing::Utf8(line) + "\n";
+      return text;
+    }
+    case Form::kJson: return TableJsonLines(view, table);
+    case Form::kCsv:
+    case Form::kCsvSjis: {
+      const CsvForm csv{.Periods = view.Of.has_value(), .ShiftJis = form == Form::kCsvSjis};
+      return TableCsvHeader(table, csv) + TableCsvRows(view, table, csv);
+    }
+  }
+  return {};
+}
+
+struct TableCase {
+  std::string Name;
+  Table Shown;
+  Form In;
+  bool Period;
+  std::string Expected;
+};
+
+class PeopleTableTest : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(PeopleTableTest, PrintsTheRowsOfItsTable) {
+  const TableCase& c = GetParam();
+  EXPECT_EQ(Printed(PeopleView(c.Period), c.Shown, c.In), c.In == Form::kCsvSjis ? testing::Sjis(c.Expected) : c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PeopleTableTest,
+    ::testing::Values(
+        TableCase{"HandlesText", Table::kHandles, Form::kText, false,
+                  "user_id   handle              posts  first       last\n"
+                  "-----------------------------------------------------\n"
+                  "AAA00001  みかん                  3  1997-05-01  1997-05-03\n"
+                  "          mikan                   1  1997-06-01  1997-06-01\n"
+                  "BBB00002  =1+2                    2\n"},
+        TableCase{"HandlesJson", Table::kHandles, Form::kJson, true,
+                  R"({"period":"1997","log":"forum.log","user_id":"AAA00001","handles":[)"
+                  R"({"handle":"みかん","posts":3,"first":"1997-05-01","last":"1997-05-03"},)"
+                  R"({"handle":"mikan","posts":1,"first":"1997-06-01","last":"1997-06-01"}]})" "\n"
+                  R"({"period":"1997","log":"forum.log","user_id":"BBB00002","handles":[)"
+                  R"({"handle":"=1+2","posts":2,"first":"","last":""}]})" "\n"},
+        TableCase{"HandlesCsv", Table::kHandles, Form::kCsv, false,
+                  "log,user_id,handle,posts,first,last\r\n"
+                  "forum.log,AAA00001,みかん,3,1997-05-01,1997-05-03\r\n"
+                  "forum.log,AAA00001,mikan,1,1997-06-01,1997-06-01\r\n"
+                  "forum.log,BBB00002,\"'=1+2\",2,,\r\n"},
+        TableCase{"HandlesCsvSjisByPeriod", Table::kHandles, Form::kCsvSjis, true,
+                  "log,period,user_id,handle,posts,first,last\r\n"
+                  "forum.log,1997,AAA00001,みかん,3,1997-05-01,1997-05-03\r\n"
+                  "forum.log,1997,AAA00001,mikan,1,1997-06-01,1997-06-01\r\n"
+                  "forum.log,1997,BBB00002,\"'=1+2\",2,,\r\n"},
+        TableCase{"TopicsText", Table::kTopics, Form::kText, false,
+                  "  posts   users      chars  first       last        starter   handle            topic\n"
+                  "-------------------------------------------------------------------------------------\n"
+                  "      3       2       1200  1997-05-01  1997-06-01  AAA00001  みかん            はじめまして\n"
+                  "      1       1         12                          BBB00002  =1+2              </td><script>\n"},
+        TableCase{"TopicsJson", Table::kTopics, Form::kJson, false,
+                  R"({"log":"forum.log","topic":"はじめまして","starter_user_id":"AAA00001",)"
+                  R"("starter_handle":"みかん","posts":3,"participants":2,"chars":1200,)"
+                  R"("first":"1997-05-01","last":"1997-06-01"})" "\n"
+                  R"({"log":"forum.log","topic":"</td><script>","starter_user_id":"BBB00002",)"
+                  R"("starter_handle":"=1+2","posts":1,"participants":1,"chars":12,"first":"","last":""})" "\n"},
+        TableCase{"TopicsCsv", Table::kTopics, Form::kCsv, true,
+                  "log,period,topic,starter_user_id,starter_handle,posts,participants,chars,first,last\r\n"
+                  "forum.log,1997,はじめまして,AAA00001,みかん,3,2,1200,1997-05-01,1997-06-01\r\n"
+                  "forum.log,1997,</td><script>,BBB00002,\"'=1+2\",1,1,12,,\r\n"},
+        TableCase{"ActivityTextOfASpan", Table::kActivity, Form::kText, false,
+                  "period     active      new  returning   lapsed  top10   gini\n"
+                  "------------------------------------------------------------\n"
+                  "-               2        1          1        3  0.125  0.333\n"},
+        TableCase{"ActivityTextOfAPeriod", Table::kActivity, Form::kText, true,
+                  "period     active      new  returning   lapsed  top10   gini\n"
+                  "------------------------------------------------------------\n"
+                  "1997            2        1          1        3  0.125  0.333\n"},
+        TableCase{"ActivityJsonOfASpan", Table::kActivity, Form::kJson, false,
+                  R"({"log":"forum.log","active":2,"new":1,"returning":1,"lapsed":3,"top10_share":0.125,"gini":0.333})" "\n"},
+        TableCase{"ActivityJsonOfAPeriod", Table::kActivity, Form::kJson, true,
+                  R"({"period":"1997","log":"forum.log","active":2,"new":1,"returning":1,"lapsed":3,)"
+                  R"("top10_share":0.125,"gini":0.333})" "\n"},
+        TableCase{"ActivityCsvOfASpan", Table::kActivity, Form::kCsv, false,
+                  "log,period,active,new,returning,lapsed,top10_share,gini\r\n"
+                  "forum.log,,2,1,1,3,0.125,0.333\r\n"},
+        TableCase{"ActivityCsvOfAPeriod", Table::kActivity, Form::kCsv, true,
+                  "log,period,active,new,returning,lapsed,top10_share,gini\r\n"
+                  "forum.log,1997,2,1,1,3,0.125,0.333\r\n"},
+        TableCase{"UsersCsvGainTopicsAndReplies", Table::kUsers, Form::kCsv, false,
+                  "log,rank,user_id,handle,chars,posts,post_rank,average,average_rank,topics_started,replies\r\n"
+                  "forum.log,1,AAA00001,みかん,999,98,2,0,0,1,2\r\n"
+                  "forum.log,2,BBB00002,\"'=1+2\",998,99,1,0,0,1,0\r\n"}),
+    testing::CaseName{});
+
+// The page's people: a card for each leader with its handles and months,
+// the first 50 topics, and who came and went each year and over the whole
+// span, with the chart of the new and the returning. Log text stays inert;
+// what the page keeps of the view gives the same page.
+TEST(HtmlExportTest, CardsTopicsAndWhoCameAndWent) {
+  ResultView whole = ThreeYears();
+  whole.Handles = {
+      HandleRow{"AAA00001", {HandleUse{"<img src=x>", 3, RealDate{1995, 1, 1}, RealDate{1996, 2, 1}},
+                             HandleUse{testing::Sjis("みかん"), 1, RealDate{1997, 12, 31}, RealDate{1997, 12, 31}}}},
+      HandleRow{"BBB00002", {HandleUse{"b\"'&", 2, std::nullopt, std::nullopt}}},
+      HandleRow{"CCC00003", {}}};
+  whole.CardMonths = {{MonthPosts{Period::Month(1995, 1), 2}, MonthPosts{Period::Month(1997, 12), 1}},
+                      {MonthPosts{Period::Month(1996, 3), 5}},
+                      {}};
+  for (int i = 0; i < 60; ++i) {
+    whole.Topics.push_back(TopicRow{i == 0 ? "</td><script>alert(1)</script>" : "topic " + std::to_string(i),
+                                    "AAA00001", "<img src=x>", 100 - i, 2, 1000, RealDate{1995, 1, 1}, std::nullopt});
+  }
+  const std::int64_t counts[3][2] = {{5, 0}, {2, 4}, {1, 5}};
+  for (std::size_t y = 0; y < whole.Years.size(); ++y) {
+    whole.Years[y].Activity = ActivityRow{.Active = counts[y][0] + counts[y][1], .New = counts[y][0],
+                                          .Returning = counts[y][1], .Lapsed = 1, .Top10Share = 0.5, .Gini = 0.25};
+  }
+  whole.Activity = ActivityRow{.Active = 8, .New = 8, .Returning = 0, .Lapsed = 0, .Top10Share = 0.375, .Gini = 0.5};
+  const std::string page = HtmlPage({&whole, 1});
+  EXPECT_THAT(page, Not(HasSubstr("<img")));
+  EXPECT_THAT(page, Not(HasSubstr("<script>alert")));
+  EXPECT_EQ(ValidUtf8(page), page);
+
+  // A card per leader, their handles with their days, their months.
+  const std::string_view cards = Between(page, "<div class=\"cards\">", "</div>\n</div>\n");
+  EXPECT_EQ(Count(cards, "<div class=\"card\">"), 3U);
+  EXPECT_THAT(cards, HasSubstr("<h4>1. &lt;img src=x&gt; <span class=\"id\">AAA00001</span></h4>"));
+  EXPECT_THAT(cards, HasSubstr("<h4>3. CCC00003</h4>"));
+  EXPECT_THAT(cards, HasSubstr("<tr><td>&lt;img src=x&gt;</td><td class=\"n\">3</td><td>1995-01-01</td><td>1996-02-01</td></tr>"));
+  EXPECT_THAT(cards, HasSubstr("<tr><td>\xE3\x81\xBF\xE3\x81\x8B\xE3\x82\x93</td>"));  // みかん
+  EXPECT_THAT(cards, HasSubstr("<tr><td>b&quot;&#39;&amp;</td><td class=\"n\">2</td><td></td><td></td></tr>"));
+  EXPECT_EQ(Count(cards, "<table class=\"handles\">"), 2U);  // none for a user without handles
+  EXPECT_EQ(Count(cards, "<rect class=\"bar\""), 3U);
+  EXPECT_THAT(cards, HasSubstr("<title>1997-12: 1\xE4\xBB\xB6</title>"));  // 件
+  // The months from the first to the last: 36 slots of 320 / 36 units.
+  EXPECT_THAT(cards, HasSubstr(">1995-01</text>"));
+  EXPECT_THAT(cards, HasSubstr(">1997-12</text>"));
+
+  // The first 50 topics.
+  const std::string_view topics = Between(page, "<table class=\"topics\">", "</table>");
+  EXPECT_EQ(Count(topics, "<tr><td class=\"topic\">"), 50U);
+  EXPECT_THAT(topics, HasSubstr("&lt;/td&gt;&lt;script&gt;alert(1)&lt;/script&gt;</td><td>&lt;img src=x&gt; "
+                                "<span class=\"id\">AAA00001</span></td><td class=\"n\">100</td>"));
+  EXPECT_THAT(topics, HasSubstr(">topic 49</td>"));
+  EXPECT_THAT(topics, Not(HasSubstr(">topic 50</td>")));
+
+  // Each year and the whole span; the chart stacks the new under the returning.
+  const std::string_view people = Between(page, "<table class=\"people\">", "</table>");
+  EXPECT_THAT(people, HasSubstr("<tr><th scope=\"row\">1996</th><td class=\"n\">6</td><td class=\"n\">2</td>"
+                                "<td class=\"n\">4</td><td class=\"n\">1</td><td class=\"n\">0.500</td>"
+                                "<td class=\"n\">0.250</td></tr>"));
+  EXPECT_THAT(people, HasSubstr("\xE5\x85\xA8\xE6\x9C\x9F\xE9\x96\x93</th><td class=\"n\">8</td>"));  // 全期間
+  const std::string_view chart = Between(page, "<figcaption>\xE6\x96\xB0\xE8\xA6\x8F\xE3\x81\xA8", "</svg>");  // 新規と
+  EXPECT_EQ(Count(chart, "<rect class=\"new\" x=\"") - 1, 3U);        // the legend's besides
+  EXPECT_EQ(Count(chart, "<rect class=\"returning\" x=\"") - 1, 2U);  // 1995 has none
+  EXPECT_THAT(chart, HasSubstr("<title>1996: \xE7\xB6\x99\xE7\xB6\x9A 4\xE4\xBA\xBA</title>"));  // 継続 4人
+
+  // What the page keeps of the view gives it whole.
+  ResultView kept = whole;
+  kept.Handles.push_back(HandleRow{"ZZZ00009", {HandleUse{"z", 1, std::nullopt, std::nullopt}}});
+  KeepWhatThePageShows(kept);
+  EXPECT_EQ(kept.Topics.size(), kPageTopics);
+  EXPECT_EQ(kept.Handles.size(), 3U);
+  EXPECT_EQ(HtmlPage({&kept, 1}), page);
+}
+
+// Without the people counted the page has none of their sections.
+TEST(HtmlExportTest, NoPeopleSectionsWhenNotCounted) {
+  const ResultView whole = ThreeYears();
+  const std::string page = HtmlPage({&whole, 1});
+  for (const std::string_view what : {"<div class=\"cards\">", "<table class=\"topics\">", "<table class=\"people\">"}) {
+    EXPECT_THAT(page, Not(HasSubstr(what)));
+  }
 }
 
 struct Utf8Case {

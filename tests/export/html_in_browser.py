@@ -27,7 +27,7 @@ SKIP = 77
 OURS = {"html", "head", "meta", "title", "style", "body", "header", "p", "nav", "ol", "ul", "li", "a",
         "h1", "h2", "h3", "section", "div", "span", "details", "summary", "table", "colgroup", "col",
         "thead", "tbody", "tr", "th", "td", "dl", "dt", "dd", "figure", "figcaption", "svg",
-        "rect", "text", "line", "polyline", "circle", "script", "pre"}
+        "rect", "text", "tspan", "line", "polyline", "circle", "script", "pre", "h4"}
 MARKS = {"rect", "line", "polyline", "circle", "path"}
 
 # Measures the page in frames of a phone's width and of a laptop's screen.

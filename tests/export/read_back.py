@@ -96,11 +96,29 @@ def main():
         rows = list(csv.reader(io.StringIO(run(program, "--format=csv", log).decode("utf-8"),
                                            newline="")))
         check(rows[0] == ["log", "rank", "user_id", "handle", "chars", "posts", "post_rank",
-                          "average", "average_rank"], f"{log}: CSV header")
-        csv_users = [[int(r[1]), text_cell(r[2]), text_cell(r[3])] + [int(x) for x in r[4:]]
+                          "average", "average_rank", "topics_started", "replies"], f"{log}: CSV header")
+        csv_users = [[int(r[1]), text_cell(r[2]), text_cell(r[3])] + [int(x) for x in r[4:9]]
                      for r in rows[1:]]
+        (jq_topics,) = jq(program, log, "[.users[] | [.topics_started, .replies]]")
+        check(jq_topics == [[int(x) for x in r[9:]] for r in rows[1:]], f"{log}: topics started and replies")
         check(all(text_cell(r[0]) == log for r in rows[1:]), f"{log}: CSV log names")
         check(csv_users == users, f"{log}: CSV users {csv_users} != text {users}")
+
+        # The people tables, as JSON Lines and as CSV: the same rows.
+        for table in ("handles", "topics", "activity"):
+            objects = [json.loads(line) for line in
+                       run(program, "--format=json", "--table=" + table, log).decode("utf-8").splitlines()]
+            if table == "handles":
+                objects = [dict(log=o["log"], user_id=o["user_id"], **h) for o in objects for h in o["handles"]]
+            if table == "activity":
+                # The whole span's row has no period in JSON, an empty one in CSV.
+                objects = [dict(o, period=o.get("period", "")) for o in objects]
+            table_rows = list(csv.DictReader(io.StringIO(
+                run(program, "--format=csv", "--table=" + table, log).decode("utf-8"), newline="")))
+            as_text = [{k: text_cell(str(v) if not isinstance(v, float) else f"{v:.3f}") for k, v in o.items()}
+                       for o in objects]
+            check(as_text == [{k: text_cell(v) for k, v in r.items()} for r in table_rows],
+                  f"{log}: {table} JSON {as_text} != CSV {table_rows}")
 
         # The audit, as JSON Lines and as CSV: the same records, adding up to
         # the report's totals.
