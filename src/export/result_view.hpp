@@ -144,6 +144,13 @@ struct ResultView {
   std::optional<ActivityRow> Activity;
   std::vector<std::vector<MonthPosts>> CardMonths;
 
+  // How trustworthy the capture is: the message numbers its log skipped
+  // (of a merged archive, the sum, and each log's in the order of Logs),
+  // and the months between its first and last real date without a message.
+  std::int64_t SkippedNumbers = 0;
+  std::vector<std::int64_t> SkippedByLog;
+  std::vector<Period> MissingMonths;
+
   // For the page: the ranked view of each year and of each month with a
   // message, in time order, the unknown period last; no messages and no
   // post times in them, and with ViewParts::OfPeriods only the users the
@@ -188,6 +195,10 @@ struct ResultSource {
   MessageFilter Only;
   // The page's rankings per year and per month, when they were counted.
   const HistoryTally* History = nullptr;
+  // ResultView::SkippedNumbers, SkippedByLog and MissingMonths.
+  std::int64_t SkippedNumbers = 0;
+  std::span<const std::int64_t> SkippedByLog;
+  std::span<const Period> MissingMonths;
 };
 
 // The source of one log's whole tally, ranked, named `log`: in the encoding

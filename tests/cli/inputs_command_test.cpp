@@ -118,7 +118,9 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
                           "==> " + years + ":1997.lzh:b.log <==",
                           "==> " + years + ":1998.lzh:01月.log <==",
                           "==> " + Made("junk.zip") + ":a.log <=="}));
-  EXPECT_EQ(one.Err, "zunkaro-report: " + Made("junk.zip") + ":readme.doc: Cannot find messages.\n");
+  // junk.zip's a.log is a piece of years.zip's logs, counted twice.
+  EXPECT_EQ(one.Err, "zunkaro-report: " + Made("junk.zip") + ":readme.doc: Cannot find messages.\n"
+                     "zunkaro-report: 5 messages in 1 log repeat earlier ones; --unique counts each once\n");
   const Result many = RunWith({"-j4", Made("years.zip"), Made("junk.zip")});
   EXPECT_EQ(many.Out, one.Out);
   EXPECT_EQ(many.Err, one.Err);

@@ -45,6 +45,21 @@ std::string WorkedReportUtf8() {
   return utf8;
 }
 
+// A report without the figures of how whole its capture is: JSON's
+// "skipped_numbers" and what follows it, the page's skipped numbers and
+// months without a message.
+std::string WithoutCaptureFigures(std::string out) {
+  for (std::size_t at = 0; (at = out.find(",\"skipped_numbers\":", at)) != std::string::npos;) {
+    out.erase(at, out.find("}\n", at) - at);
+  }
+  const std::string page = "<dt>\xE6\xAC\xA0\xE7\x95\xAA</dt>";  // 欠番
+  for (std::size_t at = 0; (at = out.find(page, at)) != std::string::npos;) {
+    const std::size_t months = out.find("</dd>\n", out.find("</dd>\n", at) + 1);
+    out.erase(at, months + 6 - at);
+  }
+  return out;
+}
+
 TEST(ReportCommandTest, PrintsUtf8ReportForATerminal) {
   const Result r = RunCommand({kWorked});
   EXPECT_EQ(r.Status, kExitReport);
@@ -222,7 +237,7 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   const Result merged = RunCommand({"--merge", kWorked, kSample, kWorked});
   EXPECT_EQ(merged.Status, kExitReport);
   EXPECT_EQ(merged.Out, RunCommand({both.path().string()}).Out);
-  EXPECT_EQ(merged.Err, "");
+  EXPECT_EQ(merged.Err, "zunkaro-report: 14 messages in 1 log repeat earlier ones; --unique counts each once\n");
 
   // In every format: the figures and charts of the concatenation, under the
   // names of the logs merged.
@@ -245,7 +260,10 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
       out.replace(at, names.size(), both.path().string());
     }
-    EXPECT_EQ(out, RunCommand({format, both.path().string()}).Out) << format;
+    // How whole the capture is differs: numbers skipped between the logs
+    // are not skipped within any.
+    EXPECT_EQ(WithoutCaptureFigures(out), WithoutCaptureFigures(RunCommand({format, both.path().string()}).Out))
+        << format;
   }
   EXPECT_EQ(RunCommand({"--merge", "--messages", kWorked}).Status, kExitFailure);
 
@@ -355,7 +373,8 @@ TEST(ReportCommandTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
           text += (text.empty() ? "==> " : "\n==> ") + label + " <==\n" + RunCommand({path}).Out;
           sjis += (sjis.empty() ? "==> " : "\r\n==> ") + period.Label() + " <==\r\n" +
                   RunCommand({"--sjis", path}).Out;
-          const std::string object = RunCommand({"--format=json", path}).Out;
+          // A period's line has no figures of the whole capture.
+          const std::string object = WithoutCaptureFigures(RunCommand({"--format=json", path}).Out);
           const std::string logField = "{\"log\":\"" + path + "\"";
           ASSERT_TRUE(object.starts_with(logField));
           json += "{\"period\":\"" + name + "\",\"log\":\"" + whole.path().string() + "\"" +

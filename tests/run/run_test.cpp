@@ -71,7 +71,8 @@ RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = fa
                  .History = HistoryPlan{},
                  .Merge = merge,
                  .Messages = KeepMessages::kNo,
-                 .Threads = threads};
+                 .Threads = threads,
+                 .Unique = false};
 }
 
 TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
