@@ -664,6 +664,82 @@ TEST(ReportCommandTest, VerboseTellsWhatWasFound) {
   EXPECT_THAT(r.Err, HasSubstr(prefix + "lines outside any message: 3\n"));
 }
 
+// Two captures of one forum: numbers skipped and months without a message
+// in each, a message the first holds twice, and the second beginning with
+// the first's last message.
+struct Captures {
+  static std::string Message(int number, int month) {
+    testing::LogBuilder log;
+    log.LongHeader(number, number % 2 == 0 ? "AAA00001" : "BBB00002", "h", "t",
+                   testing::Date{97, month, 10, 12, 0})
+        .BodyOfChars(number)
+        .Separator();
+    return log.Bytes();
+  }
+  TempFile First{Message(1, 1) + Message(2, 1) + Message(5, 4) + Message(2, 1), "first.log"};
+  TempFile Second{Message(5, 4) + Message(10, 6) + Message(20, 6), "second.log"};
+  TempFile Once{Message(1, 1) + Message(2, 1) + Message(5, 4), "once.log"};
+};
+
+TEST(ReportCommandTest, RepeatsAreSaidAndUniqueCountsThemOnce) {
+  const Captures logs;
+  const std::string first = logs.First.path().string();
+  const std::string second = logs.Second.path().string();
+  // Within one log: said at the end, and the report stays as it is.
+  Result r = RunCommand({first});
+  EXPECT_EQ(r.Status, kExitReport);
+  EXPECT_EQ(r.Err, "zunkaro-report: 1 message in 1 log repeats an earlier one; --unique counts each once\n");
+  const Result unique = RunCommand({"--unique", first});
+  EXPECT_EQ(unique.Out, RunCommand({logs.Once.path().string()}).Out);
+  EXPECT_NE(unique.Out, r.Out);
+  EXPECT_EQ(unique.Err, "zunkaro-report: 1 message in 1 log repeats an earlier one; each is counted once\n");
+
+  // Across logs, in the order told; -v names each log's.
+  r = RunCommand({"-v", "--merge", first, second});
+  EXPECT_EQ(r.Status, kExitReport);
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: " + first + ": 1 message repeats an earlier one\n"));
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: " + second + ": 1 message repeats an earlier one\n"));
+  EXPECT_TRUE(r.Err.ends_with("zunkaro-report: 2 messages in 2 logs repeat earlier ones; --unique counts each once\n"))
+      << r.Err;
+}
+
+// The numbers each log skips, and the months between the first and the
+// last date without a message: -v, JSON and the page.
+TEST(ReportCommandTest, SkippedNumbersAndMissingMonthsAreTold) {
+  const Captures logs;
+  const std::string first = logs.First.path().string();
+  const std::string second = logs.Second.path().string();
+  Result r = RunCommand({"-v", first});
+  EXPECT_THAT(r.Err, HasSubstr(first + ": message numbers skipped: 2\n"));
+  r = RunCommand({"--format=json", first});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":2}\n"));
+
+  // Merged: the total, each log's in the order of "logs", and the months.
+  r = RunCommand({"--format=json", "--merge", first, second});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":15,\"skipped_numbers_by_log\":[2,13],"
+                               "\"missing_months\":[\"1997-02\",\"1997-03\",\"1997-05\"]}\n"));
+  r = RunCommand({"-v", "--merge", first, second});
+  EXPECT_THAT(r.Err, HasSubstr(second + ": message numbers skipped: 13\n"));
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: message numbers skipped: 15\n"));
+  r = RunCommand({"--format=html", "--merge", first, second});
+  EXPECT_THAT(r.Out, HasSubstr("<dt>\xE6\xAC\xA0\xE7\x95\xAA</dt><dd>15</dd>\n"));  // 欠番
+  EXPECT_THAT(r.Out, HasSubstr("</dt><dd>1997-02, 1997-03, 1997-05</dd>\n"));
+  EXPECT_THAT(r.Out, HasSubstr(second + " (\xE6\xAC\xA0\xE7\x95\xAA 13)</li>"));
+
+  // With --unique, the first log without its repeat, the second what it
+  // adds: 10 and 20.
+  r = RunCommand({"--format=json", "--merge", "--unique", first, second});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":11,\"skipped_numbers_by_log\":[2,9],"));
+
+  // A log without a real date has no month missing.
+  testing::LogBuilder undated;
+  undated.LongHeader(1, "AAA00001", "h", "t", testing::Date{97, 13, 1, 0, 0}).Body("x").Separator();
+  undated.LongHeader(2, "AAA00001", "h", "t", testing::Date{99, 2, 30, 0, 0}).Body("x").Separator();
+  const TempFile none(undated.Bytes(), "undated.log");
+  r = RunCommand({"--format=json", "--merge", none.path().string()});
+  EXPECT_THAT(r.Out, HasSubstr("\"missing_months\":[]}"));
+}
+
 TEST(ReportCommandTest, NearMissHeadersWarnWithoutChangingTheReport) {
   std::string bytes = ReadFileBytes(kSample);
   const std::string header = "002/004   ";
