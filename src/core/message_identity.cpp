@@ -65,7 +65,7 @@ bool IdentitySet::Insert(std::uint64_t identity) {
     // The empty slot's mark, kept beside the table.
     return !std::exchange(hasZero_, true);
   }
-  if ((size_ + 1) * 2 > slots_.size()) {
+  if ((size_ + 1) * 4 > slots_.size() * 3) {
     Grow();
   }
   const std::size_t mask = slots_.size() - 1;

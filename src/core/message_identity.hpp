@@ -29,8 +29,11 @@ namespace zunkaro {
                                             std::string_view title) noexcept;
 
 // A set of 64-bit identities, growing: open addressing with linear probing
-// in a power-of-two table at most half full, so that 8 to 16 bytes hold a
-// message. Zero is the empty slot's mark; the identity 0 is kept aside.
+// in a power-of-two table at most three quarters full, so that 11 to 21
+// bytes hold a message (an array of them would take 8, and no look-up).
+// With well-mixed values a look-up reads about 8 slots at that fill, one or
+// two cache lines, and far fewer below it. Zero is the empty slot's mark;
+// the identity 0 is kept aside.
 class IdentitySet {
  public:
   // Adds `identity`; false when it was there already.
