@@ -260,8 +260,7 @@ class Teller {
   // again without them, and renders it anew. Releases the identities.
   void FindRepeats(LogResult& log) {
     const RunPlan& plan = run_.Plan;
-    const std::vector<std::uint64_t> identities = std::move(log.Tally.Identities);
-    log.Tally.Identities = {};
+    const std::vector<std::uint64_t> identities = std::exchange(log.Tally.Identities, {});
     std::vector<bool> leftOut;
     for (std::size_t slot = 0; slot < identities.size(); ++slot) {
       if (seen_.Insert(identities[slot])) {
@@ -325,7 +324,7 @@ class Walker {
       if (run_.Plan.Unique) {
         std::vector<std::string> distinct = names;
         std::ranges::sort(distinct);
-        given = static_cast<std::size_t>(std::ranges::unique(distinct).begin() - distinct.begin());
+        given = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
       }
       const bool asNamed = item->StandardInput || (given == 1 && item->Name == names.front());
       run_.Named = given > 1 || !asNamed;

@@ -14,7 +14,12 @@
 // - the calling thread, one of those N, takes the results in order and
 //   tells them to the events, and the progress about ten times a second;
 //   while the result it must tell next is not done, it analyses a log
-//   itself rather than sleep.
+//   itself rather than sleep. As it takes each log, it checks the log's
+//   message identities against those of every log told before (one set
+//   for the run), so that a repeated message's first appearance is the
+//   one in the order of the logs, whichever thread read it; with
+//   RunPlan::Unique a log that repeats any is tallied again without them
+//   (from its messages, kept while it is in flight) and rendered anew.
 // Every thread is made once per run. With N = 1 it all happens on the
 // calling thread, one log after the other. Either way the events are the
 // same, in the same order: the output of -jN is that of -j1.
