@@ -198,7 +198,8 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
                                                    .History = WindowPlan(),
                                                    .Merge = true,
                                                    .Messages = KeepMessages::kNo,
-                                                   .Threads = WindowThreads()});
+                                                   .Threads = WindowThreads(),
+                                                   .Unique = false});
   reading_ = true;
   const ui::Finished finished = [&] {
     const struct Done {

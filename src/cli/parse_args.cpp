@@ -36,6 +36,8 @@ constexpr std::string_view kHelp =
     "  -o, --output=FILE    write to FILE instead of standard output; FILE is\n"
     "                         replaced only once everything is written\n"
     "      --merge          one report over all the logs, as one forum\n"
+    "      --unique         count a message that several logs (or one) hold\n"
+    "                         again only once, where it first appears\n"
     "  -j, --jobs=N         analyse the logs on N threads (default: one per\n"
     "                         processor)\n"
     "      --by=PERIOD      one report per year or month: PERIOD is year or month\n"
@@ -142,6 +144,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_flag("--sjis", options.ShiftJis);
   app.add_flag("--messages", options.Messages);
   app.add_flag("--merge", options.Merge);
+  app.add_flag("--unique", options.Unique);
   app.add_flag("-v,--verbose", options.Verbose);
   app.add_flag("-0,--null", options.NullNames);
   // As GNU tools do, a value given twice is the last one.

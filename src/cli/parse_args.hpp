@@ -29,6 +29,7 @@ struct Options {
   bool Messages = false;                   // one record per message instead of the ranking
   std::optional<std::filesystem::path> Output;  // none: standard output
   bool Merge = false;                      // one report over all the logs
+  bool Unique = false;                     // each message counted once, however often captured
   unsigned Jobs = 0;                       // threads; 0: one per processor
   bool Verbose = false;                    // diagnostics on standard error
   By Split = By::kNone;                    // one result per year or month (--by)

@@ -172,6 +172,7 @@ class Destination {
   say("messages found: " + std::to_string(found.All) + " (" + std::to_string(found.Counted()) +
       " ordinary, " + std::to_string(found.PosterDeleted) + " deleted by their posters, " +
       std::to_string(found.SysopDeleted) + " deleted by the SYSOP)");
+  say("message numbers skipped: " + std::to_string(log.SkippedNumbers));
   say("lines outside any message: " + std::to_string(notes.LinesOutside));
   for (const std::string& line : NearMissLines(notes)) {
     say(line);
@@ -224,15 +225,25 @@ void DiagnoseRange(const HistoryTally& history, const std::function<void(const s
 // Hands each result of a history to `print`: the whole, or each period,
 // named `log` (and `logs` for a merged archive). `log`, for one log's
 // history, gives its messages and encoding.
+// `skipped` are the merged logs' skipped message numbers, in the order of
+// `logs`.
 void EachResult(const HistoryTally& history, std::string_view name, std::span<const std::string> logs,
-                const LogTally* log, const std::function<void(const ResultSource&)>& print) {
+                std::span<const std::int64_t> skipped, const LogTally* log,
+                const std::function<void(const ResultSource&)>& print) {
   const HistoryPlan& plan = history.Plan();
+  const std::vector<Period> missing = history.MissingMonths();
+  std::int64_t skippedTotal = 0;
+  for (const std::int64_t figure : skipped) skippedTotal += figure;
   const auto result = [&](const ArchiveTally& tally, std::optional<Period> period) {
     ResultSource source = SourceOf(tally);
+    source.SkippedNumbers = skippedTotal;
     if (log != nullptr) {
       source.LogEncoding = log->Input.Found;
       source.Messages = log->Messages ? &*log->Messages : nullptr;
+      source.SkippedNumbers = log->SkippedNumbers;
     }
+    source.SkippedByLog = skipped;
+    source.MissingMonths = missing;
     source.Log = name;
     source.Logs = logs;
     source.Of = period;
@@ -271,9 +282,13 @@ class CommandEvents final : public RunEvents {
   void Render(LogResult& log) const override {
     const std::string shown = Shown(log.Name);
     if (options_.Merge) {
-      // Of a merged log, only what its bytes were is said.
+      // Of a merged log, only what its bytes were is said, and with
+      // --verbose the numbers it skipped.
       if (!log.Tally.Input.Warning.empty()) {
         log.Said = ErrorLine(shown + ": warning: " + log.Tally.Input.Warning);
+      }
+      if (options_.Verbose && log.Tally.Counts.All != 0) {
+        log.Said += ErrorLine(shown + ": message numbers skipped: " + std::to_string(log.Tally.SkippedNumbers));
       }
       return;
     }
@@ -293,13 +308,23 @@ class CommandEvents final : public RunEvents {
       // The one log: streamed out in its turn, with no copy kept.
       return;
     }
-    EachResult(history, name, {}, &log.Tally, [&](const ResultSource& result) {
+    EachResult(history, name, {}, {}, &log.Tally, [&](const ResultSource& result) {
       headed_.Print(result, log.Output.emplace_back());
     });
   }
 
   void LogDone(LogResult& log) override {
     Say(log.Said);
+    if (options_.Verbose && log.Repeats != 0) {
+      Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
+                    (log.Repeats == 1 ? " repeats an earlier one" : "s repeat earlier ones") +
+                    (options_.Unique ? ", counted once" : "")));
+    }
+    if (options_.Unique && log.Repeats != 0 && log.Tally.Counts.All == 0) {
+      // Every message of it was counted where it first appeared: nothing
+      // to tell, and nothing missing.
+      return;
+    }
     if (options_.Merge) {
       // An input without a message is named, as it is when read alone,
       // and the others are merged.
@@ -315,7 +340,7 @@ class CommandEvents final : public RunEvents {
     progress_.Clear();
     if (!log.Named) {
       // The one log, as named: its results go straight to the output.
-      EachResult(log.Tally.History, NameOf(log), {}, &log.Tally, [&](const ResultSource& result) {
+      EachResult(log.Tally.History, NameOf(log), {}, {}, &log.Tally, [&](const ResultSource& result) {
         printer_.Result(result, destination_.Bytes());
       });
     }
@@ -376,6 +401,17 @@ class CommandEvents final : public RunEvents {
   int status_ = kExitReport;
   bool anyOutput_ = false;
 };
+
+// Said once at the end of a run whose logs hold a message more than once:
+// how many repeat an earlier one, and in how many logs.
+[[nodiscard]] std::string RepeatsLine(const RunOutcome& outcome, bool unique) {
+  const std::int64_t messages = outcome.RepeatedMessages;
+  const std::size_t logs = outcome.LogsWithRepeats;
+  return ErrorLine(std::to_string(messages) + (messages == 1 ? " message in " : " messages in ") +
+                   std::to_string(logs) + (logs == 1 ? " log " : " logs ") +
+                   (messages == 1 ? "repeats an earlier one" : "repeat earlier ones") +
+                   (unique ? "; each is counted once" : "; --unique counts each once"));
+}
 
 // Every name the run reads: those of the command line, then those of the
 // lists. Prints why and returns none when a list cannot be read.
@@ -467,10 +503,14 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       return RefuseUsage(err, *why);
     }
   }
-  // The archive is named by what the user named.
+  // The archive is named by what the user named; with --unique, a name
+  // given again only once, as it adds nothing but repeats.
   std::vector<std::string> named;
   for (const std::string& name : *names) {
-    named.push_back(name == kStandardInputWord ? std::string(kStandardInputName) : name);
+    std::string shown = name == kStandardInputWord ? std::string(kStandardInputName) : name;
+    if (!options.Unique || std::ranges::find(named, shown) == named.end()) {
+      named.push_back(std::move(shown));
+    }
   }
   const RunPlan plan{.Names = std::move(*names),
                      .Rules = InputRules{options.Include},
@@ -478,7 +518,8 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      .History = PlanFor(options),
                      .Merge = options.Merge,
                      .Messages = options.Messages ? KeepMessages::kYes : KeepMessages::kNo,
-                     .Threads = ThreadsFor(options)};
+                     .Threads = ThreadsFor(options),
+                     .Unique = options.Unique};
   Progress progress(err, Progress::IsTerminal(err));
   try {
     Destination destination(options.Output, out);
@@ -500,6 +541,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
         for (const std::string& log : outcome.MergedLogs) {
           text += ErrorLine("merged: " + Shown(log));
         }
+        std::int64_t skipped = 0;
+        for (const std::int64_t figure : outcome.MergedSkipped) skipped += figure;
+        text += ErrorLine("message numbers skipped: " + std::to_string(skipped));
         DiagnoseRange(merged, [&text](const std::string& line) { text += ErrorLine(line); });
         std::fputs(text.c_str(), err);
       }
@@ -515,7 +559,8 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
           std::ranges::transform(named, named.begin(), [](const std::string& n) { return PageName(n); });
         }
         const std::string name = ArchiveName(named);
-        EachResult(merged, name, outcome.MergedLogs, nullptr, [&](const ResultSource& result) {
+        EachResult(merged, name, outcome.MergedLogs, outcome.MergedSkipped, nullptr,
+                   [&](const ResultSource& result) {
           printer->Result(result, destination.Bytes());
         });
         events.Put();
@@ -523,6 +568,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     }
     printer->End(destination.Bytes());
     destination.Finish(events.AnyOutput());
+    if (outcome.RepeatedMessages != 0) {
+      std::fputs(RepeatsLine(outcome, options.Unique).c_str(), err);
+    }
     return events.Status();
   } catch (const io::OutputError& error) {
     progress.Clear();

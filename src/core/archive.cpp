@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/message_identity.hpp"
 #include "log/log_reader.hpp"
 
 namespace zunkaro {
@@ -19,15 +20,25 @@ namespace {
 // cache miss). Only the last few messages are held, and Finish counts them.
 class TallySink final : public MessageSink {
  public:
-  explicit TallySink(LogTally& log) noexcept
-      : log_(log), titles_(log.History.Plan().People.Topics) {}
+  TallySink(LogTally& log, KeepMessages keep) noexcept
+      : log_(log), keepTitles_(keep == KeepMessages::kWithTitles), titles_(log.History.Plan().People.Topics) {}
 
   void Take(const MessageRecord& message, std::int64_t headerLine,
             std::string_view title) override {
     log_.Counts.Add(message);
+    log_.Identities.push_back(MessageIdentity(message, title));
+    if (taken_ != 0 && message.Number > lastNumber_) {
+      // Past the one before: the numbers between were skipped. Backwards
+      // or the same, none.
+      log_.SkippedNumbers += std::int64_t{message.Number} - lastNumber_ - 1;
+    }
+    lastNumber_ = message.Number;
     if (log_.Messages) {
       log_.Messages->Records.push_back(message);
       log_.Messages->HeaderLines.push_back(headerLine);
+      if (keepTitles_) {
+        log_.Messages->AddTitle(title);
+      }
     }
     const std::size_t slot = taken_ % kBehind;
     MessageRecord& place = behind_[slot];
@@ -60,7 +71,9 @@ class TallySink final : public MessageSink {
 
   static constexpr std::size_t kBehind = 4;
   LogTally& log_;
-  bool titles_;
+  bool keepTitles_;  // the titles kept with the messages
+  bool titles_;      // the titles the tally reads, for the topics
+  std::int64_t lastNumber_ = 0;  // of the message before, once there is one
   std::array<MessageRecord, kBehind> behind_{};
   std::array<std::array<char, Line::kMaxBytes>, kBehind> title_{};
   std::array<std::size_t, kBehind> titleBytes_{};
@@ -75,16 +88,38 @@ LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages k
   // Made afresh should the log be read a second time (see ReadLog).
   ReadLog(input, found, [&](OpenedLog& opened) {
     log.emplace(plan);
-    if (keep == KeepMessages::kYes) {
+    if (keep != KeepMessages::kNo) {
       log->Messages.emplace();
     }
-    TallySink sink(*log);
+    TallySink sink(*log, keep);
     LogReader reader(std::move(opened.Source));
     (void)ExtractMessages(reader, sink, &log->Reading);
     sink.Finish();
   });
   log->Input = std::move(found);
   return std::move(*log);
+}
+
+LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut, const HistoryPlan& plan,
+                   KeepMessages keep) {
+  LogTally again(plan);
+  again.Input = log.Input;
+  again.Reading = log.Reading;
+  if (keep != KeepMessages::kNo) {
+    again.Messages.emplace();
+  }
+  if (log.Messages) {
+    const LogMessages& kept = *log.Messages;
+    TallySink sink(again, keep);
+    for (std::size_t slot = 0; slot < kept.Records.size(); ++slot) {
+      if (slot < leftOut.size() && leftOut[slot]) {
+        continue;
+      }
+      sink.Take(kept.Records[slot], kept.HeaderLines[slot], kept.Title(slot));
+    }
+    sink.Finish();
+  }
+  return again;
 }
 
 ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {

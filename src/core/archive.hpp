@@ -24,7 +24,9 @@ namespace zunkaro {
 // What a log without a message says, the one message of the system's own.
 inline constexpr std::string_view kNoMessagesText = "Cannot find messages.";
 
-enum class KeepMessages : bool { kNo, kYes };
+// Which of its messages a log's tally keeps: none, those a listing shows,
+// or those with their titles besides, to be tallied again (TallyKept).
+enum class KeepMessages : std::uint8_t { kNo, kYes, kWithTitles };
 
 // One log, read.
 struct LogTally {
@@ -34,13 +36,27 @@ struct LogTally {
   InputNotes Input;              // what its bytes were
   ReadingNotes Reading;          // how its lines fell; HeaderLines stays empty
   MessageCounts Counts;          // every message found, by how it counts
-  std::optional<LogMessages> Messages;  // with KeepMessages::kYes
+  std::optional<LogMessages> Messages;  // with KeepMessages::kYes or kWithTitles
+  // Each message's identity (MessageIdentity), in log order: 8 bytes a
+  // message, for the run to find repeats; released once it has.
+  std::vector<std::uint64_t> Identities;
+  // The message numbers skipped: for each message whose number is more
+  // than one past the one before it, the numbers between. A number that
+  // goes back or repeats skips none, nor does the first message.
+  std::int64_t SkippedNumbers = 0;
 };
 
 // Reads the log that `input` names. Throws LogError when it cannot be read
 // to its end.
 [[nodiscard]] LogTally TallyLog(const LogInput& input, const HistoryPlan& plan,
                                 KeepMessages keep = KeepMessages::kNo);
+
+// Tallies the messages `log` kept with their titles (KeepMessages::
+// kWithTitles) again, as TallyLog counts them, but for those `leftOut`
+// marks (by slot): everything TallyLog counts of a message follows. What
+// the reading found of its bytes and lines stays. `keep` as for TallyLog.
+[[nodiscard]] LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut,
+                                 const HistoryPlan& plan, KeepMessages keep);
 
 // The plain tally of one log: every message, no history.
 [[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input,

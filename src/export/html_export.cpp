@@ -192,6 +192,8 @@ constexpr std::string_view kYearLeaders = "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\
 constexpr std::string_view kMonthLeaders = "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D";  // 月ごとの上位
 constexpr std::string_view kMovementCaption = "\xE9\xA0\x86\xE4\xBD\x8D\xE3\x81\xAE\xE7\xA7\xBB\xE3\x82\x8A\xE5\xA4\x89\xE3\x82\x8F\xE3\x82\x8A (\xE5\x85\xA8\xE6\x9C\x9F\xE9\x96\x93\xE3\x81\xAE\xE4\xB8\x8A\xE4\xBD\x8D" "10\xE4\xBA\xBA\xE3\x81\xAE\xE3\x80\x81\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8\xE3\x81\xAE\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D)";  // 順位の移り変わり (全期間の上位10人の、年ごとの発言文字数順位)
 constexpr std::string_view kRankUnit = "\xE4\xBD\x8D";  // 位
+constexpr std::string_view kSkippedLabel = "\xE6\xAC\xA0\xE7\x95\xAA";  // 欠番
+constexpr std::string_view kMissingMonthsLabel = "\xE7\x99\xBA\xE8\xA8\x80\xE3\x81\xAE\xE3\x81\xAA\xE3\x81\x84\xE6\x9C\x88";  // 発言のない月
 constexpr std::string_view kLogsCaption = "\xE3\x83\xAD\xE3\x82\xB0\xE4\xB8\x80\xE8\xA6\xA7";  // ログ一覧
 constexpr std::string_view kIndexCaption = "\xE7\x9B\xAE\xE6\xAC\xA1";  // 目次
 constexpr std::array<std::string_view, 7> kWeekdays = {"\xE6\x97\xA5", "\xE6\x9C\x88", "\xE7\x81\xAB", "\xE6\xB0\xB4", "\xE6\x9C\xA8", "\xE9\x87\x91", "\xE5\x9C\x9F"};  // 日, 月, 火, 水, 木, 金, 土
@@ -595,6 +597,20 @@ void Ranking(Page& page, const ResultView& view) {
   page.Raw("</div>\n");
 }
 
+// How whole the capture is: the message numbers skipped (each merged log's
+// in the list of logs), and the months without a message. The figures of a
+// whole log or archive, shown in its overview.
+void Capture(Page& page, const ResultView& view) {
+  page.Raw("<dt>").Raw(kSkippedLabel).Raw("</dt><dd>").Number(view.SkippedNumbers).Raw("</dd>\n");
+  page.Raw("<dt>").Raw(kMissingMonthsLabel).Raw("</dt><dd>");
+  if (view.MissingMonths.empty()) page.Raw(kNone);
+  for (const Period& month : view.MissingMonths) {
+    if (&month != &view.MissingMonths.front()) page.Raw(", ");
+    page.Raw(month.Name());
+  }
+  page.Raw("</dd>\n");
+}
+
 // The span of real dates, and the posts without one.
 void SpanFigure(Page& page, const PostTimes& times) {
   page.Raw("<dt>").Raw(kSpanLabel).Raw("</dt><dd>");
@@ -612,9 +628,12 @@ void SpanFigure(Page& page, const PostTimes& times) {
   page.Raw("</dd>\n");
 }
 
-void Span(Page& page, const PostTimes& times) {
+// The overview of a log's or archive's periods: their span, and how whole
+// the capture is (every period's view holds the whole's figures).
+void Span(Page& page, const PostTimes& times, const ResultView& whole) {
   page.Raw("<dl class=\"figures\">\n");
   SpanFigure(page, times);
+  Capture(page, whole);
   page.Raw("</dl>\n");
 }
 
@@ -637,7 +656,9 @@ void Figures(Page& page, const ResultView& view, const PostTimes& times) {
     page.Raw(" ").Log(m.UserId).Raw(" ").Log(m.Handle).Raw(" ").Number(m.Chars).Raw(" ");
     page.Raw(kCharsUnit);
   }
-  page.Raw("</dd>\n</dl>\n");
+  page.Raw("</dd>\n");
+  if (!view.Of) Capture(page, view);
+  page.Raw("</dl>\n");
 }
 
 // A chart `width` units wide, drawn that wide, or with `wide` as wide as the
@@ -1171,7 +1192,13 @@ void LogList(Page& page, const ResultView& view) {
   if (view.Logs.empty()) return;
   page.Raw("<details class=\"logs\"><summary>").Raw(kLogsCaption).Raw(" (");
   page.Number(static_cast<std::int64_t>(view.Logs.size())).Raw(")</summary>\n<ol class=\"logs\">\n");
-  for (const std::string& log : view.Logs) page.Raw("<li>").Text(ValidUtf8(PageName(log))).Raw("</li>\n");
+  for (std::size_t i = 0; i < view.Logs.size(); ++i) {
+    page.Raw("<li>").Text(ValidUtf8(PageName(view.Logs[i])));
+    if (i < view.SkippedByLog.size()) {
+      page.Raw(" (").Raw(kSkippedLabel).Raw(" ").Number(view.SkippedByLog[i]).Raw(")");
+    }
+    page.Raw("</li>\n");
+  }
   page.Raw("</ol></details>\n");
 }
 
@@ -1213,7 +1240,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   for (const ResultView& period : periods) calendar.Append(period.Calendar);
   const PostTimes times = TimesOf(calendar);
   const bool months = std::ranges::any_of(periods, [](const ResultView& p) { return p.Of->MonthOfYear() != 0; });
-  Span(page, times);
+  Span(page, times, periods.front());
   LogList(page, periods.front());
   Activity(page, times);
   // The index, short enough to leave the overview in sight: the years on

@@ -64,6 +64,22 @@ std::string JsonLine(const ResultView& view, std::string_view title) {
                         {"posts", view.Total.Posts},
                         {"average", view.Total.Average}};
   line["longest"] = MessageObject(view.Longest, decoder);
+  if (view.Of) {
+    // A period: its figures are those of its messages as one log; how whole
+    // the capture is belongs to the log's or archive's whole result.
+    return Dump(line) + "\n";
+  }
+  line["skipped_numbers"] = view.SkippedNumbers;
+  if (!view.Logs.empty()) {
+    // A merged archive: each log's figure, in the order of "logs", and the
+    // months without a message.
+    line["skipped_numbers_by_log"] = view.SkippedByLog;
+    Json months = Json::array();
+    for (const Period& month : view.MissingMonths) {
+      months.push_back(month.Name());
+    }
+    line["missing_months"] = std::move(months);
+  }
   return Dump(line) + "\n";
 }
 

@@ -210,6 +210,7 @@ ResultSource SourceOf(const LogTally& log, std::string_view name) {
   source.Log = name;
   source.LogEncoding = log.Input.Found;
   source.Messages = log.Messages ? &*log.Messages : nullptr;
+  source.SkippedNumbers = log.SkippedNumbers;
   return source;
 }
 
@@ -233,6 +234,9 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
   view.Of = result.Of;
   view.Top = parts.Top;
   view.LogEncoding = result.LogEncoding;
+  view.SkippedNumbers = result.SkippedNumbers;
+  view.SkippedByLog.assign(result.SkippedByLog.begin(), result.SkippedByLog.end());
+  view.MissingMonths.assign(result.MissingMonths.begin(), result.MissingMonths.end());
 
   if (period) {
     AddPeriodUserRows(view, report.Users, *period, whole);

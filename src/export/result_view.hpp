@@ -145,6 +145,13 @@ struct ResultView {
   std::optional<ActivityRow> Activity;
   std::vector<std::vector<MonthPosts>> CardMonths;
 
+  // How trustworthy the capture is: the message numbers its log skipped
+  // (of a merged archive, the sum, and each log's in the order of Logs),
+  // and the months between its first and last real date without a message.
+  std::int64_t SkippedNumbers = 0;
+  std::vector<std::int64_t> SkippedByLog;
+  std::vector<Period> MissingMonths;
+
   // For the page: the ranked view of each year and of each month with a
   // message, in time order, the unknown period last; no messages and no
   // post times in them, and with ViewParts::OfPeriods only the users the
@@ -192,6 +199,10 @@ struct ResultSource {
   // The people of the result and its activity, when they were counted.
   const PeopleTally* People = nullptr;
   const ActivityFigures* Activity = nullptr;
+  // ResultView::SkippedNumbers, SkippedByLog and MissingMonths.
+  std::int64_t SkippedNumbers = 0;
+  std::span<const std::int64_t> SkippedByLog;
+  std::span<const Period> MissingMonths;
 };
 
 // The people of `history`'s result `period` (none: the whole) into `source`.

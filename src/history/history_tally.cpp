@@ -55,6 +55,7 @@ void HistoryTally::AddDated(const MessageRecord& message, std::string_view title
     return;
   }
   ++inRange_;
+  written_.Add(date);
   if (plan_.Split == By::kNone) {
     whole_.Add(message);
   } else {
@@ -122,6 +123,7 @@ void HistoryTally::Append(const HistoryTally& later) {
   if (TakeSpan(later)) {
     months_.Append(later.months_);
   }
+  written_.Add(later.written_);
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;
@@ -142,6 +144,7 @@ void HistoryTally::Append(HistoryTally&& later) {
   if (TakeSpan(later)) {
     months_.Append(std::move(later.months_));
   }
+  written_.Add(later.written_);
   inRange_ += later.inRange_;
   outside_ += later.outside_;
   outsideUndated_ += later.outsideUndated_;
@@ -158,6 +161,22 @@ void HistoryTally::AppendPeople(const HistoryTally& later) {
     at->second.Append(theirs);
   }
   people_->First.Append(later.people_->First);
+}
+
+std::vector<Period> HistoryTally::MonthsWritten::Missing() const {
+  const auto written = [this](std::size_t month) { return (bits_[month / 64] >> (month % 64) & 1) != 0; };
+  std::size_t first = 0;
+  while (first < kMonths && !written(first)) ++first;
+  std::size_t last = kMonths;
+  while (last > first && !written(last - 1)) --last;
+  // [first, last): from the first month written to the last.
+  std::vector<Period> missing;
+  for (std::size_t month = first; month < last; ++month) {
+    if (!written(month)) {
+      missing.push_back(Period::Month(kFirstYear + static_cast<int>(month / 12), static_cast<int>(month % 12) + 1));
+    }
+  }
+  return missing;
 }
 
 void HistoryTally::Rank() {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string_view>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "history/period.hpp"
 #include "history/period_tallies.hpp"
@@ -43,6 +45,7 @@ class HistoryTally {
   void Add(const MessageRecord& message, std::string_view title = {}) {
     if (plain_) {
       whole_.Add(message);
+      written_.Add(RealDateOf(message));
       return;
     }
     AddDated(message, title);
@@ -94,6 +97,11 @@ class HistoryTally {
   [[nodiscard]] std::int64_t MessageCount() const noexcept {
     return plain_ ? whole_.MessageCount() : inRange_;
   }
+  // The months between the first and the last real date of the messages
+  // in the range (any status) in which none was written, in time order;
+  // none when no message had a real date.
+  [[nodiscard]] std::vector<Period> MissingMonths() const { return written_.Missing(); }
+
   // Messages outside the range, and of them those without a real date.
   [[nodiscard]] std::int64_t OutsideRange() const noexcept { return outside_; }
   [[nodiscard]] std::int64_t OutsideWithoutDate() const noexcept { return outsideUndated_; }
@@ -115,8 +123,31 @@ class HistoryTally {
     return whole_.MessageCount() == 0 && inRange_ == 0 && outside_ == 0;
   }
 
+  // The months of 1970 to 2069, the years a real date can have, each one
+  // bit: set when a message of the range was written in it. 150 bytes, and
+  // one OR per word to add another log's.
+  class MonthsWritten {
+   public:
+    void Add(const std::optional<RealDate>& date) noexcept {
+      if (date) {
+        const auto month = static_cast<std::size_t>((date->Year - kFirstYear) * 12 + date->Month - 1);
+        bits_[month / 64] |= std::uint64_t{1} << (month % 64);
+      }
+    }
+    void Add(const MonthsWritten& other) noexcept {
+      for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
+    }
+    [[nodiscard]] std::vector<Period> Missing() const;
+
+   private:
+    static constexpr int kFirstYear = 1970;
+    static constexpr std::size_t kMonths = 100 * 12;
+    std::array<std::uint64_t, (kMonths + 63) / 64> bits_{};
+  };
+
   HistoryPlan plan_;
   bool plain_;
+  MonthsWritten written_;
   ArchiveTally whole_;
   PeriodTallies periods_;
   PeriodTallies years_;

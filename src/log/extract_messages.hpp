@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,10 +50,25 @@ struct ReadingNotes {
 [[nodiscard]] std::int32_t ExtractMessages(LogReader& reader, MessageTable& messages,
                                            ReadingNotes* notes = nullptr);
 
-// A log's messages, as a listing of them shows them.
+// A log's messages, as a listing of them shows them, and, when kept to be
+// tallied again, their titles.
 struct LogMessages {
   std::vector<MessageRecord> Records;     // in log order
   std::vector<std::int64_t> HeaderLines;  // the line of each one's header, from 1
+  // The titles as read, one after the other, and where each ends in
+  // TitleBytes; empty unless the titles were kept.
+  std::string TitleBytes;
+  std::vector<std::size_t> TitleEnds;
+
+  void AddTitle(std::string_view title) {
+    TitleBytes += title;
+    TitleEnds.push_back(TitleBytes.size());
+  }
+  // The title of message `slot`, when the titles were kept.
+  [[nodiscard]] std::string_view Title(std::size_t slot) const noexcept {
+    const std::size_t start = slot == 0 ? 0 : TitleEnds[slot - 1];
+    return std::string_view(TitleBytes).substr(start, TitleEnds[slot] - start);
+  }
 };
 
 // A message's title as read: its header line's bytes from the title's

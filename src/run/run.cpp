@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/message_identity.hpp"
 #include "input/in_name_order.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
@@ -126,7 +127,9 @@ struct Shared {
   }
   Outcome outcome;
   try {
-    LogTally tally = TallyLog(input, plan.History, plan.Messages);
+    // With Unique, the messages are kept with their titles, should the log
+    // have to be tallied again without its repeats.
+    LogTally tally = TallyLog(input, plan.History, plan.Unique ? KeepMessages::kWithTitles : plan.Messages);
     outcome.What = Outcome::Kind::kLog;
     outcome.Log.emplace(std::move(tally));
   } catch (const LogError& error) {
@@ -195,7 +198,14 @@ class Teller {
 
   [[nodiscard]] RunOutcome Finish(bool cancelled) {
     if (cancelled) {
-      return RunOutcome{.Cancelled = true, .LogsRead = 0, .Merged = {}, .MergedLogs = {}, .Counts = {}};
+      return RunOutcome{.Cancelled = true,
+                        .LogsRead = 0,
+                        .Merged = {},
+                        .MergedLogs = {},
+                        .MergedSkipped = {},
+                        .Counts = {},
+                        .RepeatedMessages = 0,
+                        .LogsWithRepeats = 0};
     }
     inOrder_.Flush();
     TellReady();
@@ -228,6 +238,7 @@ class Teller {
         break;
       case Outcome::Kind::kLog: {
         LogResult& log = *outcome.Log;
+        FindRepeats(log);
         events.LogDone(log);
         ++outcome_.LogsRead;
         outcome_.Counts.Add(log.Tally.Counts);
@@ -236,15 +247,53 @@ class Teller {
           // the merged.
           outcome_.Merged->Append(std::move(log.Tally.History));
           outcome_.MergedLogs.push_back(std::move(log.Name));
+          outcome_.MergedSkipped.push_back(log.Tally.SkippedNumbers);
         }
         break;
       }
     }
   }
 
+  // Checks the log's messages against those told before, in the order of
+  // the logs, so that the first appearance of each is the one counted
+  // whatever thread tallied it; with Unique, tallies a log that repeats any
+  // again without them, and renders it anew. Releases the identities.
+  void FindRepeats(LogResult& log) {
+    const RunPlan& plan = run_.Plan;
+    const std::vector<std::uint64_t> identities = std::exchange(log.Tally.Identities, {});
+    std::vector<bool> leftOut;
+    for (std::size_t slot = 0; slot < identities.size(); ++slot) {
+      if (seen_.Insert(identities[slot])) {
+        continue;  // its first appearance
+      }
+      ++log.Repeats;
+      if (plan.Unique) {
+        leftOut.resize(identities.size());
+        leftOut[slot] = true;
+      }
+    }
+    if (log.Repeats == 0) {
+      return;
+    }
+    outcome_.RepeatedMessages += log.Repeats;
+    ++outcome_.LogsWithRepeats;
+    if (!plan.Unique) {
+      return;
+    }
+    log.Tally = TallyKept(log.Tally, leftOut, plan.History, plan.Messages);
+    log.Tally.Identities = {};
+    if (!plan.Merge) {
+      log.Tally.History.Rank();
+    }
+    log.Output.clear();
+    log.Said.clear();
+    run_.Events.Render(log);
+  }
+
   Shared& run_;
   RunOutcome outcome_;
   InNameOrder<Outcome> inOrder_;
+  IdentitySet seen_;  // every message told so far
 };
 
 // The reading thread's side: the inputs walked, in the order they are
@@ -269,8 +318,16 @@ class Walker {
     if (first_) {
       first_ = false;
       const std::vector<std::string>& names = run_.Plan.Names;
-      const bool asNamed = item->StandardInput || (names.size() == 1 && item->Name == names.front());
-      run_.Named = names.size() > 1 || !asNamed;
+      // With Unique, a name given again adds only repeats: it does not make
+      // the run one of several logs.
+      std::size_t given = names.size();
+      if (run_.Plan.Unique) {
+        std::vector<std::string> distinct = names;
+        std::ranges::sort(distinct);
+        given = static_cast<std::size_t>(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+      }
+      const bool asNamed = item->StandardInput || (given == 1 && item->Name == names.front());
+      run_.Named = given > 1 || !asNamed;
     }
     if (item->What == InputItem::Kind::kLog || item->What == InputItem::Kind::kError) {
       // A log, or one that cannot be read: done once it is told why.

@@ -14,7 +14,12 @@
 // - the calling thread, one of those N, takes the results in order and
 //   tells them to the events, and the progress about ten times a second;
 //   while the result it must tell next is not done, it analyses a log
-//   itself rather than sleep.
+//   itself rather than sleep. As it takes each log, it checks the log's
+//   message identities against those of every log told before (one set
+//   for the run), so that a repeated message's first appearance is the
+//   one in the order of the logs, whichever thread read it; with
+//   RunPlan::Unique a log that repeats any is tallied again without them
+//   (from its messages, kept while it is in flight) and rendered anew.
 // Every thread is made once per run. With N = 1 it all happens on the
 // calling thread, one log after the other. Either way the events are the
 // same, in the same order: the output of -jN is that of -j1.
@@ -45,6 +50,10 @@ struct RunPlan {
   bool Merge = false;                  // the logs make one forum
   KeepMessages Messages = KeepMessages::kNo;
   unsigned Threads = 1;
+  // Each message counted once, at its first appearance in the order the
+  // logs are told (MessageIdentity): a log that repeats messages told
+  // before, or itself, is tallied again without them.
+  bool Unique = false;
 };
 
 // Why a list of names cannot be run, before anything is read: standard
@@ -63,6 +72,10 @@ struct LogResult {
   LogTally Tally;         // ranked, unless the run merges
   std::vector<Printed> Output;  // what RunEvents::Render made of it
   std::string Said;             // and what it says of it, for the program to show
+  // Its messages that repeat one told before in the run, or one before in
+  // itself: known by LogDone. With RunPlan::Unique, Tally no longer counts
+  // them, and a log whose every message repeats has none.
+  std::int64_t Repeats = 0;
 };
 
 // An input that cannot be read, or (Skipped) that a folder or archive holds
@@ -90,7 +103,9 @@ class RunEvents {
 
   // On an analysing thread, once a log is tallied (and ranked, unless the
   // run merges): what the program makes of it, into its Output and Said.
-  // Runs for several logs at once.
+  // Runs for several logs at once. With RunPlan::Unique, a log that repeats
+  // messages is tallied again and rendered anew, from empty, on the calling
+  // thread before its LogDone.
   virtual void Render(LogResult& /*log*/) const {}
 
   // On the calling thread, in the order of the logs. A merged run adds a
@@ -112,7 +127,12 @@ struct RunOutcome {
   // logs' names, as the inputs name them.
   std::optional<HistoryTally> Merged;
   std::vector<std::string> MergedLogs;  // those holding a message
-  MessageCounts Counts;   // of every log read
+  std::vector<std::int64_t> MergedSkipped;  // and their skipped message numbers (LogTally)
+  MessageCounts Counts;   // of every log read, as tallied (with Unique, without repeats)
+  // Messages that repeat one told before (LogResult::Repeats), and the logs
+  // holding them; counted with or without Unique.
+  std::int64_t RepeatedMessages = 0;
+  std::size_t LogsWithRepeats = 0;
 };
 
 // Stops a run from another thread: no log starts after Cancel, and the

@@ -118,7 +118,9 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
                           "==> " + years + ":1997.lzh:b.log <==",
                           "==> " + years + ":1998.lzh:01月.log <==",
                           "==> " + Made("junk.zip") + ":a.log <=="}));
-  EXPECT_EQ(one.Err, "zunkaro-report: " + Made("junk.zip") + ":readme.doc: Cannot find messages.\n");
+  // junk.zip's a.log is a piece of years.zip's logs, counted twice.
+  EXPECT_EQ(one.Err, "zunkaro-report: " + Made("junk.zip") + ":readme.doc: Cannot find messages.\n"
+                     "zunkaro-report: 5 messages in 1 log repeat earlier ones; --unique counts each once\n");
   const Result many = RunWith({"-j4", Made("years.zip"), Made("junk.zip")});
   EXPECT_EQ(many.Out, one.Out);
   EXPECT_EQ(many.Err, one.Err);
@@ -127,6 +129,49 @@ TEST(InputsCommandTest, MembersReportEachUnderTheirName) {
 
 // A list of NUL-ended names read without -0 is refused, named, before any
 // log is read: read by lines it would give its first name alone.
+// A log, a folder or an archive given twice, with --unique, reports byte
+// for byte as given once, in every format, merged or not, on one thread as
+// on three; only the line at the end tells of the repeats.
+TEST(InputsCommandTest, UniqueInputGivenTwiceReportsAsGivenOnce) {
+  const std::vector<std::vector<std::string>> forms = {
+      {},
+      {"--format=json"},
+      {"--format=csv"},
+      {"--format=html"},
+      {"--messages"},
+      {"--messages", "--format=json"},
+      {"--by=year", "--format=json"},
+      {"--merge"},
+      {"--merge", "--format=json"},
+      {"--merge", "--format=csv"},
+      {"--merge", "--format=html"},
+      {"--merge", "--by=month", "--format=html"}};
+  for (const std::string& input : {std::string(ZUNKARO_SAMPLES "/sample.log"), Made("tree"), Made("years.zip")}) {
+    for (const std::vector<std::string>& form : forms) {
+      std::vector<std::string> args = form;
+      args.push_back(input);
+      const Result once = RunWith(args);
+      ASSERT_EQ(once.Status, kExitReport) << input;
+      ASSERT_EQ(once.Err, "");
+      for (const char* jobs : {"-j1", "-j3"}) {
+        std::vector<std::string> twice = args;
+        twice.insert(twice.end(), {jobs, "--unique", input});
+        const Result r = RunWith(twice);
+        const std::string what = input + " " + jobs + " " + (form.empty() ? "" : form.back());
+        EXPECT_EQ(r.Out, once.Out) << what;
+        EXPECT_EQ(r.Status, once.Status) << what;
+        EXPECT_TRUE(r.Err.starts_with("zunkaro-report: ") && r.Err.ends_with(" repeat earlier ones; each is counted once\n") &&
+                    std::ranges::count(r.Err, '\n') == 1)
+            << what << ": " << r.Err;
+      }
+    }
+  }
+  // The line counts the messages and the logs that repeat them: the
+  // sample's 17 in its three pieces.
+  const Result r = RunWith({"--unique", Made("years.zip"), Made("years.zip")});
+  EXPECT_EQ(r.Err, "zunkaro-report: 17 messages in 3 logs repeat earlier ones; each is counted once\n");
+}
+
 TEST(InputsCommandTest, NulListWithoutNullIsRefused) {
   const Result r = RunWith({"--merge", "--files-from", Made("list0")});
   EXPECT_EQ(r.Status, kExitFailure);

@@ -76,13 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         ArgsCase{"LongOptions",
                  {"--jobs", "2", "--verbose", "--output=r.json", "--merge", "--messages",
-                  "--format=json", "a", "b"},
+                  "--format=json", "a", "--unique", "b"},
                  With(Logs({"a", "b"}),
                       [](Options& o) {
                         o.Jobs = 2;
                         o.Verbose = true;
                         o.Output = "r.json";
                         o.Merge = true;
+                        o.Unique = true;
                         o.Messages = true;
                         o.Format = OutputFormat::kJson;
                       })},

@@ -46,6 +46,21 @@ std::string WorkedReportUtf8() {
   return utf8;
 }
 
+// A report without the figures of how whole its capture is: JSON's
+// "skipped_numbers" and what follows it, the page's skipped numbers and
+// months without a message.
+std::string WithoutCaptureFigures(std::string out) {
+  for (std::size_t at = 0; (at = out.find(",\"skipped_numbers\":", at)) != std::string::npos;) {
+    out.erase(at, out.find("}\n", at) - at);
+  }
+  const std::string page = "<dt>\xE6\xAC\xA0\xE7\x95\xAA</dt>";  // 欠番
+  for (std::size_t at = 0; (at = out.find(page, at)) != std::string::npos;) {
+    const std::size_t months = out.find("</dd>\n", out.find("</dd>\n", at) + 1);
+    out.erase(at, months + 6 - at);
+  }
+  return out;
+}
+
 TEST(ReportCommandTest, PrintsUtf8ReportForATerminal) {
   const Result r = RunCommand({kWorked});
   EXPECT_EQ(r.Status, kExitReport);
@@ -224,7 +239,7 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
   const Result merged = RunCommand({"--merge", kWorked, kSample, kWorked});
   EXPECT_EQ(merged.Status, kExitReport);
   EXPECT_EQ(merged.Out, RunCommand({both.path().string()}).Out);
-  EXPECT_EQ(merged.Err, "");
+  EXPECT_EQ(merged.Err, "zunkaro-report: 14 messages in 1 log repeat earlier ones; --unique counts each once\n");
 
   // In every format: the figures and charts of the concatenation, under the
   // names of the logs merged (on the page, their files' names).
@@ -250,7 +265,10 @@ TEST(ReportCommandTest, MergeIsOneReportOfAllTheLogs) {
     for (std::size_t at = 0; (at = out.find(names, at)) != std::string::npos;) {
       out.replace(at, names.size(), one);
     }
-    EXPECT_EQ(out, RunCommand({format, both.path().string()}).Out) << format;
+    // How whole the capture is differs: numbers skipped between the logs
+    // are not skipped within any.
+    EXPECT_EQ(WithoutCaptureFigures(out), WithoutCaptureFigures(RunCommand({format, both.path().string()}).Out))
+        << format;
   }
   EXPECT_EQ(RunCommand({"--merge", "--messages", kWorked}).Status, kExitFailure);
 
@@ -360,7 +378,8 @@ TEST(ReportCommandTest, EachPeriodIsTheReportOfItsMessagesAsOneLog) {
           text += (text.empty() ? "==> " : "\n==> ") + label + " <==\n" + RunCommand({path}).Out;
           sjis += (sjis.empty() ? "==> " : "\r\n==> ") + period.Label() + " <==\r\n" +
                   RunCommand({"--sjis", path}).Out;
-          const std::string object = RunCommand({"--format=json", path}).Out;
+          // A period's line has no figures of the whole capture.
+          const std::string object = WithoutCaptureFigures(RunCommand({"--format=json", path}).Out);
           const std::string logField = "{\"log\":\"" + path + "\"";
           ASSERT_TRUE(object.starts_with(logField));
           json += "{\"period\":\"" + name + "\",\"log\":\"" + whole.path().string() + "\"" +
@@ -687,6 +706,83 @@ TEST(ReportCommandTest, VerboseTellsWhatWasFound) {
   EXPECT_THAT(r.Err, HasSubstr(prefix + "messages found: 14 (12 ordinary, 1 deleted by their "
                                         "posters, 1 deleted by the SYSOP)\n"));
   EXPECT_THAT(r.Err, HasSubstr(prefix + "lines outside any message: 3\n"));
+}
+
+// Two captures of one forum: numbers skipped and months without a message
+// in each, a message the first holds twice, and the second beginning with
+// the first's last message.
+struct Captures {
+  static std::string Message(int number, int month) {
+    testing::LogBuilder log;
+    log.LongHeader(number, number % 2 == 0 ? "AAA00001" : "BBB00002", "h", "t",
+                   testing::Date{97, month, 10, 12, 0})
+        .BodyOfChars(number)
+        .Separator();
+    return log.Bytes();
+  }
+  TempFile First{Message(1, 1) + Message(2, 1) + Message(5, 4) + Message(2, 1), "first.log"};
+  TempFile Second{Message(5, 4) + Message(10, 6) + Message(20, 6), "second.log"};
+  TempFile Once{Message(1, 1) + Message(2, 1) + Message(5, 4), "once.log"};
+};
+
+TEST(ReportCommandTest, RepeatsAreSaidAndUniqueCountsThemOnce) {
+  const Captures logs;
+  const std::string first = logs.First.path().string();
+  const std::string second = logs.Second.path().string();
+  // Within one log: said at the end, and the report stays as it is.
+  Result r = RunCommand({first});
+  EXPECT_EQ(r.Status, kExitReport);
+  EXPECT_EQ(r.Err, "zunkaro-report: 1 message in 1 log repeats an earlier one; --unique counts each once\n");
+  const Result unique = RunCommand({"--unique", first});
+  EXPECT_EQ(unique.Out, RunCommand({logs.Once.path().string()}).Out);
+  EXPECT_NE(unique.Out, r.Out);
+  EXPECT_EQ(unique.Err, "zunkaro-report: 1 message in 1 log repeats an earlier one; each is counted once\n");
+
+  // Across logs, in the order told; -v names each log's.
+  r = RunCommand({"-v", "--merge", first, second});
+  EXPECT_EQ(r.Status, kExitReport);
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: " + first + ": 1 message repeats an earlier one\n"));
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: " + second + ": 1 message repeats an earlier one\n"));
+  EXPECT_TRUE(r.Err.ends_with("zunkaro-report: 2 messages in 2 logs repeat earlier ones; --unique counts each once\n"))
+      << r.Err;
+}
+
+// The numbers each log skips, and the months between the first and the
+// last date without a message: -v, JSON and the page.
+TEST(ReportCommandTest, SkippedNumbersAndMissingMonthsAreTold) {
+  const Captures logs;
+  const std::string first = logs.First.path().string();
+  const std::string second = logs.Second.path().string();
+  Result r = RunCommand({"-v", first});
+  EXPECT_THAT(r.Err, HasSubstr(first + ": message numbers skipped: 2\n"));
+  r = RunCommand({"--format=json", first});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":2}\n"));
+
+  // Merged: the total, each log's in the order of "logs", and the months.
+  r = RunCommand({"--format=json", "--merge", first, second});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":15,\"skipped_numbers_by_log\":[2,13],"
+                               "\"missing_months\":[\"1997-02\",\"1997-03\",\"1997-05\"]}\n"));
+  r = RunCommand({"-v", "--merge", first, second});
+  EXPECT_THAT(r.Err, HasSubstr(second + ": message numbers skipped: 13\n"));
+  EXPECT_THAT(r.Err, HasSubstr("zunkaro-report: message numbers skipped: 15\n"));
+  r = RunCommand({"--format=html", "--merge", first, second});
+  EXPECT_THAT(r.Out, HasSubstr("<dt>\xE6\xAC\xA0\xE7\x95\xAA</dt><dd>15</dd>\n"));  // 欠番
+  EXPECT_THAT(r.Out, HasSubstr("</dt><dd>1997-02, 1997-03, 1997-05</dd>\n"));
+  // The page names the log by its file name alone.
+  EXPECT_THAT(r.Out, HasSubstr("<li>second.log (\xE6\xAC\xA0\xE7\x95\xAA 13)</li>"));
+
+  // With --unique, the first log without its repeat, the second what it
+  // adds: 10 and 20.
+  r = RunCommand({"--format=json", "--merge", "--unique", first, second});
+  EXPECT_THAT(r.Out, HasSubstr(",\"skipped_numbers\":11,\"skipped_numbers_by_log\":[2,9],"));
+
+  // A log without a real date has no month missing.
+  testing::LogBuilder undated;
+  undated.LongHeader(1, "AAA00001", "h", "t", testing::Date{97, 13, 1, 0, 0}).Body("x").Separator();
+  undated.LongHeader(2, "AAA00001", "h", "t", testing::Date{99, 2, 30, 0, 0}).Body("x").Separator();
+  const TempFile none(undated.Bytes(), "undated.log");
+  r = RunCommand({"--format=json", "--merge", none.path().string()});
+  EXPECT_THAT(r.Out, HasSubstr("\"missing_months\":[]}"));
 }
 
 TEST(ReportCommandTest, NearMissHeadersWarnWithoutChangingTheReport) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reference/literal_analysis.hpp"
@@ -209,6 +211,64 @@ TEST(HistoryTallyTest, MonthsAreKeptOnlyWhileThePageGoesByMonths) {
       }
     }
   }
+}
+
+// The months between the first and the last real date of the messages in
+// the range, any status, in which none was written; of a merge, over its
+// logs.
+TEST(HistoryTallyTest, MissingMonthsLieBetweenTheFirstAndLastRealDate) {
+  const auto message = [](int year, int month, int day, MessageFlags flags = mfNone) {
+    MessageRecord m;
+    std::ranges::copy(std::string_view(flags == mfSysopDeleted ? "********" : "AAA00001"), m.UserId.begin());
+    m.Year = static_cast<std::int8_t>(year);
+    m.Month = static_cast<std::int8_t>(month);
+    m.Day = static_cast<std::int8_t>(day);
+    m.Flags = flags;
+    return m;
+  };
+  const auto names = [](const HistoryTally& history) {
+    std::vector<std::string> months;
+    for (const Period& month : history.MissingMonths()) months.push_back(month.Name());
+    return months;
+  };
+  const HistoryPlan plain;
+  const HistoryPlan since{.Split = By::kYear,
+                          .Range = {RealDate{1997, 3, 1}, std::nullopt},
+                          .YearsAndMonths = false,
+                          .Times = PostTimes::kLeftOut};
+  using Months = std::vector<std::string>;
+
+  HistoryTally unreal(plain);
+  for (const MessageRecord& m : {message(97, 13, 1), message(97, 2, 30), message(-1, 5, 5)}) unreal.Add(m);
+  EXPECT_EQ(names(unreal), Months{});
+
+  // A gap in the middle, over the turn of a year; deleted messages fill
+  // their months, an unreal date none.
+  HistoryTally gap(plain);
+  for (const MessageRecord& m : {message(99, 10, 31), message(0, 3, 1, mfPosterDeleted), message(99, 13, 1),
+                                 message(99, 11, 2, mfSysopDeleted), message(99, 10, 1)}) {
+    gap.Add(m);
+  }
+  EXPECT_EQ(names(gap), (Months{"1999-12", "2000-01", "2000-02"}));
+
+  // Outside the range, a message makes no span.
+  HistoryTally ranged(since);
+  for (const MessageRecord& m : {message(96, 1, 1), message(97, 3, 5), message(97, 5, 5)}) ranged.Add(m);
+  EXPECT_EQ(names(ranged), (Months{"1997-04"}));
+
+  // Merged: the months of every log.
+  HistoryTally merged(plain);
+  HistoryTally first(plain);
+  first.Add(message(97, 1, 1));
+  HistoryTally second(plain);
+  second.Add(message(97, 4, 1));
+  HistoryTally third(plain);
+  third.Add(message(97, 2, 1));
+  merged.Append(std::move(first));
+  merged.Append(second);
+  EXPECT_EQ(names(merged), (Months{"1997-02", "1997-03"}));
+  merged.Append(std::move(third));
+  EXPECT_EQ(names(merged), (Months{"1997-03"}));
 }
 
 }  // namespace

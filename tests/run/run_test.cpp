@@ -68,7 +68,8 @@ class Recorder final : public RunEvents {
     }
   }
   void LogDone(LogResult& log) override {
-    Told.push_back("done " + log.Name + (log.Named ? " named" : "") + "\n" + log.Said);
+    Told.push_back("done " + log.Name + (log.Named ? " named" : "") +
+                   (log.Repeats != 0 ? " repeats " + std::to_string(log.Repeats) : "") + "\n" + log.Said);
     Summary.Add(log);
   }
   void LogFailed(const InputNote& failure) override {
@@ -87,7 +88,8 @@ class Recorder final : public RunEvents {
   bool merged_;
 };
 
-RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = false, bool people = false) {
+RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = false, bool unique = false,
+               bool people = false) {
   HistoryPlan history;
   if (people) {
     history.People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true};
@@ -98,7 +100,8 @@ RunPlan PlanOf(std::vector<std::string> names, unsigned threads, bool merge = fa
                  .History = history,
                  .Merge = merge,
                  .Messages = KeepMessages::kNo,
-                 .Threads = threads};
+                 .Threads = threads,
+                 .Unique = unique};
 }
 
 TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
@@ -183,30 +186,96 @@ class RunThreadsTest : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(RunThreadsTest, TellsWhatOneThreadTells) {
   std::vector<std::string> names;
+  // Some given twice: their messages repeat, and with Unique are counted
+  // where they first appear, whichever thread read them first.
   for (const char* made : {"tree", "sjis.zip", "level2.lzh", "forum.tar.gz", "years.zip", "bigs.zip",
                            "big.tar.bz2", "cut.zip", "encrypted.zip", "deep.zip", "junk.zip",
-                           "sample.log.xz", "no-such.log"}) {
+                           "sample.log.xz", "no-such.log", "tree", "sjis.zip", "big.tar.bz2"}) {
     names.push_back((MadeArchives() / made).string());
   }
-  // With the people tables too: their handles, topics and activity.
-  for (const auto& [merge, people] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-    Recorder one(merge);
-    const RunOutcome alone = zunkaro::Run(PlanOf(names, 1, merge, people), one);
-    Recorder many(merge);
-    const RunOutcome together = zunkaro::Run(PlanOf(names, GetParam(), merge, people), many);
-    EXPECT_EQ(many.Told, one.Told);
-    EXPECT_GT(one.Told.size(), 20U);
-    EXPECT_EQ(together.LogsRead, alone.LogsRead);
-    EXPECT_EQ(together.MergedLogs, alone.MergedLogs);
-    if (merge) {
-      EXPECT_EQ(ReportOf(together.Merged->Whole()), ReportOf(alone.Merged->Whole()));
-      EXPECT_EQ(PeopleOf(*together.Merged), PeopleOf(*alone.Merged));
-      EXPECT_EQ(PeopleOf(*alone.Merged).empty(), !people);
+  // Plain, with the people tables (handles, topics, activity), and with
+  // those and each message counted once.
+  struct Counted {
+    bool People;
+    bool Unique;
+  };
+  for (const bool merge : {false, true}) {
+    for (const Counted counted : {Counted{false, false}, Counted{true, false}, Counted{true, true}}) {
+      Recorder one(merge);
+      const RunOutcome alone = zunkaro::Run(PlanOf(names, 1, merge, counted.Unique, counted.People), one);
+      Recorder many(merge);
+      const RunOutcome together =
+          zunkaro::Run(PlanOf(names, GetParam(), merge, counted.Unique, counted.People), many);
+      EXPECT_EQ(many.Told, one.Told);
+      EXPECT_GT(one.Told.size(), 20U);
+      EXPECT_EQ(together.LogsRead, alone.LogsRead);
+      EXPECT_EQ(together.MergedLogs, alone.MergedLogs);
+      EXPECT_EQ(together.MergedSkipped, alone.MergedSkipped);
+      EXPECT_GT(alone.RepeatedMessages, 0);
+      EXPECT_EQ(together.RepeatedMessages, alone.RepeatedMessages);
+      EXPECT_EQ(together.LogsWithRepeats, alone.LogsWithRepeats);
+      if (merge) {
+        EXPECT_EQ(ReportOf(together.Merged->Whole()), ReportOf(alone.Merged->Whole()));
+        EXPECT_EQ(PeopleOf(*together.Merged), PeopleOf(*alone.Merged));
+        EXPECT_EQ(PeopleOf(*alone.Merged).empty(), !counted.People);
+      }
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RunThreadsTest, ::testing::Values(2U, 3U, 8U));
+
+// Overlapping captures: the second log begins with the end of the first,
+// and holds one message twice besides. Each repeat is found where it comes
+// again; with Unique the merge is the forum captured once.
+TEST(RunTest, FindsRepeatsAcrossAndWithinLogs) {
+  const auto message = [](LogBuilder& log, int number) {
+    const std::string title = std::to_string(number) + "t";
+    log.LongHeader(number, number % 2 == 0 ? "AAA00001" : "BBB00002", "h", title)
+        .BodyOfChars(number * 7)
+        .Separator();
+  };
+  LogBuilder first;
+  LogBuilder second;
+  LogBuilder once;
+  for (const int number : {1, 2, 3, 4, 5}) message(first, number);
+  for (const int number : {4, 5, 6, 7, 7, 9}) message(second, number);
+  for (const int number : {1, 2, 3, 4, 5, 6, 7, 9}) message(once, number);
+  const TempFile a(first.Bytes(), "a.log");
+  const TempFile b(second.Bytes(), "b.log");
+  const TempFile all(once.Bytes(), "once.log");
+
+  for (const unsigned threads : {1U, 3U}) {
+    for (const bool unique : {false, true}) {
+      Recorder events(true);
+      const RunOutcome outcome =
+          zunkaro::Run(PlanOf({a.path().string(), b.path().string()}, threads, true, unique), events);
+      EXPECT_EQ(outcome.RepeatedMessages, 3);
+      EXPECT_EQ(outcome.LogsWithRepeats, 1U);
+      ASSERT_EQ(events.Told.size(), 2U);
+      EXPECT_EQ(events.Told[1], "done " + b.path().string() + " named repeats 3\n");
+      // Without Unique, every message counts; with it, the second log is
+      // what it adds: 6, 7 and 9, one number skipped.
+      EXPECT_EQ(outcome.Counts.All, unique ? 8 : 11);
+      EXPECT_EQ(outcome.MergedSkipped, (std::vector<std::int64_t>{0, 1}));
+      if (unique) {
+        ArchiveTally expected = TallyArchiveLog(all.path());
+        expected.Rank();
+        EXPECT_EQ(ReportOf(outcome.Merged->Whole()), ReportOf(expected));
+      }
+    }
+  }
+
+  // A log all of whose messages came before: none left, with Unique.
+  Recorder events;
+  const RunOutcome outcome =
+      zunkaro::Run(PlanOf({b.path().string(), a.path().string(), b.path().string()}, 2, false, true), events);
+  EXPECT_EQ(outcome.RepeatedMessages, 1 + 2 + 6);
+  EXPECT_EQ(outcome.LogsWithRepeats, 3U);
+  ASSERT_EQ(events.Told.size(), 3U);
+  EXPECT_TRUE(events.Told[2].starts_with("done " + b.path().string() + " named repeats 6\n")) << events.Told[2];
+  EXPECT_EQ(outcome.Counts.All, 8);
+}
 
 TEST(RunTest, RefusesStandardInputTwice) {
   EXPECT_FALSE(RefuseNames({"-", "a.log"}));
