@@ -345,12 +345,7 @@ class Page {
 }
 
 // "1997-03-05", or without the day "1997-03".
-[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) {
-  std::array<char, 16> text{};
-  const int n = withDay ? std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.Year, date.Month, date.Day)
-                        : std::snprintf(text.data(), text.size(), "%04d-%02d", date.Year, date.Month);
-  return std::string(text.data(), static_cast<std::size_t>(std::max(n, 0)));
-}
+[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) { return IsoDate(date, withDay); }
 
 struct PostTimes {
   // Posts on each real date with one, by day number, in time order.
