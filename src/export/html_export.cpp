@@ -87,13 +87,13 @@ svg .empty { fill: #f2f4f6; }
 svg .line { fill: none; stroke-width: 2.5; }
 ol.logs { max-height: 20em; overflow-y: auto; }
 span.id { color: #59636e; font-size: .85em; font-variant-numeric: tabular-nums; }
-div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(19em, 1fr)); gap: 1em; }
+div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(23em, 1fr)); gap: 1em; }
 div.card { border: 1px solid #d0d7de; border-radius: 6px; padding: .5em .8em; min-width: 0; }
 div.card h4 { margin: 0 0 .2em; font-size: 1em; }
 div.card figure { margin: .5em 0 0; }
 div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
 table.handles { width: 100%; font-size: .9em; }
-table.handles td { white-space: nowrap; }
+table.handles td, table.handles th { white-space: nowrap; }
 table.topics td, table.people td { white-space: nowrap; }
 table.topics td.topic { white-space: pre-wrap; min-width: 12em; }
 svg .new { fill: #59a14f; }
