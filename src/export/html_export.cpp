@@ -836,7 +836,7 @@ void Put(Page& page, const std::optional<Chart>& chart) {
       page.Number(kLeft + static_cast<int>(hour) * kCell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
       page.Number(kCell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
       if (count > 0) {
-        page.Raw("\" fill-opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
+        page.Raw("\" opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
       }
       page.Raw("\"><title>").Raw(kWeekdays[weekday]).Raw(" ").Number(static_cast<std::int64_t>(hour));
       page.Raw(kHourUnit).Raw(": ").Number(count).Raw(kPostsUnit).Raw("</title></rect>\n");
