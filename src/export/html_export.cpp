@@ -537,6 +537,7 @@ struct Scale {
   }
 };
 
+
 // ---------------------------------------------------------------------------
 // Sections of the page.
 
@@ -683,6 +684,18 @@ void Put(Page& page, const std::optional<Chart>& chart) {
   return std::max(1.0, static_cast<double>(value) / static_cast<double>(most) * length);
 }
 
+// The scale of a chart whose plot ends at `bottom`: a line and a figure at
+// every step, the first line the axis.
+void ScaleLines(Page& page, const Scale& scale, int bottom) {
+  for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
+    const double y = bottom - Scaled(tick, scale.Top, kPlotHeight);
+    page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
+    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
+    page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
+    page.Number(tick).Raw("</text>\n");
+  }
+}
+
 [[nodiscard]] Chart TopPostersChart(const ResultView& view) {
   const std::size_t shown = std::min(view.Users.size(), kTopPosters);
   const int barRoom = kChartWidth - kLabelWidth - 80;
@@ -735,14 +748,7 @@ void Put(Page& page, const std::optional<Chart>& chart) {
   Chart chart = ChartStart(caption, kChartWidth, bottom + kAxisRoom, true);
   Page page;
 
-  // The scale: a line and a figure at every step.
-  for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
-    const double y = bottom - height(tick);
-    page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
-    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
-    page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
-    page.Number(tick).Raw("</text>\n");
-  }
+  ScaleLines(page, scale, bottom);
 
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] == 0) continue;
@@ -1149,13 +1155,7 @@ void Topics(Page& page, const ResultView& view, std::size_t most) {
   const auto height = [&scale](std::int64_t count) { return Scaled(count, scale.Top, kPlotHeight); };
   Chart chart = ChartStart(kNewAndReturning, kChartWidth, bottom + kAxisRoom + kLegendRoom, true);
   Page page;
-  for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
-    const double y = bottom - height(tick);
-    page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
-    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
-    page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
-    page.Number(tick).Raw("</text>\n");
-  }
+  ScaleLines(page, scale, bottom);
   // Every stride-th period named, the smallest stride at which the
   // longest name ("1997-03") fits.
   std::size_t stride = 1;
