@@ -45,7 +45,7 @@ class HistoryTally {
   void Add(const MessageRecord& message, std::string_view title = {}) {
     if (plain_) {
       whole_.Add(message);
-      written_.Add(RealDateOf(message));
+      written_.Add(message);
       return;
     }
     AddDated(message, title);
@@ -134,6 +134,15 @@ class HistoryTally {
         bits_[month / 64] |= std::uint64_t{1} << (month % 64);
       }
     }
+    // The same for a message's date, looked at only when it is not the
+    // date of the message before, as a forum's messages come day by day.
+    void Add(const MessageRecord& message) noexcept {
+      const std::array<std::int8_t, 3> fields{message.Year, message.Month, message.Day};
+      if (fields != last_) {
+        last_ = fields;
+        Add(RealDateOf(message));
+      }
+    }
     void Add(const MonthsWritten& other) noexcept {
       for (std::size_t i = 0; i < bits_.size(); ++i) bits_[i] |= other.bits_[i];
     }
@@ -143,6 +152,7 @@ class HistoryTally {
     static constexpr int kFirstYear = 1970;
     static constexpr std::size_t kMonths = 100 * 12;
     std::array<std::uint64_t, (kMonths + 63) / 64> bits_{};
+    std::array<std::int8_t, 3> last_{0, 0, 0};  // year, month, day: no real date
   };
 
   HistoryPlan plan_;
