@@ -6,7 +6,10 @@
 // share out every message, and the report shows at most the --top lines.
 // Every people table, in every format and on the page, over the log's own
 // tables and over tables made of the input's bytes (handles, topics):
-// JSON that parses, a line or row for each entry, and text that stays text.
+// JSON that parses, a line or row for each entry, and text that stays text;
+// the same with the IDs and handles shown as pseudonyms (--pseudonymize).
+// The log given twice with each message counted once (--unique) has the
+// report and the people tables of the log given once.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,7 +32,9 @@
 #include "export/json_export.hpp"
 #include "export/message_listing.hpp"
 #include "export/people_tables.hpp"
+#include "export/pseudonyms.hpp"
 #include "export/result_view.hpp"
+#include "run/run.hpp"
 #include "encoding/utf8.hpp"
 #include "history/history_tally.hpp"
 #include "io/byte_sink.hpp"
@@ -209,18 +214,66 @@ void EveryTable(const zunkaro::ResultView& view) {
   if (zunkaro::HtmlPage({&kept, 1}) != page) std::abort();
 }
 
+// What a run tells of nothing: only its outcome is read.
+class Quiet final : public zunkaro::RunEvents {
+ public:
+  void LogDone(zunkaro::LogResult& /*log*/) override {}
+  void LogFailed(const zunkaro::InputNote& /*failure*/) override {}
+};
+
+// The report and the people tables of a merged run, as text.
+std::string MergedTables(const zunkaro::RunOutcome& outcome) {
+  if (!outcome.Merged) std::abort();
+  zunkaro::ResultSource source = zunkaro::SourceOf(outcome.Merged->Whole());
+  zunkaro::SetPeople(source, *outcome.Merged, std::nullopt);
+  const zunkaro::ResultView view = zunkaro::ViewOf(source, {.People = true, .Cards = 10});
+  zunkaro::StringLines lines;
+  zunkaro::WriteReport(source.Report, lines);
+  zunkaro::WriteHandlesTable(view, lines);
+  zunkaro::WriteTopicsTable(view, lines);
+  zunkaro::WriteActivityRow(view, lines);
+  std::string text;
+  for (const std::string& line : lines.lines()) text += line + "\n";
+  return text + zunkaro::TableJsonLines(view, zunkaro::Table::kUsers);
+}
+
+// The log given once and twice, each message counted once, on two threads.
+void GivenTwiceCountedOnce(const std::filesystem::path& path, const zunkaro::HistoryPlan& plan) {
+  zunkaro::RunPlan run{.Names = {path.string()}, .Rules = {}, .Forced = {}, .History = plan, .Merge = true,
+                       .Messages = zunkaro::KeepMessages::kNo, .Threads = 2, .Unique = true};
+  Quiet quiet;
+  const std::string once = MergedTables(zunkaro::Run(run, quiet));
+  run.Names.push_back(path.string());
+  const zunkaro::RunOutcome twice = zunkaro::Run(run, quiet);
+  if (MergedTables(twice) != once || twice.LogsWithRepeats == 0) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const MemoryFile file({reinterpret_cast<const char*>(data), size});
-  const std::optional<zunkaro::LogTally> log =
-      Tallied(file.Path(), zunkaro::HistoryPlan{.Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted});
+  const zunkaro::HistoryPlan people{
+      .Split = zunkaro::By::kNone, .Range = {}, .YearsAndMonths = false, .Times = zunkaro::PostTimes::kCounted,
+      .People = zunkaro::PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true}};
+  const std::optional<zunkaro::LogTally> log = Tallied(file.Path(), people);
   if (!log) return 0;
   // A log name that is not UTF-8 too.
   const zunkaro::ResultView view = zunkaro::ViewOf(
       zunkaro::SourceOf(*log, "log\xff.log"), {.Messages = true, .Times = true, .People = true, .Cards = 10});
+  if (view.Handles.size() != view.Users.size()) std::abort();
   EveryTable(view);
   EveryTable(WithPeopleOf(view, {reinterpret_cast<const char*>(data), size}));
+  static const zunkaro::Pseudonyms pseudonyms("fuzz key");
+  const zunkaro::ResultView named = zunkaro::ViewOf(
+      zunkaro::SourceOf(*log, "log.log"),
+      {.Messages = true, .Times = true, .People = true, .Cards = 10, .Pseudonymize = &pseudonyms});
+  // Every figure as it was; only the names changed.
+  if (named.Users.size() != view.Users.size() || named.Topics.size() != view.Topics.size()) std::abort();
+  for (std::size_t i = 0; i < view.Users.size(); ++i) {
+    if (named.Users[i].Chars != view.Users[i].Chars || named.Users[i].Rank != view.Users[i].Rank) std::abort();
+  }
+  EveryTable(named);
+  GivenTwiceCountedOnce(file.Path(), people);
 
   MustBeJsonLines(zunkaro::JsonLine(view));
   const std::string messages = zunkaro::MessageJsonLines(view);

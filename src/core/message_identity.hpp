@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,33 +21,57 @@ namespace zunkaro {
 //
 // The fields are laid out in a fixed order, the title last with its length
 // before it, so that no two different messages give the same bytes; those
-// bytes are hashed 8 at a time, each word folded into the state by a
-// multiply and the finaliser of MurmurHash3 (a bijection on 64 bits that
-// flips about half the output bits for any input bit). Taken as a random
+// bytes are hashed 16 at a time, folded into the state as wyhash folds them
+// (a 64 by 64 to 128-bit multiply of the two words, each XORed with a secret,
+// its halves XORed), and the state is finished by the finaliser of
+// MurmurHash3 (a bijection on 64 bits that flips about half the output bits
+// for any input bit). Taken as a random
 // 64-bit value, n distinct messages share a hash with odds of about
-// n^2 / 2^65: one in 370 million for a million messages, one in 3.7
-// million for ten million; a collision would count one message as a
-// repeat, nothing worse.
+// n^2 / 2^65. The identity keeps the message's number in its top
+// kNumberBits and 47 bits of the hash below it: two messages can share an
+// identity only when they share a number (a header's number has at most
+// five digits), and k messages of one number share one with odds of about
+// k^2 / 2^48, which even a number held by a thousand different messages in
+// one run keeps under one in a hundred million. A collision would count one
+// message as a repeat, nothing worse.
 [[nodiscard]] std::uint64_t MessageIdentity(const MessageRecord& message,
                                             std::string_view title) noexcept;
+inline constexpr unsigned kNumberBits = 17;  // 0..99999, and 131071 for any other
+inline constexpr std::uint32_t kNumbers = std::uint32_t{1} << kNumberBits;
 
-// A set of 64-bit identities, growing: open addressing with linear probing
-// in a power-of-two table at most three quarters full, so that 11 to 21
-// bytes hold a message (an array of them would take 8, and no look-up).
-// With well-mixed values a look-up reads about 8 slots at that fill, one or
-// two cache lines, and far fewer below it. Zero is the empty slot's mark;
+// A set of identities, growing. The first identity of each message number
+// lies in a table indexed by the number; any other of the same number goes
+// to a flat hash set (open addressing with linear probing, at most three
+// quarters full). A forum's messages come in the order of their numbers, so
+// the look-ups of a log walk the table in order, which the processor fetches
+// ahead, where a hash set alone would miss the cache at every message of a
+// large run. Memory: the table's 1 MiB, touched only where numbers fall
+// (its pages are mapped as they are first written), and 11 to 21 bytes for
+// each identity beyond the first of its number. Zero marks an empty slot;
 // the identity 0 is kept aside.
 class IdentitySet {
  public:
   // Adds `identity`; false when it was there already.
   bool Insert(std::uint64_t identity);
-  [[nodiscard]] std::size_t Size() const noexcept { return size_ + (hasZero_ ? 1 : 0); }
+  // Adds each of `identities` in order, and returns the places of those
+  // that were there already (an earlier one of them included).
+  [[nodiscard]] std::vector<std::size_t> InsertAll(std::span<const std::uint64_t> identities);
+  [[nodiscard]] std::size_t Size() const noexcept { return firsts_ + size_ + (hasZero_ ? 1 : 0); }
 
  private:
+  // Grows to hold `count` identities at most three quarters full.
+  void Reserve(std::size_t count);
   void Grow();
+  [[nodiscard]] bool Add(std::uint64_t identity);
+  [[nodiscard]] bool Place(std::uint64_t identity) noexcept;
 
-  std::vector<std::uint64_t> slots_;
-  std::size_t size_ = 0;  // slots in use
+  struct Free {
+    void operator()(std::uint64_t* table) const noexcept { std::free(table); }
+  };
+  std::unique_ptr<std::uint64_t, Free> first_;  // by number; made at the first identity
+  std::size_t firsts_ = 0;                      // in first_
+  std::vector<std::uint64_t> slots_;            // the others
+  std::size_t size_ = 0;                        // slots in use
   bool hasZero_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "export/html_export.hpp"
 
+#include "export/charts.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -87,13 +89,13 @@ svg .empty { fill: #f2f4f6; }
 svg .line { fill: none; stroke-width: 2.5; }
 ol.logs { max-height: 20em; overflow-y: auto; }
 span.id { color: #59636e; font-size: .85em; font-variant-numeric: tabular-nums; }
-div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(19em, 1fr)); gap: 1em; }
+div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(23em, 1fr)); gap: 1em; }
 div.card { border: 1px solid #d0d7de; border-radius: 6px; padding: .5em .8em; min-width: 0; }
 div.card h4 { margin: 0 0 .2em; font-size: 1em; }
 div.card figure { margin: .5em 0 0; }
 div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
 table.handles { width: 100%; font-size: .9em; }
-table.handles td { white-space: nowrap; }
+table.handles td, table.handles th { white-space: nowrap; }
 table.topics td, table.people td { white-space: nowrap; }
 table.topics td.topic { white-space: pre-wrap; min-width: 12em; }
 svg .new { fill: #59a14f; }
@@ -345,12 +347,7 @@ class Page {
 }
 
 // "1997-03-05", or without the day "1997-03".
-[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) {
-  std::array<char, 16> text{};
-  const int n = withDay ? std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date.Year, date.Month, date.Day)
-                        : std::snprintf(text.data(), text.size(), "%04d-%02d", date.Year, date.Month);
-  return std::string(text.data(), static_cast<std::size_t>(std::max(n, 0)));
-}
+[[nodiscard]] std::string DateText(const RealDate& date, bool withDay) { return IsoDate(date, withDay); }
 
 struct PostTimes {
   // Posts on each real date with one, by day number, in time order.
@@ -661,18 +658,24 @@ void Figures(Page& page, const ResultView& view, const PostTimes& times) {
   page.Raw("</dl>\n");
 }
 
-// A chart `width` units wide, drawn that wide, or with `wide` as wide as the
-// page; a narrower page shrinks it.
-void ChartStart(Page& page, std::string_view caption, int width, int height, bool wide = false) {
-  page.Raw("<figure>\n<figcaption>").Raw(caption).Raw("</figcaption>\n");
-  page.Raw("<svg class=\"").Raw(wide ? "chart wide" : "chart");
+// A chart on the page: its figure, the SVG drawn `Width` units wide or,
+// when `Wide`, as wide as the page (a narrower page shrinks it), and its
+// note below.
+void Put(Page& page, const std::optional<Chart>& chart) {
+  if (!chart) return;
+  page.Raw("<figure>\n<figcaption>").Raw(chart->Caption).Raw("</figcaption>\n");
+  page.Raw("<svg class=\"").Raw(chart->Wide ? "chart wide" : "chart");
   page.Raw("\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ");
-  page.Number(width).Raw(" ").Number(height).Raw("\"");
-  if (!wide) page.Raw(" width=\"").Number(width).Raw("\" height=\"").Number(height).Raw("\"");
-  page.Raw("><title>").Raw(caption).Raw("</title>\n");
+  page.Number(chart->Width).Raw(" ").Number(chart->Height).Raw("\"");
+  if (!chart->Wide) page.Raw(" width=\"").Number(chart->Width).Raw("\" height=\"").Number(chart->Height).Raw("\"");
+  page.Raw("><title>").Raw(chart->Caption).Raw("</title>\n").Raw(chart->Marks).Raw("</svg>\n</figure>\n");
+  if (!chart->Note.empty()) page.Raw("<p class=\"note\">").Text(chart->Note).Raw("</p>\n");
 }
 
-void ChartEnd(Page& page) { page.Raw("</svg>\n</figure>\n"); }
+// A chart's frame, its marks to come.
+[[nodiscard]] Chart ChartStart(std::string_view caption, int width, int height, bool wide = false) {
+  return Chart{.Caption = std::string(caption), .Width = width, .Height = height, .Wide = wide, .Marks = {}, .Note = {}};
+}
 
 // A bar's length in units, for a value out of `most`.
 [[nodiscard]] double Scaled(std::int64_t value, std::int64_t most, int length) noexcept {
@@ -680,10 +683,11 @@ void ChartEnd(Page& page) { page.Raw("</svg>\n</figure>\n"); }
   return std::max(1.0, static_cast<double>(value) / static_cast<double>(most) * length);
 }
 
-void TopPosters(Page& page, const ResultView& view) {
+[[nodiscard]] Chart TopPostersChart(const ResultView& view) {
   const std::size_t shown = std::min(view.Users.size(), kTopPosters);
   const int barRoom = kChartWidth - kLabelWidth - 80;
-  ChartStart(page, kTopCaption, kChartWidth, std::max<int>(1, static_cast<int>(shown)) * kRowHeight);
+  Chart chart = ChartStart(kTopCaption, kChartWidth, std::max<int>(1, static_cast<int>(shown)) * kRowHeight);
+  Page page;
   const std::int64_t most = view.Users.empty() ? 0 : view.Users.front().Chars;
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
@@ -698,14 +702,15 @@ void TopPosters(Page& page, const ResultView& view) {
     page.Raw("<text x=\"").Units(kLabelWidth + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
     page.Raw("\">").Number(user.Chars).Raw("</text>\n");
   }
-  ChartEnd(page);
+  chart.Marks = page.Take();
+  return chart;
 }
 
 // Posts over the whole span, one bar per day, week, month, quarter or year,
 // with a scale on the left, the starts of months or years named below, and
 // the posts without a real date in a grey bar of their own at the end.
-void Activity(Page& page, const PostTimes& times) {
-  if (times.ByDay.empty() && times.Undated == 0) return;
+[[nodiscard]] std::optional<Chart> ActivityChart(const PostTimes& times) {
+  if (times.ByDay.empty() && times.Undated == 0) return std::nullopt;
   Timeline line;
   std::vector<std::int64_t> counts;
   if (!times.ByDay.empty()) {
@@ -727,7 +732,8 @@ void Activity(Page& page, const PostTimes& times) {
   static constexpr std::array<std::string_view, 5> kGrains = {"\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8", "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8", "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8", "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8", "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"};  // 日ごと, 週ごと, 月ごと, 四半期ごと, 年ごと
   std::string caption(kActivityCaption);
   if (!counts.empty()) caption.append(" (").append(kGrains[static_cast<std::size_t>(line.Unit)]).append(")");
-  ChartStart(page, caption, kChartWidth, bottom + kAxisRoom, true);
+  Chart chart = ChartStart(caption, kChartWidth, bottom + kAxisRoom, true);
+  Page page;
 
   // The scale: a line and a figure at every step.
   for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
@@ -793,21 +799,23 @@ void Activity(Page& page, const PostTimes& times) {
     page.Raw(kPostsUnit).Raw("</title></rect>\n<text x=\"").Units(std::min(x(i) + slot / 2, kChartWidth - 13.0));
     page.Raw("\" y=\"").Number(bottom + 18).Raw("\" text-anchor=\"middle\">").Raw(kUnknown).Raw("</text>\n");
   }
-  ChartEnd(page);
+  chart.Marks = page.Take();
+  return chart;
 }
 
 // Posts by weekday (rows, Sunday first) and hour (columns): the darker a
 // cell, the more posts.
-void Heatmap(Page& page, const PostTimes& times) {
+[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times) {
   constexpr int kCell = 24;
   constexpr int kCellHeight = 20;
   constexpr int kLeft = 28;
   constexpr int kTop = 18;
   std::int64_t most = 0;
   for (const auto& row : times.ByWeekdayHour) most = std::max(most, *std::ranges::max_element(row));
-  if (most == 0) return;
+  if (most == 0) return std::nullopt;
   const int width = kLeft + static_cast<int>(PostCalendar::kHours) * kCell + 4;
-  ChartStart(page, kHeatmapCaption, width, kTop + 7 * kCellHeight + 4);
+  Chart chart = ChartStart(kHeatmapCaption, width, kTop + 7 * kCellHeight + 4);
+  Page page;
   for (std::size_t hour = 0; hour < PostCalendar::kHours; hour += 3) {
     page.Raw("<text x=\"").Number(kLeft + static_cast<int>(hour) * kCell + kCell / 2).Raw("\" y=\"12\" ");
     page.Raw("text-anchor=\"middle\">").Number(static_cast<std::int64_t>(hour)).Raw("</text>");
@@ -823,16 +831,17 @@ void Heatmap(Page& page, const PostTimes& times) {
       page.Number(kLeft + static_cast<int>(hour) * kCell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
       page.Number(kCell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
       if (count > 0) {
-        page.Raw("\" fill-opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
+        page.Raw("\" opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
       }
       page.Raw("\"><title>").Raw(kWeekdays[weekday]).Raw(" ").Number(static_cast<std::int64_t>(hour));
       page.Raw(kHourUnit).Raw(": ").Number(count).Raw(kPostsUnit).Raw("</title></rect>\n");
     }
   }
-  ChartEnd(page);
+  chart.Marks = page.Take();
   if (times.Untimed > 0) {
-    page.Raw("<p class=\"note\">").Raw(kHeatmapLeftOut).Number(times.Untimed).Raw(kPostsUnit).Raw("</p>\n");
+    chart.Note.append(kHeatmapLeftOut).append(std::to_string(times.Untimed)).append(kPostsUnit);
   }
+  return chart;
 }
 
 // ---------------------------------------------------------------------------
@@ -859,26 +868,48 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
   return order;
 }
 
-// The top three posters of each period by characters and by posts.
+// The top three posters of each period by characters and by posts, with
+// the user's name and figure in `Text` for a plain list.
+[[nodiscard]] std::vector<PeriodLeaders> LeadersOf(std::span<const ResultView> periods) {
+  std::vector<PeriodLeaders> rows;
+  const auto entry = [](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
+    ShiftJisDecoder decoder;
+    std::string text = decoder.ToUtf8(user.Handle.empty() ? user.UserId : user.Handle);
+    if (!user.Handle.empty()) text.append(" (").append(decoder.ToUtf8(user.UserId)).append(")");
+    text.append(" ").append(std::to_string(figure)).append(unit);
+    return Leader{.User = &user, .Rank = rank, .Figure = figure, .Text = std::move(text)};
+  };
+  for (const ResultView& period : periods) {
+    PeriodLeaders& row = rows.emplace_back();
+    row.Period = &period;
+    row.Label = ValidUtf8(period.Of ? period.Of->Label() : std::string());
+    const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+      row.ByChars.push_back(entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit));
+    }
+    for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
+      row.ByPosts.push_back(entry(*user, user->PostRank, user->Posts, kPostsUnit));
+    }
+  }
+  return rows;
+}
+
 void Leaders(Page& page, std::span<const ResultView> periods, std::string_view caption) {
   page.Raw("<h3>").Raw(caption).Raw("</h3>\n<div class=\"scroll\"><table class=\"leaders\">\n<thead><tr><th scope=\"col\">");
   page.Raw(kPeriodHeading).Raw("</th><th scope=\"col\">").Raw(kCharsHeading).Raw("</th><th scope=\"col\">");
   page.Raw(kPostsHeading).Raw("</th></tr></thead>\n<tbody>\n");
-  const auto entry = [&page](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
-    page.Raw("<li value=\"").Number(rank).Raw("\" title=\"").Log(user.UserId).Raw("\">");
-    Poster(page, user);
-    page.Raw(" <span class=\"figure\">").Number(figure).Raw(unit).Raw("</span></li>");
+  const auto entries = [&page](const std::vector<Leader>& leaders, std::string_view unit) {
+    for (const Leader& leader : leaders) {
+      page.Raw("<li value=\"").Number(leader.Rank).Raw("\" title=\"").Log(leader.User->UserId).Raw("\">");
+      Poster(page, *leader.User);
+      page.Raw(" <span class=\"figure\">").Number(leader.Figure).Raw(unit).Raw("</span></li>");
+    }
   };
-  for (const ResultView& period : periods) {
-    page.Raw("<tr><th scope=\"row\">").Log(period.Of ? period.Of->Label() : std::string()).Raw("</th><td><ol>");
-    const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-      entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit);
-    }
+  for (const PeriodLeaders& row : LeadersOf(periods)) {
+    page.Raw("<tr><th scope=\"row\">").Log(row.Period->Of ? row.Period->Of->Label() : std::string()).Raw("</th><td><ol>");
+    entries(row.ByChars, kCharsUnit);
     page.Raw("</ol></td><td><ol>");
-    for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
-      entry(*user, user->PostRank, user->Posts, kPostsUnit);
-    }
+    entries(row.ByPosts, kPostsUnit);
     page.Raw("</ol></td></tr>\n");
   }
   page.Raw("</tbody>\n</table></div>\n");
@@ -887,13 +918,13 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
 // A bump chart: the ten leaders of the whole span, and their rank by
 // characters in each year; a rank below ten on the lowest line, no mark in
 // a year without a post.
-void RankMovement(Page& page, const ResultView& whole, std::span<const ResultView> years) {
+[[nodiscard]] std::optional<Chart> RankMovementChart(const ResultView& whole, std::span<const ResultView> years) {
   std::vector<const ResultView*> known;
   for (const ResultView& year : years) {
     if (year.Of && !year.Of->IsUnknown()) known.push_back(&year);
   }
   const std::size_t movers = std::min(whole.Users.size(), kMovers);
-  if (known.size() < 2 || movers == 0) return;
+  if (known.size() < 2 || movers == 0) return std::nullopt;
 
   // ranks[k][j]: the rank of leader k in year j, 0 without a post.
   std::vector<std::vector<std::int32_t>> ranks(movers, std::vector<std::int32_t>(known.size(), 0));
@@ -915,7 +946,8 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
   const double step = (right - left) / static_cast<double>(known.size() - 1);
   const auto x = [&](std::size_t j) { return left + static_cast<double>(j) * step; };
   const auto y = [](std::int32_t rank) { return kTop + ((rank < kLowest ? rank : kLowest) - 1) * kRow + kRow / 2; };
-  ChartStart(page, kMovementCaption, kChartWidth, kTop + kLowest * kRow + 4, true);
+  Chart chart = ChartStart(kMovementCaption, kChartWidth, kTop + kLowest * kRow + 4, true);
+  Page page;
 
   for (std::int32_t rank = 1; rank <= kLowest; ++rank) {
     page.Raw("<line class=\"grid\" x1=\"").Units(left).Raw("\" y1=\"").Number(y(rank)).Raw("\" x2=\"");
@@ -989,7 +1021,8 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
     Poster(page, whole.Users[k], "tspan");
     page.Raw("</text>\n");
   }
-  ChartEnd(page);
+  chart.Marks = page.Take();
+  return chart;
 }
 
 // A result's name on the page: a log's as PageName gives it, a merged
@@ -1012,7 +1045,7 @@ void RankMovement(Page& page, const ResultView& whole, std::span<const ResultVie
 
 // A person's posts month by month over the months from their first to
 // their last, as small bars; the first and the last month named below.
-void MonthChart(Page& page, std::span<const MonthPosts> months) {
+[[nodiscard]] std::optional<Chart> MonthChart(std::span<const MonthPosts> months) {
   const auto index = [](const Period& month) { return month.FullYear() * 12 + month.MonthOfYear() - 1; };
   int first = 0;
   int last = -1;
@@ -1024,7 +1057,7 @@ void MonthChart(Page& page, std::span<const MonthPosts> months) {
     last = last < first ? at : std::max(last, at);
     most = std::max(most, m.Posts);
   }
-  if (most == 0) return;
+  if (most == 0) return std::nullopt;
   constexpr int kWidth = 320;
   constexpr int kTop = 4;
   constexpr int kPlot = 48;
@@ -1032,7 +1065,8 @@ void MonthChart(Page& page, std::span<const MonthPosts> months) {
   const double slot = static_cast<double>(kWidth) / static_cast<double>(last - first + 1);
   constexpr double kWidest = 24;  // a bar of a few months stays a bar
   const double bar = std::clamp(slot * (slot > 6 ? 0.8 : 1.0), 1.0, kWidest);
-  ChartStart(page, kMonthlyPosts, kWidth, kTop + kPlot + kRoom, true);
+  Chart chart = ChartStart(kMonthlyPosts, kWidth, kTop + kPlot + kRoom, true);
+  Page page;
   for (const MonthPosts& m : months) {
     if (m.Month.IsUnknown() || m.Month.MonthOfYear() == 0 || m.Posts <= 0) continue;
     const double height = Scaled(m.Posts, most, kPlot);
@@ -1048,7 +1082,8 @@ void MonthChart(Page& page, std::span<const MonthPosts> months) {
     page.Raw("<text x=\"").Number(kWidth).Raw("\" y=\"").Number(kTop + kPlot + 13).Raw("\" text-anchor=\"end\">");
     page.Raw(monthName(last)).Raw("</text>\n");
   }
-  ChartEnd(page);
+  chart.Marks = page.Take();
+  return chart;
 }
 
 // A card for each of the first ten by characters: their figures, their
@@ -1074,7 +1109,7 @@ void Cards(Page& page, const ResultView& view) {
       }
       page.Raw("</tbody>\n</table>\n");
     }
-    if (i < view.CardMonths.size()) MonthChart(page, view.CardMonths[i]);
+    if (i < view.CardMonths.size()) Put(page, MonthChart(view.CardMonths[i]));
     page.Raw("</div>\n");
   }
   page.Raw("</div>\n");
@@ -1100,10 +1135,10 @@ void Topics(Page& page, const ResultView& view, std::size_t most) {
 }
 
 // The new and the returning of each period, stacked: the new below.
-void NewAndReturning(Page& page, std::span<const ResultView* const> periods) {
+[[nodiscard]] std::optional<Chart> NewAndReturningChart(std::span<const ResultView* const> periods) {
   std::int64_t most = 0;
   for (const ResultView* period : periods) most = std::max(most, period->Activity->New + period->Activity->Returning);
-  if (most == 0) return;
+  if (most == 0) return std::nullopt;
   const Scale scale = Scale::For(most);
   const double plotWidth = kChartWidth - kScaleRoom - kPlotRight;
   const double slot = plotWidth / static_cast<double>(periods.size());
@@ -1112,7 +1147,8 @@ void NewAndReturning(Page& page, std::span<const ResultView* const> periods) {
   constexpr int kLegendRoom = 20;
   const auto x = [slot](std::size_t i) { return kScaleRoom + static_cast<double>(i) * slot; };
   const auto height = [&scale](std::int64_t count) { return Scaled(count, scale.Top, kPlotHeight); };
-  ChartStart(page, kNewAndReturning, kChartWidth, bottom + kAxisRoom + kLegendRoom, true);
+  Chart chart = ChartStart(kNewAndReturning, kChartWidth, bottom + kAxisRoom + kLegendRoom, true);
+  Page page;
   for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
     const double y = bottom - height(tick);
     page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
@@ -1150,7 +1186,8 @@ void NewAndReturning(Page& page, std::span<const ResultView* const> periods) {
   page.Raw("<rect class=\"returning\" x=\"").Number(kScaleRoom + 60).Raw("\" y=\"").Number(legend);
   page.Raw("\" width=\"10\" height=\"10\"/><text x=\"").Number(kScaleRoom + 74).Raw("\" y=\"").Number(legend + 10);
   page.Raw("\">").Raw(kReturningHeading).Raw("</text>\n");
-  ChartEnd(page);
+  chart.Marks = page.Take();
+  return chart;
 }
 
 // Who came and who went: a row for each period with an activity, and one
@@ -1184,7 +1221,7 @@ void ComingAndGoing(Page& page, std::span<const ResultView> periods, const std::
     row(*whole);
   }
   page.Raw("</tbody>\n</table></div>\n");
-  if (rows.size() >= 2) NewAndReturning(page, rows);
+  if (rows.size() >= 2) Put(page, NewAndReturningChart(rows));
 }
 
 // A merged archive's logs, in a list that stays closed until asked for.
@@ -1216,14 +1253,14 @@ void WholeSection(Page& page, const ResultView& view, std::string_view id, bool 
   const PostTimes times = TimesOf(view.Calendar);
   Figures(page, view, times);
   LogList(page, view);
-  Activity(page, times);
+  Put(page, ActivityChart(times));
   const bool byYears = ByYears(times);
   const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
   if (periods.size() >= 2) Leaders(page, periods, byYears ? kYearLeaders : kMonthLeaders);
-  if (byYears) RankMovement(page, view, view.Years);
+  if (byYears) Put(page, RankMovementChart(view, view.Years));
   ComingAndGoing(page, periods, view.Activity);
-  Heatmap(page, times);
-  TopPosters(page, view);
+  Put(page, HeatmapChart(times));
+  Put(page, TopPostersChart(view));
   Cards(page, view);
   Topics(page, view, kPageTopics);
   Ranking(page, view);
@@ -1242,7 +1279,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   const bool months = std::ranges::any_of(periods, [](const ResultView& p) { return p.Of->MonthOfYear() != 0; });
   Span(page, times, periods.front());
   LogList(page, periods.front());
-  Activity(page, times);
+  Put(page, ActivityChart(times));
   // The index, short enough to leave the overview in sight: the years on
   // one line, or the months of each year on its own.
   page.Raw("<nav class=\"periods\"><h3>").Raw(kIndexCaption).Raw("</h3>\n<ul>\n<li>");
@@ -1268,7 +1305,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   page.Raw("</li>\n</ul></nav>\n");
   if (periods.size() >= 2) Leaders(page, periods, months ? kMonthLeaders : kYearLeaders);
   ComingAndGoing(page, periods, std::nullopt);
-  Heatmap(page, times);
+  Put(page, HeatmapChart(times));
   // A period's heading ranks below its log's, when the logs are headed.
   const std::string_view level = headed ? "h3" : "h2";
   for (const ResultView& period : periods) {
@@ -1397,6 +1434,85 @@ std::string PageName(std::string_view log) {
   std::string name(file);
   name += rest;
   return name;
+}
+
+namespace {
+
+// The page's colours and fonts for a chart on its own, as its style sheet
+// has them for the charts it embeds.
+constexpr std::string_view kChartStyle =
+    "text{fill:#1f2328;font-size:12px;font-family:\"Hiragino Kaku Gothic ProN\",\"Hiragino Sans\","
+    "\"Yu Gothic UI\",\"Yu Gothic\",Meiryo,\"MS PGothic\",\"Noto Sans CJK JP\",\"IPAexGothic\",\"IPAPGothic\","
+    "\"IPAGothic\",\"VL PGothic\",sans-serif}\n"
+    ".bar{fill:#4a7bd0}.unknown{fill:#b0b7c0}.axis{stroke:#8c959f;stroke-width:1}"
+    ".grid{stroke:#e4e8ec;stroke-width:1}.heat{fill:#2f5fb3}.empty{fill:#f2f4f6}"
+    ".line{fill:none;stroke-width:2.5}.new{fill:#59a14f}.returning{fill:#4a7bd0}"
+    ".id{fill:#59636e;font-size:10px}\n";
+
+constexpr std::array<std::string_view, 3> kLeadersHeadings = {kPeriodHeading, kCharsHeading, kPostsHeading};
+
+}  // namespace
+
+std::vector<PageChart> ChartsOf(const ResultView& view) {
+  std::vector<PageChart> charts;
+  for (const PageChart which : {PageChart::kActivity, PageChart::kRankMovement, PageChart::kNewAndReturning,
+                                PageChart::kHeatmap, PageChart::kTopPosters}) {
+    if (ChartOf(view, which)) charts.push_back(which);
+  }
+  return charts;
+}
+
+// As WholeSection draws them.
+std::optional<Chart> ChartOf(const ResultView& view, PageChart which) {
+  const auto times = TimesOf(view.Calendar);
+  const bool byYears = ByYears(times);
+  switch (which) {
+    case PageChart::kActivity: return ActivityChart(times);
+    case PageChart::kRankMovement:
+      if (!byYears) return std::nullopt;
+      return RankMovementChart(view, view.Years);
+    case PageChart::kNewAndReturning: {
+      std::vector<const ResultView*> rows;
+      for (const ResultView& period : byYears ? view.Years : view.Months) {
+        if (period.Activity) rows.push_back(&period);
+      }
+      if (rows.size() < 2) return std::nullopt;
+      return NewAndReturningChart(rows);
+    }
+    case PageChart::kHeatmap: return HeatmapChart(times);
+    case PageChart::kTopPosters:
+      if (view.Users.empty()) return std::nullopt;
+      return TopPostersChart(view);
+  }
+  return std::nullopt;
+}
+
+std::string StandaloneSvg(const Chart& chart) {
+  Page svg;
+  svg.Raw("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"").Number(chart.Width).Raw("\" height=\"");
+  svg.Number(chart.Height).Raw("\" viewBox=\"0 0 ").Number(chart.Width).Raw(" ").Number(chart.Height);
+  svg.Raw("\">\n<title>").Text(chart.Caption).Raw("</title>\n<style>\n").Raw(kChartStyle).Raw("</style>\n");
+  // The page's white behind it, whatever the window's colours.
+  svg.Raw("<rect width=\"").Number(chart.Width).Raw("\" height=\"").Number(chart.Height);
+  svg.Raw("\" fill=\"#fff\"/>\n").Raw(chart.Marks).Raw("</svg>\n");
+  return svg.Take();
+}
+
+std::string ChartSvg(const ResultView& view, PageChart which) {
+  const std::optional<Chart> chart = ChartOf(view, which);
+  return chart ? StandaloneSvg(*chart) : std::string();
+}
+
+std::span<const std::string_view> LeadersHeadings() noexcept { return kLeadersHeadings; }
+
+// As WholeSection lists them.
+LeadersTable LeadersOf(const ResultView& view) {
+  const bool byYears = ByYears(TimesOf(view.Calendar));
+  const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
+  LeadersTable table;
+  table.Caption = byYears ? kYearLeaders : kMonthLeaders;
+  if (periods.size() >= 2) table.Rows = LeadersOf(std::span<const ResultView>(periods));
+  return table;
 }
 
 }  // namespace zunkaro

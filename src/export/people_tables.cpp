@@ -42,9 +42,7 @@ void Head(LineList& lines, std::string_view heading) {
 
 std::string DayText(const std::optional<RealDate>& date) {
   if (!date) return {};
-  std::array<char, 16> text{};
-  const int n = std::snprintf(text.data(), text.size(), "%04d-%02d-%02d", date->Year, date->Month, date->Day);
-  return std::string(text.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+  return IsoDate(*date);
 }
 
 std::string FractionText(double value) {

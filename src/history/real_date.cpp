@@ -46,4 +46,19 @@ std::optional<int> DayNumber(int twoDigitYear, int month, int day) noexcept {
   return DayNumber(*date);
 }
 
+std::string IsoDate(RealDate date, bool withDay) {
+  // Written digit by digit: a table of many rows writes two dates a row.
+  std::string text(withDay ? 10 : 7, '-');
+  const auto digits = [&text](std::size_t at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      text[at + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    }
+  };
+  digits(0, date.Year, 4);
+  digits(5, date.Month, 2);
+  if (withDay) digits(8, date.Day, 2);
+  return text;
+}
+
 }  // namespace zunkaro

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "log/message_record.hpp"
 
@@ -71,6 +72,9 @@ inline constexpr int kLastTwoDigitYear = 99;
 
 // Days since 1970-01-01 (negative before it).
 [[nodiscard]] int DayNumber(RealDate date) noexcept;
+
+// "1997-03-05", or without the day "1997-03": the date as the outputs write it.
+[[nodiscard]] std::string IsoDate(RealDate date, bool withDay = true);
 // The date `DayNumber` days after 1970-01-01.
 [[nodiscard]] RealDate DateOfDay(int dayNumber) noexcept;
 

@@ -11,15 +11,62 @@
 namespace zunkaro {
 namespace {
 
-[[nodiscard]] std::optional<int> DayOf(const MessageRecord& message) {
-  const std::optional<RealDate> date = RealDateOf(message);
-  if (!date) return std::nullopt;
-  return DayNumber(*date);
+// Fibonacci hashing: the key times 2^64 over the golden ratio, its top bits
+// (Knuth, TAOCP vol. 3, 6.4), which spreads IDs that differ in any byte.
+[[nodiscard]] std::size_t SlotOf(std::uint64_t key, std::size_t mask) noexcept {
+  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+}
+
+// The handles' 16 bytes, compared as words (the NUL after them is always
+// the same).
+[[nodiscard]] bool SameHandle(const HandleText& a, const HandleText& b) noexcept {
+  return std::memcmp(a.data(), b.data(), kHandleBytes) == 0;
 }
 
 }  // namespace
 
-PeopleTally::Person& PeopleTally::PersonOf(std::uint64_t key) { return people_[key]; }
+std::optional<int> PeopleTally::DayOf(const MessageRecord& message) noexcept {
+  const std::array<std::int8_t, 3> date{message.Year, message.Month, message.Day};
+  if (!dated_ || date != lastDate_) {
+    const std::optional<RealDate> real = RealDateOf(message);
+    lastDay_ = real ? std::optional<int>(DayNumber(*real)) : std::nullopt;
+    lastDate_ = date;
+    dated_ = true;
+  }
+  return lastDay_;
+}
+
+const PeopleTally::Person* PeopleTally::Find(std::uint64_t key) const noexcept {
+  if (at_.empty()) return nullptr;
+  const std::size_t mask = at_.size() - 1;
+  for (std::size_t slot = SlotOf(key, mask);; slot = (slot + 1) & mask) {
+    if (at_[slot] == 0) return nullptr;
+    if (keys_[at_[slot] - 1] == key) return &people_[at_[slot] - 1];
+  }
+}
+
+PeopleTally::Person& PeopleTally::PersonOf(std::uint64_t key) {
+  if ((people_.size() + 1) * 2 > at_.size()) {
+    // Grown to twice the room, every person placed anew.
+    at_.assign(std::max<std::size_t>(64, at_.size() * 2), 0);
+    const std::size_t mask = at_.size() - 1;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      std::size_t slot = SlotOf(keys_[i], mask);
+      while (at_[slot] != 0) slot = (slot + 1) & mask;
+      at_[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+  const std::size_t mask = at_.size() - 1;
+  std::size_t slot = SlotOf(key, mask);
+  for (; at_[slot] != 0; slot = (slot + 1) & mask) {
+    if (keys_[at_[slot] - 1] == key) return people_[at_[slot] - 1];
+  }
+  // Someone new.
+  keys_.push_back(key);
+  people_.emplace_back();
+  at_[slot] = static_cast<std::uint32_t>(people_.size());
+  return people_.back();
+}
 
 void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
   if (StatusOf(message) != MessageStatus::kCounted) {
@@ -34,7 +81,7 @@ void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
     }
     if (plan_.Handles) {
       auto found = std::find_if(person.Handles.begin(), person.Handles.end(),
-                                [&](const HandleCount& h) { return h.Handle == message.Handle; });
+                                [&](const HandleCount& h) { return SameHandle(h.Handle, message.Handle); });
       if (found == person.Handles.end()) {
         person.Handles.push_back(HandleCount{.Handle = message.Handle, .Posts = 0, .Dates = {}});
         found = person.Handles.end() - 1;
@@ -74,11 +121,12 @@ std::size_t PeopleTally::TopicAt(std::string_view key, const UserIdText& starter
 }
 
 void PeopleTally::Append(const PeopleTally& later) {
-  for (const auto& [user, theirs] : later.people_) {
-    Person& ours = PersonOf(user);
+  for (std::size_t i = 0; i < later.people_.size(); ++i) {
+    const Person& theirs = later.people_[i];
+    Person& ours = PersonOf(later.keys_[i]);
     for (const HandleCount& handle : theirs.Handles) {
       auto found = std::find_if(ours.Handles.begin(), ours.Handles.end(),
-                                [&](const HandleCount& h) { return h.Handle == handle.Handle; });
+                                [&](const HandleCount& h) { return SameHandle(h.Handle, handle.Handle); });
       if (found == ours.Handles.end()) {
         ours.Handles.push_back(handle);
       } else {
@@ -119,9 +167,9 @@ std::optional<MessageRecord> PeopleTally::LongestOf(const UserIdText& id) const 
 }
 
 std::span<const HandleCount> PeopleTally::HandlesOf(const UserIdText& id) const {
-  const auto found = people_.find(UserKey(id));
-  if (found == people_.end()) return {};
-  return found->second.Handles;
+  const Person* person = Find(UserKey(id));
+  if (person == nullptr) return {};
+  return person->Handles;
 }
 
 std::vector<const TopicCount*> PeopleTally::TopicsByPosts() const {
@@ -152,9 +200,9 @@ std::unordered_map<std::uint64_t, PeopleTally::TopicShare> PeopleTally::TopicSha
 
 std::vector<std::pair<Period, std::int64_t>> PeopleTally::MonthsOf(const UserIdText& id) const {
   std::vector<std::pair<Period, std::int64_t>> months;
-  const auto found = people_.find(UserKey(id));
-  if (found == people_.end()) return months;
-  for (const auto& [key, posts] : found->second.Months) {
+  const Person* person = Find(UserKey(id));
+  if (person == nullptr) return months;
+  for (const auto& [key, posts] : person->Months) {
     months.emplace_back(Period::FromKey(key), posts);
   }
   return months;

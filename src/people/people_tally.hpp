@@ -6,6 +6,7 @@
 // never the messages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -140,9 +141,21 @@ class PeopleTally {
     std::optional<MessageRecord> Longest;
   };
   [[nodiscard]] Person& PersonOf(std::uint64_t key);
+  [[nodiscard]] const Person* Find(std::uint64_t key) const noexcept;
+  // The day number of `message`'s date, none when it is no real date; the
+  // last one is kept, as a forum's messages come day after day.
+  [[nodiscard]] std::optional<int> DayOf(const MessageRecord& message) noexcept;
 
   PeoplePlan plan_;
-  std::unordered_map<std::uint64_t, Person> people_;
+  // The people in order of first appearance, and where each stands by
+  // UserKey: a flat table, open addressing with linear probing, at most
+  // half full (index + 1; 0 for an empty slot).
+  std::vector<std::uint64_t> keys_;
+  std::vector<Person> people_;
+  std::vector<std::uint32_t> at_;
+  std::array<std::int8_t, 3> lastDate_{};  // year, month, day of lastDay_
+  std::optional<int> lastDay_;
+  bool dated_ = false;                     // lastDate_ holds a date
   std::vector<TopicCount> topics_;
   // Looks a key up as a string_view, with no string made for it.
   struct KeyHash {

@@ -262,10 +262,7 @@ class Teller {
     const RunPlan& plan = run_.Plan;
     const std::vector<std::uint64_t> identities = std::exchange(log.Tally.Identities, {});
     std::vector<bool> leftOut;
-    for (std::size_t slot = 0; slot < identities.size(); ++slot) {
-      if (seen_.Insert(identities[slot])) {
-        continue;  // its first appearance
-      }
+    for (const std::size_t slot : seen_.InsertAll(identities)) {
       ++log.Repeats;
       if (plan.Unique) {
         leftOut.resize(identities.size());

@@ -1,0 +1,135 @@
+// The window's history: the page's charts drawn by Qt SVG under their
+// captions, the leaders of each year between them, hostile handles shown as
+// text, and every chart whole at twice the pixels.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QXmlStreamReader>
+
+#include <string>
+#include <vector>
+
+#include "app/history_view.hpp"
+#include "export/charts.hpp"
+#include "support/history_views.hpp"
+
+namespace zunkaro::testing {
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QList<QSvgWidget*> Charts(const HistoryView& view) { return view.widget()->findChildren<QSvgWidget*>(); }
+
+QStringList Texts(const HistoryView& view, const QString& name) {
+  QStringList texts;
+  for (const QLabel* label : view.widget()->findChildren<QLabel*>(name)) texts << label->text();
+  return texts;
+}
+
+TEST(HistoryViewTest, AChartPerFigureUnderItsCaptionAsOnThePage) {
+  const ResultView whole = ThreeYearHistory();
+  HistoryView view;
+  view.Show(whole);
+  // The posts over time, the leaders, their ranks, who came, the weekdays.
+  const QList<QSvgWidget*> charts = Charts(view);
+  ASSERT_EQ(charts.size(), 4);
+  QStringList captions;
+  for (const PageChart which :
+       {PageChart::kActivity, PageChart::kRankMovement, PageChart::kNewAndReturning, PageChart::kHeatmap}) {
+    captions << Utf8(ChartOf(whole, which)->Caption);
+  }
+  captions.insert(1, Utf8(LeadersOf(whole).Caption));
+  EXPECT_EQ(Texts(view, QStringLiteral("historyCaption")), captions);
+  for (int i = 0; i < charts.size(); ++i) {
+    EXPECT_TRUE(charts[i]->renderer()->isValid());
+    EXPECT_EQ(charts[i]->accessibleName(), captions[i == 0 ? 0 : i + 1]);
+  }
+  EXPECT_TRUE(Texts(view, QStringLiteral("historyEmpty")).isEmpty());
+
+  // The leaders as plain text: the hostile handles as the log has them.
+  const QWidget* leaders = view.widget()->findChild<QWidget*>(QStringLiteral("historyLeaders"));
+  ASSERT_NE(leaders, nullptr);
+  QStringList cells;
+  for (const QLabel* label : leaders->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    cells << label->text();
+  }
+  const QString all = cells.join(QLatin1Char('\n'));
+  EXPECT_TRUE(all.contains(QStringLiteral("1. &amp; (BBB00002) 999"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("1. <img src=x> (AAA00001) 99"))) << all.toStdString();
+  EXPECT_TRUE(all.contains(QStringLiteral("3. ]]> (CCC00003)"))) << all.toStdString();
+  EXPECT_TRUE(cells.contains(QStringLiteral("1996")));
+
+  // Another result in place of the first; nothing; no posts at all.
+  view.Show(whole);
+  EXPECT_EQ(Charts(view).size(), 4);
+  view.Clear();
+  EXPECT_TRUE(Charts(view).isEmpty());
+  EXPECT_TRUE(Texts(view, QStringLiteral("historyEmpty")).isEmpty());
+  view.Show(ResultView{});
+  EXPECT_TRUE(Charts(view).isEmpty());
+  EXPECT_EQ(Texts(view, QStringLiteral("historyEmpty")),
+            QStringList{QStringLiteral("\u767A\u8A00\u304C\u3042\u308A\u307E\u305B\u3093")});  // 発言がありません
+}
+
+// The SVG is XML as Qt reads it, the hostile handles its text, not markup.
+TEST(HistoryViewTest, HostileHandlesAreTextOfWellFormedSvg) {
+  const ResultView whole = ThreeYearHistory();
+  for (const PageChart which : ChartsOf(whole)) {
+    const std::string svg = ChartSvg(whole, which);
+    const QByteArray bytes = QByteArray::fromStdString(svg);
+    QXmlStreamReader xml(bytes);
+    QString text;
+    while (!xml.atEnd()) {
+      if (xml.readNext() == QXmlStreamReader::Characters) text += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << svg;
+    EXPECT_TRUE(QSvgRenderer(bytes).isValid()) << svg;
+    if (which == PageChart::kRankMovement) {
+      for (const QString& handle : {QStringLiteral("<img src=x>"), QStringLiteral("&amp;"), QStringLiteral("]]>")}) {
+        EXPECT_TRUE(text.contains(handle)) << handle.toStdString();
+      }
+    }
+  }
+}
+
+// Each chart is at least as large as the page draws it, keeps its shape,
+// and is painted whole, to its white corners, at twice the pixels: as Qt
+// renders it on a screen of scale 2, and as the screen it is grabbed from
+// (run again at QT_SCALE_FACTOR=2).
+TEST(HistoryViewTest, ChartsAreDrawnWholeAtTwiceThePixels) {
+  const ResultView whole = ThreeYearHistory();
+  HistoryView view;
+  view.resize(900, 700);
+  view.Show(whole);
+  view.show();
+  for (QSvgWidget* chart : Charts(view)) {
+    const QSizeF units = chart->renderer()->viewBoxF().size();
+    SCOPED_TRACE(chart->accessibleName().toStdString());
+    EXPECT_GE(chart->width(), units.width());
+    EXPECT_NEAR(chart->width() / units.width(), chart->height() / units.height(), 0.02);
+    const auto paintedWhole = [](const QImage& image) {
+      for (const QPoint corner : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1)}) {
+        EXPECT_EQ(image.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+      }
+    };
+    QImage twice(chart->size() * 2, QImage::Format_ARGB32);
+    twice.setDevicePixelRatio(2);
+    twice.fill(Qt::transparent);
+    chart->render(&twice);
+    paintedWhole(twice);
+    const QPixmap shot = chart->grab();
+    EXPECT_EQ(shot.size(), chart->size() * chart->devicePixelRatio());
+    paintedWhole(shot.toImage());
+  }
+}
+
+}  // namespace
+}  // namespace zunkaro::testing
