@@ -161,9 +161,9 @@ void PeopleTally::Append(const PeopleTally& later) {
 }
 
 std::optional<MessageRecord> PeopleTally::LongestOf(const UserIdText& id) const {
-  const auto found = people_.find(UserKey(id));
-  if (found == people_.end()) return std::nullopt;
-  return found->second.Longest;
+  const Person* person = Find(UserKey(id));
+  if (person == nullptr) return std::nullopt;
+  return person->Longest;
 }
 
 std::span<const HandleCount> PeopleTally::HandlesOf(const UserIdText& id) const {
