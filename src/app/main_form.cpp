@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "app/export_file.hpp"
+#include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
 #include "app/result_tables.hpp"
@@ -29,6 +30,7 @@
 #include "run/run.hpp"
 #include "core/version.hpp"
 #include "encoding/shift_jis.hpp"
+#include "export/charts.hpp"
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
@@ -544,6 +546,7 @@ void TForm1::ClearResult() {
   Topics1->SetData(TopicsTable(shownView_));
   Activity1->SetData(ActivityTable({}));
   Person1->Show(std::nullopt);
+  History1->Clear();
   Period1->clear();
   Period1->setEnabled(false);
   ReadRange1->setEnabled(false);
@@ -667,6 +670,7 @@ void TForm1::ShowResult() {
   rows.front().Months.clear();
   Activity1->SetData(ActivityTable(rows));
   Person1->Show(std::nullopt);
+  ShowHistory();
 
   const std::string name = oneLog_ ? std::string() : ShortNameOf(shown_);
   QString caption = ui::FromShiftJis(kCaptionPrefix) +
@@ -678,6 +682,36 @@ void TForm1::ShowResult() {
   ShowFigures();
   ProposeNames();
   ShowStatus();
+}
+
+void TForm1::ShowHistory() {
+  const HistoryTally& history = ShownHistory();
+  // A year's history is that of its months; a month's, that of its year,
+  // as a single month has no months to compare.
+  std::optional<Period> scope = period_;
+  if (scope && !scope->IsUnknown() && scope->MonthOfYear() != 0) scope = Period::Year(scope->FullYear());
+  const ArchiveTally* tally = &history.Whole();
+  if (scope) {
+    for (const PeriodTallies::Entry& entry : history.Years().Periods()) {
+      if (entry.Of == *scope) tally = &entry.Tally;
+    }
+  }
+  ResultSource source = SourceOf(*tally);
+  source.History = &history;
+  SetPeople(source, history, scope);
+  ResultView view = ViewOf(source, kChartParts);
+  if (scope) {
+    // The years and months of the whole outside the year go; the unknown
+    // period holds only itself.
+    const auto outside = [year = *scope](const ResultView& part) {
+      if (!part.Of) return false;
+      if (year.IsUnknown() || part.Of->IsUnknown()) return *part.Of != year;
+      return part.Of->FullYear() != year.FullYear();
+    };
+    std::erase_if(view.Years, outside);
+    std::erase_if(view.Months, outside);
+  }
+  History1->Show(view);
 }
 
 void TForm1::OpenPerson(int row) {

@@ -37,6 +37,7 @@ class QToolButton;
 
 namespace zunkaro {
 
+class HistoryView;
 class PersonView;
 class ResultTable;
 
@@ -73,13 +74,14 @@ class TForm1 : public ui::Form {
   QDateEdit* Until1 = nullptr;
   QPushButton* ReadRange1 = nullptr;
   // The views of the result shown, one tab each: 順位表, レポート (Memo1),
-  // 人物, 話題, 参加. More tabs may follow them.
+  // 人物, 話題, 参加, 推移 (the page's charts of the period shown).
   QTabWidget* Tabs1 = nullptr;
   ResultTable* Ranking1 = nullptr;
   ui::TextView* Memo1 = nullptr;
   PersonView* Person1 = nullptr;
   ResultTable* Topics1 = nullptr;
   ResultTable* Activity1 = nullptr;
+  HistoryView* History1 = nullptr;
   // The zoom of the report view: keys only, no menu item.
   QAction* ZoomIn1 = nullptr;
   QAction* ZoomOut1 = nullptr;
@@ -182,8 +184,11 @@ class TForm1 : public ui::Form {
   // The label of the period shown ("1997", "1997-03", "1996-04-01〜1997-03-31");
   // empty for the whole.
   [[nodiscard]] std::string PeriodLabel(bool forFileName) const;
-  // Shows the result of the period chosen: report, tables, caption, status.
+  // Shows the result of the period chosen: report, tables, charts, caption, status.
   void ShowResult();
+  // The charts of the result shown in History1: the whole's years and
+  // months, or the months of the year shown (or of the month's year).
+  void ShowHistory();
   // The periods of the result in Period1, the whole chosen.
   void FillPeriods();
   void ClearResult();

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "app/export_file.hpp"
+#include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "history/period.hpp"
@@ -233,6 +234,8 @@ void TForm1::CreateComponents() {
   Tabs1->addTab(personArea, U("人物"));
   Tabs1->addTab(Topics1, U("話題"));
   Tabs1->addTab(Activity1, U("参加"));
+  History1 = new HistoryView(Tabs1);
+  Tabs1->insertTab(Tabs1->indexOf(Activity1) + 1, History1, U("推移"));
   // The report first, as the window has always opened on it.
   Tabs1->setCurrentWidget(Memo1);
   column->addWidget(Tabs1, 1);
