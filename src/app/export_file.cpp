@@ -91,7 +91,10 @@ PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
 namespace {
 
 void Print(const ResultSource& result, ExportFormat format, io::ByteSink& out) {
-  const std::unique_ptr<Printer> printer = MakePrinter(PrintOptionsOf(format));
+  PrintOptions options = PrintOptionsOf(format);
+  // A year or a month is printed as `--by` prints each of its periods.
+  options.Periods = result.Of.has_value();
+  const std::unique_ptr<Printer> printer = MakePrinter(options);
   printer->Result(result, out);
   printer->End(out);
 }

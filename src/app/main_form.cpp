@@ -1,13 +1,18 @@
 #include "app/main_form.hpp"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -16,11 +21,16 @@
 #include <utility>
 
 #include "app/export_file.hpp"
+#include "app/history_view.hpp"
+#include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
+#include "app/result_tables.hpp"
 #include "app/window_words.hpp"
 #include "io/output_error.hpp"
 #include "run/run.hpp"
 #include "core/version.hpp"
+#include "encoding/shift_jis.hpp"
+#include "export/charts.hpp"
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
@@ -170,14 +180,34 @@ struct WindowReading {
 
 // The window reads every log for the page's export too: each year's and
 // month's rankings, and when the posts were made.
-[[nodiscard]] HistoryPlan WindowPlan() noexcept {
+// Every month is kept, and the people of each year and month, so that any
+// of them is shown at once; each person's longest message for the 人物 tab.
+[[nodiscard]] HistoryPlan WindowPlan(const DateRange& range) noexcept {
   // The page's people too, so that its export needs no second reading.
-  return HistoryPlan{.Split = By::kNone,
-                     .Range = {},
-                     .YearsAndMonths = true,
-                     .Times = PostTimes::kCounted,
-                     .People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true}};
+  return HistoryPlan{
+      .Split = By::kNone,
+      .Range = range,
+      .YearsAndMonths = true,
+      .Times = PostTimes::kCounted,
+      .People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true, .Longest = true},
+      .KeepMonths = true,
+      .PeoplePerPeriod = true};
 }
+
+[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// "1997-03-31", as the command takes a date.
+[[nodiscard]] std::string DateText(const RealDate& date) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+  return text;
+}
+
+[[nodiscard]] std::string Utf8Of(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The Period1 rows: the whole, a period by its key, the range read.
+constexpr qint64 kWholeRow = -1;
+constexpr qint64 kRangeRow = -2;
 
 // Threads for the reading: every processor, and at least two, so that the
 // progress is told while a long log is read.
@@ -195,22 +225,15 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   auto reading = std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
                                                    .Rules = {},
                                                    .Forced = {},
-                                                   .History = WindowPlan(),
+                                                   .History = WindowPlan({}),
                                                    .Merge = true,
                                                    .Messages = KeepMessages::kNo,
                                                    .Threads = WindowThreads(),
-                                                   .Unique = false});
-  reading_ = true;
-  const ui::Finished finished = [&] {
-    const struct Done {
-      bool& Reading;
-      ~Done() { Reading = false; }
-    } done{reading_};
-    return ui::RunWithProgress(*this, reading->Watch, [reading] {
-      reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
-    });
-  }();
-  if (finished == ui::Finished::kCancelled || reading->Outcome->Cancelled) {
+                                                   .Unique = KU1->isChecked()});
+  if (!RunWatched(reading->Watch, [reading] {
+        reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
+      }) ||
+      reading->Outcome->Cancelled) {
     return;  // the report, the caption and the status stay those of before
   }
   RunOutcome& outcome = *reading->Outcome;
@@ -227,9 +250,12 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   OpenDialog1->SetFileName(logs.front());
   SetCaption(ui::FromShiftJis(kCaptionPrefix) +
              (oneLog ? ui::FromPath(logs.front()) : QString::fromUtf8(ShortNameOf(logs))));
-  Memo1->Lines().Clear();
-  merged_.reset();
+  oneLog_ = oneLog;
+  shown_ = logs;
+  ClearResult();
   summary_ = {};
+  repeats_ = outcome.RepeatedMessages;
+  logsWithRepeats_ = outcome.LogsWithRepeats;
   ShowFigures();
   if (outcome.LogsRead == 0) {
     // The one log could not be read: the view stays empty.
@@ -242,13 +268,12 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   const bool report = tally.MessageCount() != 0;
   events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
   if (report) {
-    tally.Whole().WriteReport(Memo1->Lines());
     merged_.emplace(std::move(tally));
   }
-  oneLog_ = oneLog;
   closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
-  ShowFigures();
+  FillPeriods();
+  ShowResult();
   if (!report) {
     // Nothing to rank: the view stays empty.
     Owner().ShowMessage(kNoMessagesText);
@@ -259,9 +284,10 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
 }
 
 void TForm1::ShowFigures() {
-  const ArchiveTally* whole = merged_ ? &merged_->Whole() : nullptr;
+  const ArchiveTally* whole = merged_ ? &ShownTally() : nullptr;
+  const bool all = !period_ && range_.IsOpen();
   LongestMessage = whole != nullptr ? whole->LongestMessage : MessageRecord{};
-  MessageCount = whole != nullptr ? summary_.Messages() : 0;
+  MessageCount = whole == nullptr ? 0 : all ? summary_.Messages() : whole->MessageCount();
   UserCount = whole != nullptr ? static_cast<std::int64_t>(whole->Users().size()) : 0;
   SysopDeletedCount = whole != nullptr ? whole->SysopDeletedCount : 0;
   PostTotal = whole != nullptr ? whole->PostTotal : 0;
@@ -274,9 +300,6 @@ void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summ
   opened_ = logs;
   shown_ = report ? std::move(logs) : std::vector<std::filesystem::path>{};
   KE1->setEnabled(report);
-  if (report) {
-    ProposeNames();
-  }
   ShowStatus();
   RebuildRecentMenu();
   StoreSettings();
@@ -308,6 +331,19 @@ void TForm1::ShowStatus() {
   fields << ui::FromShiftJis(kUsersField).arg(found.Users);
   if (shown_.size() > 1 || found.Logs > 1) {
     fields << ui::FromShiftJis(kLogsField).arg(found.Logs);
+  }
+  if (repeats_ != 0) {
+    fields << (KU1->isChecked() ? U("重複 %1 (ﾛｸﾞ %2, 1回と数えた)") : U("重複 %1 (ﾛｸﾞ %2)"))
+                  .arg(repeats_)
+                  .arg(logsWithRepeats_);
+  }
+  if (merged_ && (period_ || !range_.IsOpen())) {
+    // The period shown, and what it counts.
+    const ArchiveTally& tally = ShownTally();
+    fields.prepend(U("期間 %1: 発言 %2 ﾕｰｻﾞｰ %3")
+                       .arg(QString::fromUtf8(PeriodLabel(false)))
+                       .arg(tally.PostTotal)
+                       .arg(tally.Users().size()));
   }
   StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
   // Cut at a narrow window's edge: the whole line, one field a line, on hover.
@@ -378,8 +414,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::ProposeNames() {
-  SaveDialog1->SetFileName(ProposedFile(shown_, {}, kReportExtension));
-  ExportDialog1->SetFileName(ProposedFile(shown_, {}, ExportExtension(ExportDialog1->FilterIndex())));
+  const std::string period = PeriodLabel(true);
+  SaveDialog1->SetFileName(ProposedFile(shown_, period, kReportExtension));
+  ExportDialog1->SetFileName(ProposedFile(shown_, period, ExportExtension(ExportDialog1->FilterIndex())));
 }
 
 ExportTarget TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
@@ -393,14 +430,9 @@ ExportTarget TForm1::ExportShown(const std::filesystem::path& file, std::size_t 
       logs.push_back(log.string());
     }
   }
-  ResultSource result = SourceOf(merged_->Whole());
+  ResultSource result = ShownSource(page);
   result.Log = name;
   result.Logs = logs;
-  if (oneLog_) {
-    result.LogEncoding = summary_.Encodings.front();
-  }
-  result.History = page ? &*merged_ : nullptr;
-  SetPeople(result, *merged_, std::nullopt);
   WriteExport(result, target, shown_);
   return target;
 }
@@ -447,6 +479,292 @@ void TForm1::KX1Click(QObject* /*Sender*/) {
   StoreSettings();
   // At once, through the C runtime: no close event, no prompt.
   std::exit(EXIT_SUCCESS);
+}
+
+bool TForm1::RunWatched(const std::shared_ptr<RunWatch>& watch, std::function<void()> work) {
+  reading_ = true;
+  const struct Done {
+    bool& Reading;
+    ~Done() { Reading = false; }
+  } done{reading_};
+  return ui::RunWithProgress(*this, watch, std::move(work)) == ui::Finished::kDone;
+}
+
+void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs, const DateRange& range) {
+  OpenLogs(logs);
+  if (!range.IsOpen() && merged_) {
+    ReadRange(range);
+  }
+}
+
+const HistoryTally& TForm1::ShownHistory() const { return ranged_ ? *ranged_ : *merged_; }
+
+const ArchiveTally& TForm1::ShownTally() const {
+  const HistoryTally& history = ShownHistory();
+  if (period_) {
+    const PeriodTallies& tallies = period_->MonthOfYear() != 0 ? history.Months() : history.Years();
+    for (const PeriodTallies::Entry& entry : tallies.Periods()) {
+      if (entry.Of == *period_) return entry.Tally;
+    }
+  }
+  return history.Whole();
+}
+
+ResultSource TForm1::ShownSource(bool page) const {
+  const HistoryTally& history = ShownHistory();
+  ResultSource result = SourceOf(ShownTally());
+  if (oneLog_ && !summary_.Encodings.empty()) {
+    result.LogEncoding = summary_.Encodings.front();
+  }
+  result.Of = period_;
+  // A year's or a month's page is that of `--by`: no years within it.
+  result.History = page && !period_ ? &history : nullptr;
+  SetPeople(result, history, period_);
+  return result;
+}
+
+std::string TForm1::PeriodLabel(bool forFileName) const {
+  if (period_) {
+    return forFileName ? period_->Name() : ShiftJisDecoder().ToUtf8(period_->Label());
+  }
+  if (range_.IsOpen()) {
+    return {};
+  }
+  const std::string since = range_.Since ? DateText(*range_.Since) : std::string();
+  const std::string until = range_.Until ? DateText(*range_.Until) : std::string();
+  return since + (forFileName ? "_" : "\xe3\x80\x9c") + until;  // "〜"
+}
+
+void TForm1::ClearResult() {
+  merged_.reset();
+  ranged_.reset();
+  range_ = {};
+  period_.reset();
+  shownView_ = {};
+  Memo1->Lines().Clear();
+  Ranking1->SetData(UsersTable(shownView_));
+  Topics1->SetData(TopicsTable(shownView_));
+  Activity1->SetData(ActivityTable({}));
+  Person1->Show(std::nullopt);
+  History1->Clear();
+  Period1->clear();
+  Period1->setEnabled(false);
+  ReadRange1->setEnabled(false);
+}
+
+void TForm1::FillPeriods() {
+  Period1->clear();
+  if (!merged_) {
+    return;
+  }
+  Period1->addItem(U("全期間"), kWholeRow);
+  std::optional<RealDate> first;
+  std::optional<RealDate> last;
+  for (const PeriodTallies::Entry& entry : merged_->Years().Periods()) {
+    Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
+    if (!entry.Of.IsUnknown()) {
+      if (!first) first = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 1, 1};
+      last = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 12, 31};
+    }
+  }
+  for (const PeriodTallies::Entry& entry : merged_->Months().Periods()) {
+    if (!entry.Of.IsUnknown()) {  // the unknown period is listed with the years
+      Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
+    }
+  }
+  Period1->setEnabled(true);
+  ReadRange1->setEnabled(true);
+  if (first) {
+    Since1->setDate(QDate(first->Year, first->Month, first->Day));
+    Until1->setDate(QDate(last->Year, last->Month, last->Day));
+  }
+}
+
+void TForm1::ChoosePeriod(int row) {
+  if (!merged_ || row < 0 || row >= Period1->count()) {
+    return;
+  }
+  const qint64 key = Period1->itemData(row).toLongLong();
+  if (key == kRangeRow) {
+    return;  // the range read is shown already
+  }
+  // A year or a month comes from the whole's tallies: the range read goes.
+  ranged_.reset();
+  range_ = {};
+  if (const int at = Period1->findData(kRangeRow); at >= 0) {
+    Period1->removeItem(at);
+    row = Period1->findData(key);
+  }
+  period_ = key == kWholeRow ? std::nullopt : std::optional<Period>(Period::FromKey(static_cast<std::uint32_t>(key)));
+  Period1->setCurrentIndex(row);
+  ShowResult();
+}
+
+void TForm1::ReadRange(const DateRange& range) {
+  if (!merged_ || shown_.empty()) {
+    return;
+  }
+  if (range.Since && range.Until && *range.Until < *range.Since) {
+    throw ui::Error(Utf8Of(U("範囲の始め %1 が終わり %2 より後です。")
+                               .arg(QString::fromStdString(DateText(*range.Since)),
+                                    QString::fromStdString(DateText(*range.Until)))));
+  }
+  std::vector<std::string> names;
+  for (const std::filesystem::path& log : shown_) {
+    names.push_back(log.string());
+  }
+  auto reading = std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
+                                                         .Rules = {},
+                                                         .Forced = {},
+                                                         .History = WindowPlan(range),
+                                                         .Merge = true,
+                                                         .Messages = KeepMessages::kNo,
+                                                         .Threads = WindowThreads(),
+                                                         .Unique = KU1->isChecked()});
+  if (!RunWatched(reading->Watch, [reading] {
+        reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
+      }) ||
+      reading->Outcome->Cancelled) {
+    return;  // the view and the period stay as they were
+  }
+  RunOutcome& outcome = *reading->Outcome;
+  if (outcome.LogsRead == 0 || !outcome.Merged) {
+    throw ui::Error(Joined(reading->Events.Failed));
+  }
+  if (outcome.Merged->MessageCount() == 0) {
+    // As the command says of a range without a message; the view stays.
+    Owner().ShowMessage(kNoMessagesText);
+    return;
+  }
+  ranged_.emplace(std::move(*outcome.Merged));
+  range_ = range;
+  period_.reset();
+  if (const int at = Period1->findData(kRangeRow); at >= 0) {
+    Period1->removeItem(at);
+  }
+  Period1->addItem(QString::fromUtf8(PeriodLabel(false)), kRangeRow);
+  Period1->setCurrentIndex(Period1->count() - 1);
+  ShowResult();
+}
+
+void TForm1::ShowResult() {
+  if (!merged_) {
+    return;
+  }
+  const ArchiveTally& tally = ShownTally();
+  Memo1->Lines().Clear();
+  tally.WriteReport(Memo1->Lines());
+  shownView_ = ViewOf(ShownSource(false), ViewParts{.People = true});
+  Ranking1->SetData(UsersTable(shownView_));
+  Topics1->SetData(TopicsTable(shownView_));
+  // Who came and went: the whole shown, then each year and each month of it.
+  ResultSource whole = SourceOf(ShownHistory().Whole());
+  whole.History = &ShownHistory();
+  SetPeople(whole, ShownHistory(), std::nullopt);
+  ResultView periods = ViewOf(whole, ViewParts{.Times = true, .OfPeriods = PeriodUsers{}, .People = true});
+  std::vector<ResultView> rows;
+  rows.push_back(std::move(periods));
+  for (ResultView& year : rows.front().Years) rows.push_back(std::move(year));
+  for (ResultView& month : rows.front().Months) rows.push_back(std::move(month));
+  rows.front().Years.clear();
+  rows.front().Months.clear();
+  Activity1->SetData(ActivityTable(rows));
+  Person1->Show(std::nullopt);
+  ShowHistory();
+
+  const std::string name = oneLog_ ? std::string() : ShortNameOf(shown_);
+  QString caption = ui::FromShiftJis(kCaptionPrefix) +
+                    (oneLog_ ? ui::FromPath(shown_.front()) : QString::fromUtf8(name));
+  if (const std::string period = PeriodLabel(false); !period.empty()) {
+    caption += QStringLiteral(" [") + QString::fromUtf8(period) + QLatin1Char(']');
+  }
+  SetCaption(caption);
+  ShowFigures();
+  ProposeNames();
+  ShowStatus();
+}
+
+void TForm1::ShowHistory() {
+  const HistoryTally& history = ShownHistory();
+  // A year's history is that of its months; a month's, that of its year,
+  // as a single month has no months to compare.
+  std::optional<Period> scope = period_;
+  if (scope && !scope->IsUnknown() && scope->MonthOfYear() != 0) scope = Period::Year(scope->FullYear());
+  const ArchiveTally* tally = &history.Whole();
+  if (scope) {
+    for (const PeriodTallies::Entry& entry : history.Years().Periods()) {
+      if (entry.Of == *scope) tally = &entry.Tally;
+    }
+  }
+  ResultSource source = SourceOf(*tally);
+  source.History = &history;
+  SetPeople(source, history, scope);
+  ResultView view = ViewOf(source, kChartParts);
+  if (scope) {
+    // The years and months of the whole outside the year go; the unknown
+    // period holds only itself.
+    const auto outside = [year = *scope](const ResultView& part) {
+      if (!part.Of) return false;
+      if (year.IsUnknown() || part.Of->IsUnknown()) return *part.Of != year;
+      return part.Of->FullYear() != year.FullYear();
+    };
+    std::erase_if(view.Years, outside);
+    std::erase_if(view.Months, outside);
+  }
+  History1->Show(view);
+}
+
+void TForm1::OpenPerson(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
+    return;
+  }
+  PersonFacts person;
+  person.User = shownView_.Users[static_cast<std::size_t>(row)];
+  UserIdText id{};
+  person.User.UserId.copy(id.data(), std::min(person.User.UserId.size(), id.size() - 1));
+  for (const HandleRow& handles : shownView_.Handles) {
+    if (handles.UserId == person.User.UserId) person.Handles = handles;
+  }
+  for (const TopicRow& topic : shownView_.Topics) {
+    if (topic.StarterId == person.User.UserId) person.Started.push_back(topic);
+  }
+  // The months and the longest message of the whole shown (or the range read).
+  if (const PeopleTally* people = ShownHistory().People()) {
+    person.Months = people->MonthsOf(id);
+    if (period_) {
+      std::erase_if(person.Months, [this](const auto& month) {
+        return period_->MonthOfYear() != 0 ? month.first != *period_
+                                            : month.first.FullYear() != period_->FullYear();
+      });
+    }
+    person.Longest = people->LongestOf(id);
+  }
+  for (const PeriodTallies::Entry& year : ShownHistory().Years().Periods()) {
+    const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
+    for (const UserRow& user : view.Users) {
+      if (user.UserId == person.User.UserId) person.Years.emplace_back(year.Of, user);
+    }
+  }
+  Person1->Show(person);
+  Tabs1->setCurrentWidget(Person1->parentWidget()->parentWidget());
+}
+
+void TForm1::KU1Click(QObject* /*Sender*/) {
+  if (opened_.empty()) {
+    return;
+  }
+  const std::optional<Period> period = period_;
+  const DateRange range = range_;
+  const std::vector<std::filesystem::path> logs = opened_;
+  OpenNamed(logs);
+  if (!merged_) {
+    return;
+  }
+  if (!range.IsOpen()) {
+    ReadRange(range);
+  } else if (period) {
+    ChoosePeriod(Period1->findData(static_cast<qint64>(period->Key())));
+  }
 }
 
 }  // namespace zunkaro

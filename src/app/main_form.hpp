@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/window_settings.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
+#include "history/period.hpp"
 #include "log/message_record.hpp"
 #include "run/reading_summary.hpp"
 #include "ui/application.hpp"
@@ -24,11 +27,19 @@
 
 class QAction;
 class QCloseEvent;
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+class QTabWidget;
 class QLabel;
 class QStatusBar;
 class QToolButton;
 
 namespace zunkaro {
+
+class HistoryView;
+class PersonView;
+class ResultTable;
 
 class TForm1 : public ui::Form {
  public:
@@ -54,7 +65,23 @@ class TForm1 : public ui::Form {
   ui::SaveDialog* ExportDialog1 = nullptr;
   ui::MenuItem* KK1 = nullptr;
   ui::MenuItem* N3 = nullptr;
+  ui::MenuItem* V1 = nullptr;   // the view menu
+  ui::MenuItem* KU1 = nullptr;  // count each repeated message once, and read again
+  // The period shown: 全期間, each year, each month (and the range read);
+  // a range from a date to a date, read again behind the progress dialog.
+  QComboBox* Period1 = nullptr;
+  QDateEdit* Since1 = nullptr;
+  QDateEdit* Until1 = nullptr;
+  QPushButton* ReadRange1 = nullptr;
+  // The views of the result shown, one tab each: 順位表, レポート (Memo1),
+  // 人物, 話題, 参加, 推移 (the page's charts of the period shown).
+  QTabWidget* Tabs1 = nullptr;
+  ResultTable* Ranking1 = nullptr;
   ui::TextView* Memo1 = nullptr;
+  PersonView* Person1 = nullptr;
+  ResultTable* Topics1 = nullptr;
+  ResultTable* Activity1 = nullptr;
+  HistoryView* History1 = nullptr;
   // The zoom of the report view: keys only, no menu item.
   QAction* ZoomIn1 = nullptr;
   QAction* ZoomOut1 = nullptr;
@@ -80,6 +107,7 @@ class TForm1 : public ui::Form {
   void KD1Click(QObject* Sender);  // open a folder, as the command reads one
   void KS1Click(QObject* Sender);  // save the report
   void KE1Click(QObject* Sender);  // export the figures as HTML, CSV or JSON Lines
+  void KU1Click(QObject* Sender);  // repeated messages counted once or not: read again
   [[noreturn]] void KX1Click(QObject* Sender);  // end the program at once, exit code 0
 
   // The open-log command on `log`, as if it had been chosen in the open
@@ -89,6 +117,28 @@ class TForm1 : public ui::Form {
   // OpenLog, several as one merged report. The recent logs, a drop and the
   // command line come this way.
   void OpenLogs(const std::vector<std::filesystem::path>& logs);
+  // The same, then the messages of `range` only, as `zunkaro-report
+  // --since --until` counts them (an open range: all of them).
+  void OpenLogs(const std::vector<std::filesystem::path>& logs, const DateRange& range);
+
+  // Shows the period of row `row` of Period1 (as choosing it does): the
+  // whole, a year or a month, at once from the tallies made.
+  void ChoosePeriod(int row);
+  // Reads the logs shown again for the messages of `range` and shows them;
+  // a cancel keeps the view and the period as they were.
+  void ReadRange(const DateRange& range);
+  // Opens the person of row `row` of the ranking (in the order of the
+  // report) in the 人物 tab.
+  void OpenPerson(int row);
+
+  // The period shown: none for the whole (or the range read).
+  [[nodiscard]] const std::optional<Period>& PeriodShown() const noexcept { return period_; }
+  // The range read, open when none is.
+  [[nodiscard]] const DateRange& RangeShown() const noexcept { return range_; }
+  // The view of the result shown, as the tables show it.
+  [[nodiscard]] const ResultView& ShownView() const noexcept { return shownView_; }
+  // Repeated messages found by the last reading, and in how many logs.
+  [[nodiscard]] std::int64_t Repeats() const noexcept { return repeats_; }
 
   // Reads and writes the settings in `file` from now on: the window's
   // place, the zoom and the recent logs are taken from it at once.
@@ -122,6 +172,26 @@ class TForm1 : public ui::Form {
   // The figures of the report shown, in the members that hold them.
   void ShowFigures();
   void ShowNearMisses();
+  // Runs `work` behind the progress dialog; false when it was cancelled.
+  [[nodiscard]] bool RunWatched(const std::shared_ptr<RunWatch>& watch, std::function<void()> work);
+  // The history the result shown comes from: the range read, or the whole.
+  [[nodiscard]] const HistoryTally& ShownHistory() const;
+  // The tally of the result shown: the whole of ShownHistory, or a period of it.
+  [[nodiscard]] const ArchiveTally& ShownTally() const;
+  // The result shown as the printers take it; `page` adds the years and
+  // months for the page of a whole.
+  [[nodiscard]] ResultSource ShownSource(bool page) const;
+  // The label of the period shown ("1997", "1997-03", "1996-04-01〜1997-03-31");
+  // empty for the whole.
+  [[nodiscard]] std::string PeriodLabel(bool forFileName) const;
+  // Shows the result of the period chosen: report, tables, charts, caption, status.
+  void ShowResult();
+  // The charts of the result shown in History1: the whole's years and
+  // months, or the months of the year shown (or of the month's year).
+  void ShowHistory();
+  // The periods of the result in Period1, the whole chosen.
+  void FillPeriods();
+  void ClearResult();
   void RebuildRecentMenu();
   void StoreSettings();
   // The figures shown, as the printers take them, for `format`: what was
@@ -133,6 +203,12 @@ class TForm1 : public ui::Form {
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
   std::vector<std::filesystem::path> opened_; // the logs opened last, report or not: never written over
   std::optional<HistoryTally> merged_;        // their ranked tally
+  std::optional<HistoryTally> ranged_;        // the tally of range_, when one was read
+  DateRange range_;                           // open: none read
+  std::optional<Period> period_;              // the year or month shown; none: the whole
+  ResultView shownView_;                      // of the result shown
+  std::int64_t repeats_ = 0;                  // RunOutcome::RepeatedMessages
+  std::size_t logsWithRepeats_ = 0;
   bool oneLog_ = false;                       // one log, shown under its path
   bool reading_ = false;
   ReadingSummary summary_;

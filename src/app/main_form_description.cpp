@@ -4,12 +4,23 @@
 
 #include <QAction>
 #include <QColor>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "app/export_file.hpp"
+#include "app/history_view.hpp"
+#include "app/person_view.hpp"
+#include "app/result_tables.hpp"
+#include "history/period.hpp"
 
 #include "ui/fonts.hpp"
 #include "ui/text.hpp"
@@ -78,6 +89,13 @@ constexpr std::string_view kSaveDefaultExt = "txt";
 constexpr std::string_view kExportTitle = "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xb4\xb8\xbd\xce\xdf\xb0\xc4";
 
 
+[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A date of the range boxes as the command's --since and --until take it.
+[[nodiscard]] std::optional<RealDate> RangeDate(const QDate& date, RangeEnd end) {
+  return ParseRangeDate(date.toString(QStringLiteral("yyyy-MM-dd")).toStdString(), end);
+}
+
 }  // namespace
 
 void TForm1::CreateComponents() {
@@ -130,7 +148,15 @@ void TForm1::CreateComponents() {
   H1->Add(N3);
   H1->Add(KA1);
 
+  // "表示(&V)", "重複を1回と数える(&U)"
+  V1 = new ui::MenuItem(this, "\x95\x5c\x8e\xa6(&V)");
+  KU1 = new ui::MenuItem(this, "\x8f\x64\x95\xa1\x82\xf0\x31\x89\xf1\x82\xc6\x90\x94\x82\xa6\x82\xe9(&U)");
+  KU1->setCheckable(true);
+  KU1->SetOnClick(*this, &TForm1::KU1Click);
+  V1->Add(KU1);
+
   MainMenu1->Add(F1);
+  MainMenu1->Add(V1);
   MainMenu1->Add(H1);
   SetMainMenu(MainMenu1);
 
@@ -158,8 +184,71 @@ void TForm1::CreateComponents() {
   Memo1->SetTextColor(Qt::black);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  SetClient(Memo1);
+  // Above the views: the period shown, and a range to read.
+  auto* client = new QWidget(this);
+  auto* column = new QVBoxLayout(client);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(2, 2, 2, 0);
+  Period1 = new QComboBox(client);
+  Period1->setToolTip(U("表示する期間"));
+  Period1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  Period1->setEnabled(false);
+  Since1 = new QDateEdit(client);
+  Until1 = new QDateEdit(client);
+  for (QDateEdit* edit : {Since1, Until1}) {
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setDateRange(QDate(1970, 1, 1), QDate(2069, 12, 31));
+    edit->setCalendarPopup(true);
+  }
+  Since1->setDate(QDate(1970, 1, 1));
+  Until1->setDate(QDate(2069, 12, 31));
+  ReadRange1 = new QPushButton(U("範囲を読む"), client);
+  ReadRange1->setToolTip(U("この日付からこの日付までの発言だけを読み直します"));
+  ReadRange1->setEnabled(false);
+  bar->addWidget(Period1);
+  bar->addWidget(Since1);
+  bar->addWidget(new QLabel(U("〜"), client));
+  bar->addWidget(Until1);
+  bar->addWidget(ReadRange1);
+  bar->addStretch(1);
+  column->addLayout(bar);
+
+  // The views of the result, one tab each; the document mode gives the
+  // pages no frame, so the report keeps the width it was designed for.
+  Tabs1 = new QTabWidget(client);
+  Tabs1->setDocumentMode(true);
+  Ranking1 = new ResultTable(Tabs1);
+  Topics1 = new ResultTable(Tabs1);
+  Activity1 = new ResultTable(Tabs1);
+  // A person's tables scroll: they never make the window taller.
+  auto* personArea = new QScrollArea(Tabs1);
+  personArea->setWidgetResizable(true);
+  personArea->setFrameShape(QFrame::NoFrame);
+  Person1 = new PersonView(personArea);
+  personArea->setWidget(Person1);
+  Memo1->setParent(Tabs1);
+  Tabs1->addTab(Ranking1, U("順位表"));
+  Tabs1->addTab(Memo1, U("レポート"));
+  Tabs1->addTab(personArea, U("人物"));
+  Tabs1->addTab(Topics1, U("話題"));
+  Tabs1->addTab(Activity1, U("参加"));
+  History1 = new HistoryView(Tabs1);
+  Tabs1->insertTab(Tabs1->indexOf(Activity1) + 1, History1, U("推移"));
+  // The report first, as the window has always opened on it.
+  Tabs1->setCurrentWidget(Memo1);
+  column->addWidget(Tabs1, 1);
+  SetClient(client);
   Memo1->setFocus();
+  Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
+  connect(Period1, &QComboBox::activated, this,
+          [this](int row) { Owner().Guard([this, row] { ChoosePeriod(row); }); });
+  connect(ReadRange1, &QPushButton::clicked, this, [this] {
+    Owner().Guard([this] {
+      ReadRange(DateRange{RangeDate(Since1->date(), RangeEnd::kStart), RangeDate(Until1->date(), RangeEnd::kEnd)});
+    });
+  });
   // Wide enough for the report's lines whole at the view's own font,
   // whatever font stands in for it: the designed width alone may cut the
   // last column.

@@ -25,7 +25,7 @@ void StartUp(ui::Application& app, const StartWindow& start) {
     Form1->UseSettings(DefaultSettingsFile());
   }
   if (!start.Logs.empty()) {
-    app.Queue([logs = start.Logs] { Form1->OpenLogs(logs); });
+    app.Queue([logs = start.Logs, range = start.Range] { Form1->OpenLogs(logs, range); });
   }
 }
 

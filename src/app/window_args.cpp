@@ -62,10 +62,14 @@ WindowArgs ParseWindowArgs(std::span<const char* const> args) {
   bool help = false;
   bool version = false;
   bool noSettings = false;
+  std::string since;
+  std::string until;
   std::vector<std::string> logs;
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
   app.add_flag("--no-settings", noSettings);
+  app.add_option("--since", since)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("--until", until)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("LOG", logs);
 
   // CLI11 wants the program's name first.
@@ -87,7 +91,22 @@ WindowArgs ParseWindowArgs(std::span<const char* const> args) {
       return WindowUsageError{Words({"unknown option '", extra, "'"})};
     }
   }
-  StartWindow start{{}, noSettings};
+  StartWindow start{{}, noSettings, {}};
+  // The dates as the command reads them, with its words for a wrong one.
+  const auto date = [&app](const char* name, const std::string& text, RangeEnd end,
+                           std::optional<RealDate>& into) -> std::optional<WindowUsageError> {
+    if (app.count(name) == 0) return std::nullopt;
+    into = ParseRangeDate(text, end);
+    if (!into) {
+      return WindowUsageError{Words({"invalid date '", text, "' for ", name, " (YYYY, YYYY-MM or YYYY-MM-DD)"})};
+    }
+    return std::nullopt;
+  };
+  if (auto error = date("--since", since, RangeEnd::kStart, start.Range.Since)) return *error;
+  if (auto error = date("--until", until, RangeEnd::kEnd, start.Range.Until)) return *error;
+  if (start.Range.Since && start.Range.Until && *start.Range.Until < *start.Range.Since) {
+    return WindowUsageError{Words({"--since ", since, " comes after --until ", until})};
+  }
   for (const std::string& log : logs) {
     if (log.empty()) {
       return WindowUsageError{"a log's name is empty"};

@@ -1,4 +1,4 @@
-// The command line of the window, `zunkaro [--no-settings] [LOG]...`: what it asks for, or why
+// The command line of the window, `zunkaro [--no-settings] [--since=D] [--until=D] [LOG]...`: what it asks for, or why
 // it cannot be done. It is read before Qt starts, so that --help and a wrong
 // command line need no display.
 #pragma once
@@ -12,14 +12,19 @@
 #include <variant>
 #include <vector>
 
+#include "history/period.hpp"
+
 namespace zunkaro {
 
 // Start the window, and open `Logs` in it at once when there are any: one
 // log as the open command opens it, several as one merged report.
 // `NoSettings`: the window neither reads nor writes its settings.
+// `Range`: --since and --until, as zunkaro-report takes them: only the
+// messages of the range are shown (the other periods can be chosen after).
 struct StartWindow {
   std::vector<std::filesystem::path> Logs;
   bool NoSettings = false;
+  DateRange Range = {};
   friend bool operator==(const StartWindow&, const StartWindow&) = default;
 };
 struct ShowWindowHelp {

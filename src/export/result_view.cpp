@@ -178,7 +178,11 @@ void AddPeople(ResultView& view, const PeopleTally& people, std::size_t cards) {
 
 void SetPeople(ResultSource& source, const HistoryTally& history, std::optional<Period> period) {
   const By grain = history.Plan().Split;
-  if (grain == By::kNone || !period) {
+  if (grain == By::kNone && period && history.Plan().PeoplePerPeriod) {
+    // A year or a month of the page's, counted as a split would count it.
+    source.People = history.PeopleOf(*period);
+    source.Activity = history.Activity(period->MonthOfYear() != 0 ? By::kMonth : By::kYear, *period);
+  } else if (grain == By::kNone || !period) {
     source.People = history.People();
     source.Activity = history.Activity(By::kNone);
   } else {

@@ -205,7 +205,9 @@ struct ResultSource {
   std::span<const Period> MissingMonths;
 };
 
-// The people of `history`'s result `period` (none: the whole) into `source`.
+// The people of `history`'s result `period` (none: the whole) into `source`:
+// a period of its split, or, counted with PeoplePerPeriod, one of its years
+// and months.
 void SetPeople(ResultSource& source, const HistoryTally& history, std::optional<Period> period);
 
 // The source of one log's whole tally, ranked, named `log`: in the encoding

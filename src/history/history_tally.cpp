@@ -1,6 +1,7 @@
 #include "history/history_tally.hpp"
 
 #include <utility>
+#include <vector>
 
 namespace zunkaro {
 
@@ -43,6 +44,21 @@ void HistoryTally::AddPeople(const MessageRecord& message, std::string_view titl
   }
 }
 
+void HistoryTally::AddPeriodPeople(const MessageRecord& message, std::string_view title,
+                                   const std::optional<RealDate>& date) {
+  // Small: no cards and no activity in a period's people.
+  const PeoplePlan plan{.Handles = plan_.People.Handles, .Topics = plan_.People.Topics};
+  const auto add = [&](Period period) {
+    auto [at, added] = people_->Periods.try_emplace(period.Key(), plan);
+    at->second.Add(message, title);
+  };
+  add(Period::Of(date, By::kYear));
+  if (date && !byYears_) {
+    // The unknown period is a year and a month at once: counted once above.
+    add(Period::Of(date, By::kMonth));
+  }
+}
+
 void HistoryTally::AddDated(const MessageRecord& message, std::string_view title) {
   const std::optional<RealDate> date = RealDateOf(message);
   if (people_ && plan_.People.Activity) {
@@ -63,6 +79,9 @@ void HistoryTally::AddDated(const MessageRecord& message, std::string_view title
   }
   if (people_) {
     AddPeople(message, title, Period::Of(date, plan_.Split == By::kNone ? By::kYear : plan_.Split));
+  }
+  if (people_ && plan_.PeoplePerPeriod && plan_.YearsAndMonths && plan_.Split == By::kNone) {
+    AddPeriodPeople(message, title, date);
   }
   if (plan_.YearsAndMonths) {
     years_.Add(message, Period::Of(date, By::kYear));
@@ -89,7 +108,7 @@ void HistoryTally::NotePost(RealDate date) {
     // Within the span: the day numbers need no new look.
     return;
   }
-  if (ToldByYears(DayNumber(*firstPost_), DayNumber(lastPost_))) {
+  if (!plan_.KeepMonths && ToldByYears(DayNumber(*firstPost_), DayNumber(lastPost_))) {
     DropMonths();
   }
 }
@@ -114,6 +133,12 @@ void HistoryTally::DropMonths() {
   byYears_ = true;
   firstPost_.reset();
   months_ = PeriodTallies(By::kMonth, PostTimes::kLeftOut);
+  if (people_ && plan_.PeoplePerPeriod) {
+    // Their people go with them.
+    std::erase_if(people_->Periods, [](const auto& entry) {
+      return Period::FromKey(entry.first).MonthOfYear() != 0;
+    });
+  }
 }
 
 void HistoryTally::Append(const HistoryTally& later) {
@@ -157,6 +182,9 @@ void HistoryTally::AppendPeople(const HistoryTally& later) {
   }
   people_->Whole.Append(later.people_->Whole);
   for (const auto& [key, theirs] : later.people_->Periods) {
+    if (byYears_ && plan_.PeoplePerPeriod && Period::FromKey(key).MonthOfYear() != 0) {
+      continue;  // the months are no longer counted
+    }
     auto [at, added] = people_->Periods.try_emplace(key, theirs.Plan());
     at->second.Append(theirs);
   }

@@ -29,6 +29,15 @@ struct HistoryPlan {
   bool YearsAndMonths = false; // the rankings of each year and month too
   PostTimes Times = PostTimes::kLeftOut;
   PeoplePlan People = {};      // the people tables besides the rankings
+  // With YearsAndMonths: keep every month's ranking whatever the span of
+  // the posts, for a window that shows any month (the page drops them from
+  // two years on).
+  bool KeepMonths = false;
+  // With YearsAndMonths, no split and People: the handles and topics of
+  // each year and each month too (PeopleOf), for a window that shows the
+  // people of any of them. Only the handles and topics are counted there:
+  // the activity comes from the rankings, and the cards read the whole.
+  bool PeoplePerPeriod = false;
 
   // Counts nothing that a plain tally does not: one result of every message.
   [[nodiscard]] bool IsPlain() const noexcept {
@@ -82,7 +91,8 @@ class HistoryTally {
   [[nodiscard]] const PeriodTallies& Months() const noexcept { return months_; }
 
   // The people of every message in the range, and of each period with a
-  // split; null unless the plan asks for them.
+  // split, or of each year and month with PeoplePerPeriod; null unless the
+  // plan asks for them.
   [[nodiscard]] const PeopleTally* People() const noexcept {
     return people_ ? &people_->Whole : nullptr;
   }
@@ -109,6 +119,9 @@ class HistoryTally {
  private:
   void AddDated(const MessageRecord& message, std::string_view title);
   void AddPeople(const MessageRecord& message, std::string_view title, Period period);
+  // PeoplePerPeriod: `message` in the people of its year and its month.
+  void AddPeriodPeople(const MessageRecord& message, std::string_view title,
+                       const std::optional<RealDate>& date);
   void RankActivity();
   void AppendPeople(const HistoryTally& later);
   // Notes the real date of a post counted in the years and months; drops
@@ -176,7 +189,9 @@ class HistoryTally {
   struct PeopleParts {
     explicit PeopleParts(const PeoplePlan& plan) : Whole(plan) {}
     PeopleTally Whole;
-    std::map<std::uint32_t, PeopleTally> Periods;  // with a split, by Period key
+    // With a split, by Period key; with PeoplePerPeriod, the years' and the
+    // months' (their keys differ, and the unknown period is one of both).
+    std::map<std::uint32_t, PeopleTally> Periods;
     FirstPosts First;                              // of every message, in range or not
     // Once ranked: the activity of the whole (By::kNone), and of the
     // periods of each grain, by Period key.

@@ -74,8 +74,11 @@ void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
   }
   const std::uint64_t user = UserKey(message.UserId);
   const std::optional<int> day = DayOf(message);
-  if (plan_.Handles || plan_.Months) {
+  if (plan_.Handles || plan_.Months || plan_.Longest) {
     Person& person = PersonOf(user);
+    if (plan_.Longest && (!person.Longest || message.CharCount > person.Longest->CharCount)) {
+      person.Longest = message;
+    }
     if (plan_.Handles) {
       auto found = std::find_if(person.Handles.begin(), person.Handles.end(),
                                 [&](const HandleCount& h) { return SameHandle(h.Handle, message.Handle); });
@@ -134,6 +137,10 @@ void PeopleTally::Append(const PeopleTally& later) {
     for (const auto& [month, posts] : theirs.Months) {
       ours.Months[month] += posts;
     }
+    // Ours come first: theirs wins only when longer.
+    if (theirs.Longest && (!ours.Longest || theirs.Longest->CharCount > ours.Longest->CharCount)) {
+      ours.Longest = theirs.Longest;
+    }
   }
   // Their topics in the order of their first messages, after ours.
   for (const TopicCount& theirs : later.topics_) {
@@ -151,6 +158,12 @@ void PeopleTally::Append(const PeopleTally& later) {
       ours.Posters[user] += posts;
     }
   }
+}
+
+std::optional<MessageRecord> PeopleTally::LongestOf(const UserIdText& id) const {
+  const Person* person = Find(UserKey(id));
+  if (person == nullptr) return std::nullopt;
+  return person->Longest;
 }
 
 std::span<const HandleCount> PeopleTally::HandlesOf(const UserIdText& id) const {

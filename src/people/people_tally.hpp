@@ -32,8 +32,9 @@ struct PeoplePlan {
   bool Topics = false;   // the topics, and who started and answered them
   bool Activity = false; // who came and went per period
   bool Months = false;   // each user's posts per month, for the page's cards
+  bool Longest = false;  // each user's longest counted message, for the window's person
 
-  [[nodiscard]] bool Any() const noexcept { return Handles || Topics || Activity || Months; }
+  [[nodiscard]] bool Any() const noexcept { return Handles || Topics || Activity || Months || Longest; }
   friend bool operator==(const PeoplePlan&, const PeoplePlan&) = default;
 };
 
@@ -129,11 +130,15 @@ class PeopleTally {
   // The counted posts of `id` in each month with a real date, in time
   // order (with PeoplePlan::Months).
   [[nodiscard]] std::vector<std::pair<Period, std::int64_t>> MonthsOf(const UserIdText& id) const;
+  // The longest counted message of `id`, the first of equals (with
+  // PeoplePlan::Longest); none for an ID with no counted message.
+  [[nodiscard]] std::optional<MessageRecord> LongestOf(const UserIdText& id) const;
 
  private:
   struct Person {
     std::vector<HandleCount> Handles;
     std::map<std::uint32_t, std::int64_t> Months;  // by Period key
+    std::optional<MessageRecord> Longest;
   };
   [[nodiscard]] Person& PersonOf(std::uint64_t key);
   [[nodiscard]] const Person* Find(std::uint64_t key) const noexcept;

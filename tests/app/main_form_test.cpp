@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <stdexcept>
@@ -51,8 +52,9 @@ TEST_F(MainFormTest, StartsEmptyWithItsCaptionPlaceAndFonts) {
   EXPECT_EQ(form->Bounds(), QRect(220, 112, 477, 337));
   EXPECT_EQ(form->pos(), QPoint(220, 112));
 
-  // The view fills the client area and keeps both scroll bars.
-  EXPECT_EQ(form->centralWidget(), form->Memo1);
+  // The report is a tab of the client area, shown first, and keeps both scroll bars.
+  EXPECT_TRUE(form->centralWidget()->isAncestorOf(form->Memo1));
+  EXPECT_EQ(form->Tabs1->currentWidget(), form->Memo1);
   EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
@@ -93,7 +95,10 @@ TEST_F(MainFormTest, MenuTreeAsDescribed) {
     }
   };
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
-  expectItems(form->MainMenu1->actions(), {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
+  expectItems(form->MainMenu1->actions(),
+              {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->V1, "表示(&V)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
+  expectItems(form->V1->Submenu()->actions(), {{form->KU1, "重複を1回と数える(&U)", true}});
+  EXPECT_TRUE(form->KU1->isCheckable());
   // The recent logs and the export are greyed until there is something in them.
   expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true, "Ctrl+O"},
                                                {form->KD1, "ﾌｫﾙﾀﾞを開く(&D)", true, "Ctrl+Shift+O"},

@@ -1,0 +1,111 @@
+#include "app/person_view.hpp"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include "app/result_tables.hpp"
+#include "history/real_date.hpp"
+#include "ui/text.hpp"
+
+namespace zunkaro {
+namespace {
+
+[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+[[nodiscard]] QString Grouped(std::int64_t value) {
+  return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(value));
+}
+
+[[nodiscard]] ResultTable* Boxed(const char* title, QWidget* parent, QGridLayout* grid, int row, int column) {
+  auto* box = new QGroupBox(U(title), parent);
+  auto* layout = new QVBoxLayout(box);
+  auto* table = new ResultTable(box);
+  layout->addWidget(table);
+  grid->addWidget(box, row, column);
+  return table;
+}
+
+[[nodiscard]] QLabel* PlainLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  // A handle or a title is text, whatever it looks like.
+  label->setTextFormat(Qt::PlainText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+}  // namespace
+
+PersonView::PersonView(QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  Title1 = PlainLabel(this);
+  Longest1 = PlainLabel(this);
+  layout->addWidget(Title1);
+  layout->addWidget(Longest1);
+  auto* grid = new QGridLayout;
+  layout->addLayout(grid, 1);
+  Handles1 = Boxed("ハンドル", this, grid, 0, 0);
+  Years1 = Boxed("年ごとの順位", this, grid, 0, 1);
+  Months1 = Boxed("月ごとの発言数", this, grid, 1, 0);
+  Topics1 = Boxed("始めた話題", this, grid, 1, 1);
+  Show(std::nullopt);
+}
+
+void PersonView::Show(const std::optional<PersonFacts>& person) {
+  TableData handles{.Columns = {{U("ハンドル"), false}, {U("発言数"), true}, {U("最初"), false}, {U("最後"), false}},
+                    .Rows = {},
+                    .FilterColumns = {}};
+  TableData months{.Columns = {{U("月"), false}, {U("発言数"), true}}, .Rows = {}, .FilterColumns = {}};
+  TableData years{.Columns = {{U("年"), false}, {U("順位"), false}, {U("発言文字数"), true}, {U("発言数"), true},
+                              {U("発言数順位"), false}},
+                  .Rows = {},
+                  .FilterColumns = {}};
+  TableData topics{.Columns = {{U("話題"), false}, {U("発言数"), true}, {U("参加者"), true}, {U("最初"), false}},
+                   .Rows = {},
+                   .FilterColumns = {}};
+  if (!person) {
+    Title1->setText(U("順位表の行を Enter かダブルクリックで開きます。"));
+    Longest1->clear();
+  } else {
+    const UserRow& user = person->User;
+    Title1->setText(U("%1  %2  順位 %3  発言文字数 %4  発言数 %5 (%6位)  平均 %7 (%8位)")
+                        .arg(ui::FromShiftJis(user.UserId), ui::FromShiftJis(user.Handle))
+                        .arg(user.Rank)
+                        .arg(Grouped(user.Chars), Grouped(user.Posts))
+                        .arg(user.PostRank)
+                        .arg(Grouped(user.Average))
+                        .arg(user.AverageRank));
+    if (person->Longest) {
+      const MessageRecord& longest = *person->Longest;
+      const std::optional<RealDate> date = RealDateOf(longest);
+      Longest1->setText(U("最長の発言: #%1  %2  %3 文字")
+                            .arg(longest.Number)
+                            .arg(date ? DateCell(date).Shown : U("不明"))
+                            .arg(Grouped(longest.CharCount)));
+    } else {
+      Longest1->clear();
+    }
+    for (const HandleUse& use : person->Handles.Handles) {
+      handles.Rows.push_back({SjisCell(use.Handle), NumberCell(use.Posts), DateCell(use.First), DateCell(use.Last)});
+    }
+    for (const auto& [month, posts] : person->Months) {
+      months.Rows.push_back({TextCell(QString::fromStdString(month.Name())), NumberCell(posts)});
+    }
+    for (const auto& [year, row] : person->Years) {
+      years.Rows.push_back({SjisCell(year.Label()), NumberCell(row.Rank), NumberCell(row.Chars),
+                            NumberCell(row.Posts), NumberCell(row.PostRank)});
+    }
+    for (const TopicRow& topic : person->Started) {
+      topics.Rows.push_back({SjisCell(topic.Topic), NumberCell(topic.Posts), NumberCell(topic.Participants),
+                             DateCell(topic.First)});
+    }
+  }
+  Handles1->SetData(std::move(handles));
+  Months1->SetData(std::move(months));
+  Years1->SetData(std::move(years));
+  Topics1->SetData(std::move(topics));
+}
+
+}  // namespace zunkaro

@@ -1,0 +1,46 @@
+// 人物: one person of the result shown, opened from a row of the ranking:
+// every handle with its dates, the posts of each month, the rank of each
+// year, the topics they started and their longest message. The figures
+// come from the views and people tables of the result; this only shows them.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "export/result_view.hpp"
+#include "log/message_record.hpp"
+
+class QLabel;
+
+namespace zunkaro {
+
+class ResultTable;
+
+struct PersonFacts {
+  UserRow User;
+  HandleRow Handles;
+  std::vector<std::pair<Period, std::int64_t>> Months;  // posts per month with a real date
+  std::vector<std::pair<Period, UserRow>> Years;        // the person's row in each year they posted
+  std::vector<TopicRow> Started;
+  std::optional<MessageRecord> Longest;
+};
+
+class PersonView final : public QWidget {
+ public:
+  explicit PersonView(QWidget* parent);
+
+  // Shows `person`; none: the hint of how to open one.
+  void Show(const std::optional<PersonFacts>& person);
+
+  QLabel* Title1 = nullptr;    // ID, handle and the ranks of the result
+  QLabel* Longest1 = nullptr;  // the longest message
+  ResultTable* Handles1 = nullptr;
+  ResultTable* Months1 = nullptr;
+  ResultTable* Years1 = nullptr;
+  ResultTable* Topics1 = nullptr;
+};
+
+}  // namespace zunkaro

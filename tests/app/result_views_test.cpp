@@ -1,0 +1,337 @@
+// The window's views of a result held against the command's output of the
+// same log and period: the ranking table (sorted, filtered, copied), the
+// report of a year, a month and a range read, the save of them, the history
+// that follows the period; and every view on results that are hardly any.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSvgWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/history_view.hpp"
+#include "app/person_view.hpp"
+#include "app/result_tables.hpp"
+#include "form_fixture.hpp"
+#include "history/period.hpp"
+#include "support/case_name.hpp"
+#include "cli/command_run.hpp"
+
+namespace zunkaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Row = std::vector<std::string>;
+
+// Three years of a forum: four people, two of them with hostile handles, each
+// with a character count of their own.
+std::string ThreeYears() {
+  LogBuilder log;
+  const struct {
+    const char* Id;
+    const char* Handle;
+    Date When;
+    int Chars;
+  } posts[] = {
+      {"AAA00001", "<b>bold</b>", {96, 3, 10, 21, 0}, 120}, {"BBB00002", "<img src=x>", {96, 3, 11, 9, 0}, 30},
+      {"CCC00003", "Gamma", {96, 11, 2, 12, 0}, 55},        {"AAA00001", "<b>bold</b>", {97, 1, 5, 8, 0}, 40},
+      {"DDD00004", "&amp;", {97, 3, 3, 22, 0}, 200},        {"BBB00002", "<img src=x>", {97, 3, 4, 23, 0}, 35},
+      {"BBB00002", "<img src=x>", {97, 3, 20, 1, 0}, 20},   {"CCC00003", "Gamma", {97, 12, 31, 2, 0}, 10},
+      {"DDD00004", "&amp;", {98, 6, 1, 12, 0}, 15},
+  };
+  int number = 0;
+  for (const auto& post : posts) {
+    log.LongHeader(++number, post.Id, post.Handle, "t", post.When).BodyOfChars(post.Chars).Separator();
+  }
+  return log.Bytes();
+}
+
+std::vector<std::string> Split(const std::string& line, char by) {
+  std::vector<std::string> cells;
+  std::size_t at = 0;
+  for (std::size_t end; (end = line.find(by, at)) != std::string::npos; at = end + 1) {
+    cells.push_back(line.substr(at, end - at));
+  }
+  cells.push_back(line.substr(at));
+  return cells;
+}
+
+// The ranking columns (rank to average_rank) of the command's CSV rows, of
+// period `period` when the CSV has a period column.
+std::vector<Row> CsvRanking(const std::string& csv, const std::optional<std::string>& period = {}) {
+  std::vector<Row> rows;
+  const std::vector<std::string> lines = Split(csv, '\n');
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const std::vector<std::string> cells = Split(line, ',');
+    const std::size_t first = period ? 2 : 1;
+    if (period && cells[1] != *period) continue;
+    rows.emplace_back(cells.begin() + static_cast<std::ptrdiff_t>(first),
+                      cells.begin() + static_cast<std::ptrdiff_t>(first + 8));
+  }
+  return rows;
+}
+
+// The part of the command's `--by` text for the period labelled `label`.
+std::string SectionOf(const std::string& text, const std::string& label) {
+  const std::string head = "==> " + label + " <==\r\n";
+  const std::size_t start = text.find(head);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + head.size();
+  const std::size_t next = text.find("\r\n==> ", from);
+  return text.substr(from, next == std::string::npos ? std::string::npos : next - from);
+}
+
+class ResultViewsTest : public FormTest {
+ protected:
+  ResultViewsTest() : log_(ThreeYears(), "forum.log") {
+    form->show();
+    form->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+
+  [[nodiscard]] std::string Command(std::vector<std::string> args) const {
+    args.push_back(log_.path().string());
+    const CommandResult run = RunCommand(args);
+    EXPECT_EQ(run.Err, "");
+    return run.Out;
+  }
+
+  // The rows of table `table` shown, through the keys: Ctrl+A, Ctrl+C.
+  [[nodiscard]] std::vector<Row> Copied(ResultTable& table) {
+    form->Tabs1->setCurrentWidget(&table);
+    table.View1->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(table.View1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table.View1, Qt::Key_C, Qt::ControlModifier);
+    std::vector<Row> rows;
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    EXPECT_GE(lines.size(), 2);  // the header and the end of the last line
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i) rows.push_back(Split(lines[i].toStdString(), '\t'));
+    return rows;
+  }
+
+  void ChooseRow(const Period& period) {
+    const int row = form->Period1->findData(static_cast<qint64>(period.Key()));
+    ASSERT_GE(row, 0) << period.Name();
+    form->ChoosePeriod(row);
+  }
+
+  // The period labels of the history's leaders, in order.
+  [[nodiscard]] QStringList LeaderPeriods() const {
+    QStringList labels;
+    const auto* leaders = form->History1->widget()->findChild<QWidget*>(QStringLiteral("historyLeaders"));
+    if (leaders == nullptr) return labels;
+    static const QRegularExpression period(QStringLiteral("^\\d{4}(-\\d\\d)?$"));
+    for (const QLabel* label : leaders->findChildren<QLabel*>()) {
+      if (period.match(label->text()).hasMatch()) labels << label->text();
+    }
+    return labels;
+  }
+
+  TempFile log_;
+};
+
+TEST_F(ResultViewsTest, TheRankingSortsFiltersAndCopiesTheCommandsFigures) {
+  Open(log_.path());
+  const std::vector<Row> csv = CsvRanking(Command({"--format=csv"}));
+  ASSERT_EQ(csv.size(), 4U);
+  EXPECT_EQ(Copied(*form->Ranking1), csv);  // unsorted: the report's order
+
+  // The first click on a column puts the best first: most characters and
+  // posts, the first rank; ties keep the report's order.
+  QHeaderView* header = form->Ranking1->View1->horizontalHeader();
+  const struct {
+    int Column;
+    bool Largest;
+  } sorts[] = {{3, true}, {4, true}, {6, true}, {5, false}, {1, false}};
+  for (const auto& sort : sorts) {
+    SCOPED_TRACE(sort.Column);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(sort.Column) + 4, header->height() / 2));
+    std::vector<Row> expected = csv;
+    const auto column = static_cast<std::size_t>(sort.Column);
+    std::ranges::stable_sort(expected, [&](const Row& a, const Row& b) {
+      if (sort.Column == 1) return a[column] < b[column];
+      return sort.Largest ? std::stoll(a[column]) > std::stoll(b[column]) : std::stoll(a[column]) < std::stoll(b[column]);
+    });
+    EXPECT_EQ(Copied(*form->Ranking1), expected);
+  }
+
+  // The filter looks in the ID and the handle, ignoring case, as typed.
+  const struct {
+    const char* Text;
+    std::vector<std::string> Ids;
+  } filters[] = {{"ccc0", {"CCC00003"}},
+                 {"<B>", {"AAA00001"}},
+                 {"<", {"AAA00001", "BBB00002"}},
+                 {"&amp", {"DDD00004"}},
+                 {"zzz", {}}};
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  for (const auto& filter : filters) {
+    SCOPED_TRACE(filter.Text);
+    form->Ranking1->Filter1->clear();
+    QTest::keyClicks(form->Ranking1->Filter1, QString::fromUtf8(filter.Text));
+    std::vector<Row> expected;
+    for (const Row& row : csv) {
+      if (std::ranges::find(filter.Ids, row[1]) != filter.Ids.end()) expected.push_back(row);
+    }
+    EXPECT_EQ(Copied(*form->Ranking1), expected);
+  }
+}
+
+struct PeriodCase {
+  std::string Name;
+  std::optional<Period> Shown;  // none: the range below, read again
+  DateRange Range;
+  std::vector<std::string> By;  // the command's options for the same period
+  QStringList Leaders;          // the history's periods: a month's are its year's
+  friend void PrintTo(const PeriodCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class PeriodViewTest : public ResultViewsTest, public ::testing::WithParamInterface<PeriodCase> {};
+
+// The report, the ranking and the saved file of a year, a month and a range
+// are the command's of the same period; the history shows its parts only.
+TEST_P(PeriodViewTest, IsTheCommandsOfTheSamePeriod) {
+  const PeriodCase& c = GetParam();
+  Open(log_.path());
+  if (c.Shown) {
+    ChooseRow(*c.Shown);
+    ASSERT_EQ(form->PeriodShown(), c.Shown);
+    const std::string by = c.Shown->MonthOfYear() != 0 ? "--by=month" : "--by=year";
+    EXPECT_EQ(AsFile(ViewLines()), SectionOf(Command({"--sjis", by}), c.Shown->Label()));
+    EXPECT_EQ(Copied(*form->Ranking1), CsvRanking(Command({"--format=csv", by}), c.Shown->Name()));
+  } else {
+    form->ReadRange(c.Range);
+    ASSERT_EQ(form->RangeShown(), c.Range);
+    std::vector<std::string> args = c.By;
+    args.push_back("--format=csv");
+    EXPECT_EQ(Copied(*form->Ranking1), CsvRanking(Command(args)));
+  }
+  // Saved with Ctrl+S: the command's report of those dates, byte for byte.
+  std::vector<std::string> sjis = c.By;
+  sjis.push_back("--sjis");
+  const fs::path file = log_.dir() / "saved.txt";
+  user.WillChoose(file);
+  QTest::keyClick(form.get(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(user.Dialogs.size(), 2U);
+  EXPECT_EQ(ReadFileBytes(file), Command(sjis));
+  EXPECT_EQ(AsFile(ViewLines()), Command(sjis));
+
+  EXPECT_EQ(LeaderPeriods(), c.Leaders);
+  EXPECT_FALSE(form->History1->widget()->findChildren<QSvgWidget*>().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, PeriodViewTest,
+    ::testing::Values(
+        PeriodCase{"Year", Period::Year(1996), {}, {"--since=1996-01-01", "--until=1996-12-31"},
+                   {QStringLiteral("1996-03"), QStringLiteral("1996-11")}},
+        PeriodCase{"Month", Period::Month(1997, 3), {}, {"--since=1997-03", "--until=1997-03"},
+                   {QStringLiteral("1997-01"), QStringLiteral("1997-03"), QStringLiteral("1997-12")}},
+        PeriodCase{"Range",
+                   std::nullopt,
+                   {RealDate{1996, 11, 1}, RealDate{1997, 3, 31}},
+                   {"--since=1996-11-01", "--until=1997-03-31"},
+                   {QStringLiteral("1996-11"), QStringLiteral("1997-01"), QStringLiteral("1997-03")}}),
+    CaseName{});
+
+TEST_F(ResultViewsTest, TheWholesHistoryHasItsYearsAndHostileHandlesStayText) {
+  Open(log_.path());
+  EXPECT_EQ(form->Tabs1->tabText(form->Tabs1->indexOf(form->History1)), QStringLiteral("推移"));
+  EXPECT_EQ(form->Tabs1->indexOf(form->History1), form->Tabs1->indexOf(form->Activity1) + 1);
+  EXPECT_EQ(LeaderPeriods(), (QStringList{QStringLiteral("1996"), QStringLiteral("1997"), QStringLiteral("1998")}));
+
+  // The table holds the handles as the log has them; the person and the
+  // history show them in labels that draw no markup.
+  const QString bold = QStringLiteral("<b>bold</b>");
+  const QAbstractItemModel* ranking = form->Ranking1->View1->model();
+  QStringList handles;
+  for (int row = 0; row < ranking->rowCount(); ++row) handles << ranking->index(row, 2).data().toString();
+  EXPECT_TRUE(handles.contains(bold) && handles.contains(QStringLiteral("<img src=x>"))) << handles.join(u'|').toStdString();
+  form->OpenPerson(static_cast<int>(handles.indexOf(bold)));
+  EXPECT_TRUE(form->Person1->Title1->text().contains(bold)) << form->Person1->Title1->text().toStdString();
+  int hostile = 0;
+  for (const QLabel* label : form->findChildren<QLabel*>()) {
+    if (label->text().contains(QLatin1Char('<'))) {
+      ++hostile;
+      EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+  }
+  EXPECT_GE(hostile, 2);  // the person's title, the history's leaders
+
+  // Emptied with the report when a log has nothing to rank.
+  const TempFile empty("", "empty.log");
+  App().Guard([&] { form->OpenLogs({empty.path()}); });
+  EXPECT_TRUE(form->History1->widget()->findChildren<QSvgWidget*>().isEmpty());
+}
+
+struct ThinCase {
+  std::string Name;
+  std::string Log;
+  int Periods;  // the rows of the period selector
+  friend void PrintTo(const ThinCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class ThinResultTest : public FormTest, public ::testing::WithParamInterface<ThinCase> {};
+
+// Every period, view, person and copy of a result that is hardly any.
+TEST_P(ThinResultTest, EveryViewCopes) {
+  const TempFile log(GetParam().Log, "thin.log");
+  form->show();
+  App().Guard([&] { form->OpenLogs({log.path()}); });
+  EXPECT_EQ(form->Period1->count(), GetParam().Periods);
+  for (int row = 0; row < form->Period1->count(); ++row) {
+    App().Guard([&] { form->ChoosePeriod(row); });
+    for (int tab = 0; tab < form->Tabs1->count(); ++tab) {
+      form->Tabs1->setCurrentIndex(tab);
+      QApplication::processEvents();
+    }
+    for (const int person : {-1, 0, 1, 99}) form->OpenPerson(person);
+    for (ResultTable* table : {form->Ranking1, form->Topics1, form->Activity1, form->Person1->Handles1,
+                               form->Person1->Months1, form->Person1->Years1, form->Person1->Topics1}) {
+      table->View1->selectAll();
+      EXPECT_TRUE(table->SelectedText().endsWith(QLatin1Char('\n')));
+    }
+  }
+  App().Guard([&] { form->ReadRange(DateRange{RealDate{1997, 1, 1}, RealDate{1997, 12, 31}}); });
+  App().Guard([&] { form->ReadRange(DateRange{RealDate{1999, 1, 1}, RealDate{1998, 1, 1}}); });
+  EXPECT_NE(form->History1->widget(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thin, ThinResultTest,
+    ::testing::Values(
+        ThinCase{"Empty", "", 0},
+        ThinCase{"NoMessage", "just a line\n", 0},
+        ThinCase{"OneUser", LogBuilder().LongHeader(1, "AAA00001", "<i>x", "t").BodyOfChars(3).Separator().Bytes(), 3},
+        ThinCase{"OnlyUnrealDates",
+                 LogBuilder()
+                     .LongHeader(1, "AAA00001", "A", "t", {97, 13, 1, 1, 1})
+                     .BodyOfChars(3)
+                     .Separator()
+                     .LongHeader(2, "BBB00002", "B", "t", {97, 2, 30, 1, 1})
+                     .BodyOfChars(4)
+                     .Separator()
+                     .Bytes(),
+                 2}),
+    CaseName{});
+
+}  // namespace
+}  // namespace zunkaro::testing
