@@ -172,6 +172,11 @@ class WindowEvents final : public RunEvents {
 struct WindowReading {
   explicit WindowReading(RunPlan plan) : Plan(std::move(plan)), Events(*Watch) {}
 
+  // On the worker.
+  void Read() { Outcome = Run(Plan, Events, Watch.get()); }
+  // Whether the reading ended, rather than being cancelled.
+  [[nodiscard]] bool Ended() const noexcept { return Outcome && !Outcome->Cancelled; }
+
   RunPlan Plan;
   std::shared_ptr<RunWatch> Watch = std::make_shared<RunWatch>();
   WindowEvents Events;
@@ -215,25 +220,29 @@ constexpr qint64 kRangeRow = -2;
   return std::max(2U, std::thread::hardware_concurrency());
 }
 
-}  // namespace
-
-void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
+// A reading of `logs` as the window reads them, over `range`; `unique`
+// counts each repeated message once.
+[[nodiscard]] std::shared_ptr<WindowReading> ReadingOf(const std::vector<std::filesystem::path>& logs,
+                                                       const DateRange& range, bool unique) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
   }
-  auto reading = std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
-                                                   .Rules = {},
-                                                   .Forced = {},
-                                                   .History = WindowPlan({}),
-                                                   .Merge = true,
-                                                   .Messages = KeepMessages::kNo,
-                                                   .Threads = WindowThreads(),
-                                                   .Unique = KU1->isChecked()});
-  if (!RunWatched(reading->Watch, [reading] {
-        reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
-      }) ||
-      reading->Outcome->Cancelled) {
+  return std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
+                                                 .Rules = {},
+                                                 .Forced = {},
+                                                 .History = WindowPlan(range),
+                                                 .Merge = true,
+                                                 .Messages = KeepMessages::kNo,
+                                                 .Threads = WindowThreads(),
+                                                 .Unique = unique});
+}
+
+}  // namespace
+
+void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
+  const auto reading = ReadingOf(logs, {}, KU1->isChecked());
+  if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the report, the caption and the status stay those of before
   }
   RunOutcome& outcome = *reading->Outcome;
@@ -609,22 +618,8 @@ void TForm1::ReadRange(const DateRange& range) {
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));
   }
-  std::vector<std::string> names;
-  for (const std::filesystem::path& log : shown_) {
-    names.push_back(log.string());
-  }
-  auto reading = std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
-                                                         .Rules = {},
-                                                         .Forced = {},
-                                                         .History = WindowPlan(range),
-                                                         .Merge = true,
-                                                         .Messages = KeepMessages::kNo,
-                                                         .Threads = WindowThreads(),
-                                                         .Unique = KU1->isChecked()});
-  if (!RunWatched(reading->Watch, [reading] {
-        reading->Outcome = Run(reading->Plan, reading->Events, reading->Watch.get());
-      }) ||
-      reading->Outcome->Cancelled) {
+  const auto reading = ReadingOf(shown_, range, KU1->isChecked());
+  if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the view and the period stay as they were
   }
   RunOutcome& outcome = *reading->Outcome;
