@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QGuiApplication>
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -94,6 +95,15 @@ void HistoryView::Show(const ResultView& view) {
     const std::string svg = StandaloneSvg(*drawing);
     auto* widget = new QSvgWidget(page_);
     widget->setObjectName(QStringLiteral("historyChart"));
+    // The application's font, not the form's: Qt SVG starts its text from
+    // the widget's font, and from one sized in pixels (as the form's is) it
+    // draws text anchored at its end ("text-anchor: end", the scales'
+    // figures) as a dot. Family and size are set to mark them as the
+    // widget's own, or the form's would be inherited.
+    QFont points = QGuiApplication::font();
+    points.setFamily(points.family());
+    points.setPointSizeF(points.pointSizeF() > 0 ? points.pointSizeF() : 9.0);
+    widget->setFont(points);
     widget->load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
     widget->setFixedSize(ShownSize(widget->renderer()->viewBoxF().size(), font()));
     widget->setAccessibleName(Utf8(drawing->Caption));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -129,6 +130,31 @@ TEST(HistoryViewTest, ChartsAreDrawnWholeAtTwiceThePixels) {
     EXPECT_EQ(shot.size(), chart->size() * chart->devicePixelRatio());
     paintedWhole(shot.toImage());
   }
+}
+
+// The scale's figures stand right-aligned left of the plot ("text-anchor:
+// end"). Qt SVG draws them as dots when the widget's font is sized in
+// pixels, as the main form's is: inside such a parent they are still text,
+// several pixels wide and tall.
+TEST(HistoryViewTest, TheScalesFiguresAreTextInAFormSizedInPixels) {
+  QWidget form;
+  QFont pixels = form.font();
+  pixels.setPixelSize(12);
+  form.setFont(pixels);
+  auto* view = new HistoryView(&form);
+  view->resize(900, 700);
+  view->Show(ThreeYearHistory());
+  form.show();
+  const QList<QSvgWidget*> charts = Charts(*view);
+  ASSERT_FALSE(charts.isEmpty());
+  const QImage shot = charts.front()->grab().toImage();
+  // The figures' column, left of the plot (56 units of the 720 wide chart).
+  const int right = shot.width() * 54 / 720;
+  int dark = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < right; ++x) dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+  }
+  EXPECT_GT(dark, 40);  // a dot each is 4 pixels or so; a figure is dozens
 }
 
 }  // namespace
