@@ -252,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("1996-11"), QStringLiteral("1997-01"), QStringLiteral("1997-03")}}),
     CaseName{});
 
+// The forum given twice: the status line tells the repeats, and the toggle
+// reads it again with each message counted once, as --unique does, keeping
+// the year shown.
+TEST_F(ResultViewsTest, TheRepeatsToggleCountsEachMessageOnce) {
+  const TempFile copy(ThreeYears(), "copy.log");
+  App().Guard([&] { form->OpenLogs({log_.path(), copy.path()}); });
+  EXPECT_TRUE(form->StatusText1->text().contains(QStringLiteral("重複 9 (ﾛｸﾞ 1)"))) << form->StatusText1->text().toStdString();
+  ChooseRow(Period::Year(1997));
+  form->KU1->trigger();
+  EXPECT_TRUE(form->KU1->isChecked());
+  EXPECT_TRUE(form->StatusText1->text().contains(QStringLiteral("1回と数えた")));
+  EXPECT_EQ(form->Period1->currentData().toLongLong(), static_cast<qint64>(Period::Year(1997).Key()));
+  // The year of the forum once, as the command reports it.
+  const std::vector<Row> once = CsvRanking(Command({"--format=csv", "--since=1997", "--until=1997"}));
+  ASSERT_FALSE(once.empty());
+  EXPECT_EQ(Copied(*form->Ranking1), once);
+}
+
 TEST_F(ResultViewsTest, TheWholesHistoryHasItsYearsAndHostileHandlesStayText) {
   Open(log_.path());
   EXPECT_EQ(form->Tabs1->tabText(form->Tabs1->indexOf(form->History1)), QStringLiteral("推移"));

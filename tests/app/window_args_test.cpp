@@ -46,7 +46,18 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"QtOptionsAreNotTaken", {"-platform", "xcb"}, WindowUsageError{"unknown option '-platform'"}},
         ArgsCase{"EmptyName", {""}, WindowUsageError{"a log's name is empty"}},
         ArgsCase{"StandardInput", {"-"},
-                 WindowUsageError{"the window cannot read standard input; name a log file"}}),
+                 WindowUsageError{"the window cannot read standard input; name a log file"}},
+        // A date range as zunkaro-report reads it: a year from its first
+        // day, a month to its last.
+        ArgsCase{"Range",
+                 {"--since=1996", "--until", "1997-02", "forum.zip"},
+                 StartWindow{{"forum.zip"}, false, DateRange{RealDate{1996, 1, 1}, RealDate{1997, 2, 28}}}},
+        ArgsCase{"SinceAlone", {"--since=1996-04-02", "a.log"},
+                 StartWindow{{"a.log"}, false, DateRange{RealDate{1996, 4, 2}, std::nullopt}}},
+        ArgsCase{"NotADate", {"--until=1997-13", "a.log"},
+                 WindowUsageError{"invalid date '1997-13' for --until (YYYY, YYYY-MM or YYYY-MM-DD)"}},
+        ArgsCase{"RangeBackwards", {"--since=1998", "--until=1997", "a.log"},
+                 WindowUsageError{"--since 1998 comes after --until 1997"}}),
     CaseName{});
 
 // What a stream got, read back from its start.
