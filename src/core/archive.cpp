@@ -50,7 +50,9 @@ class TallySink final : public MessageSink {
     if (titles_) {
       // Only the topics read a title: kept only for them.
       titleBytes_[slot] = title.size();
-      std::memcpy(title_[slot].data(), title.data(), title.size());
+      if (!title.empty()) {
+        std::memcpy(title_[slot].data(), title.data(), title.size());
+      }
     }
     log_.History.Prefetch(message);
     ++taken_;

@@ -190,7 +190,10 @@ class SinkStore {
   // The open record's title, copied: the line it stands in is read over.
   void Title(std::string_view title) noexcept {
     titleBytes_ = title.size();
-    std::memcpy(title_.data(), title.data(), titleBytes_);
+    if (titleBytes_ != 0) {
+      // An empty title may have no bytes to point at.
+      std::memcpy(title_.data(), title.data(), titleBytes_);
+    }
   }
   void Finish() {
     if (pending_) {
