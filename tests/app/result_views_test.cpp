@@ -270,6 +270,24 @@ TEST_F(ResultViewsTest, TheRepeatsToggleCountsEachMessageOnce) {
   EXPECT_EQ(Copied(*form->Ranking1), once);
 }
 
+// A range read again and cancelled: the view, the period and the caption
+// stay as they were.
+TEST_F(ResultViewsTest, ACancelledRangeKeepsTheViewAndThePeriod) {
+  Open(log_.path());
+  ChooseRow(Period::Year(1997));
+  const std::vector<std::string> before = ViewLines();
+  const QString caption = form->Caption();
+  const QVariant period = form->Period1->currentData();
+  user.WillCancelReading();
+  const int readings = user.Readings;
+  App().Guard([&] { form->ReadRange(DateRange{RealDate{1996, 1, 1}, RealDate{1996, 12, 31}}); });
+  EXPECT_EQ(user.Readings, readings + 1);
+  EXPECT_EQ(ViewLines(), before);
+  EXPECT_EQ(form->Caption(), caption);
+  EXPECT_EQ(form->Period1->currentData(), period);
+  EXPECT_TRUE(user.Messages.empty());
+}
+
 TEST_F(ResultViewsTest, TheWholesHistoryHasItsYearsAndHostileHandlesStayText) {
   Open(log_.path());
   EXPECT_EQ(form->Tabs1->tabText(form->Tabs1->indexOf(form->History1)), QStringLiteral("推移"));
