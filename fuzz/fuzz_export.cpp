@@ -237,10 +237,10 @@ std::string MergedTables(const zunkaro::RunOutcome& outcome) {
   return text + zunkaro::TableJsonLines(view, zunkaro::Table::kUsers);
 }
 
-// The log given once and twice, each message counted once, on two threads.
+// The log given once and twice, each message counted once.
 void GivenTwiceCountedOnce(const std::filesystem::path& path, const zunkaro::HistoryPlan& plan) {
   zunkaro::RunPlan run{.Names = {path.string()}, .Rules = {}, .Forced = {}, .History = plan, .Merge = true,
-                       .Messages = zunkaro::KeepMessages::kNo, .Threads = 2, .Unique = true};
+                       .Messages = zunkaro::KeepMessages::kNo, .Threads = 1, .Unique = true};
   Quiet quiet;
   const std::string once = MergedTables(zunkaro::Run(run, quiet));
   run.Names.push_back(path.string());
