@@ -85,6 +85,7 @@ TEST(AnswerWithoutWindowTest, HelpVersionAndUsageErrorsAsGnuToolsGiveThem) {
   EXPECT_TRUE(help.starts_with("Usage: zunkaro [OPTION]... [LOG]...\n")) << help;
   EXPECT_NE(help.find("--version"), std::string::npos) << help;
   EXPECT_NE(help.find("--no-settings"), std::string::npos) << help;
+  EXPECT_NE(help.find("--since=DATE"), std::string::npos) << help;
 
   EXPECT_EQ(AnswerWithoutWindow(ShowWindowVersion{}, out.get(), err.get()), 0);
   const std::string version = Contents(out.get()).substr(help.size());
