@@ -23,10 +23,14 @@
 #include "io/byte_sink.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
+#include "support/history_views.hpp"
 #include "support/log_builder.hpp"
 
 namespace zunkaro {
 namespace {
+
+using testing::PostAt;  // a message of a date and hour, and nothing else
+using testing::Ranked;  // a ranked user of a view, its figures made up
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -283,15 +287,6 @@ double Attribute(std::string_view text, std::string_view name) {
   return std::stod(std::string(text.substr(at + start.size(), 12)));
 }
 
-MessageRecord Post(int year, int month, int day, int hour) {
-  MessageRecord m;
-  m.Year = static_cast<std::int8_t>(year);
-  m.Month = static_cast<std::int8_t>(month);
-  m.Day = static_cast<std::int8_t>(day);
-  m.Hour = static_cast<std::int8_t>(hour);
-  return m;
-}
-
 TEST(HtmlExportTest, FirstHundredRowsAndTheRestBehindShowAll) {
   ResultView view;
   view.Log = "big.log";
@@ -347,20 +342,20 @@ TEST_P(ActivityGrainTest, FitsTheSpanInAtMost120Bars) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spans, ActivityGrainTest,
-    ::testing::Values(GrainCase{"TwoDays", Post(97, 3, 15, 1), Post(97, 3, 16, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},          // 日ごと
-                      GrainCase{"ThreeMonths", Post(97, 1, 1, 1), Post(97, 4, 9, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},
-                      GrainCase{"TwoYears", Post(97, 1, 1, 1), Post(98, 12, 31, 2), "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8"},       // 週ごと
-                      GrainCase{"CenturyTurn", Post(96, 6, 1, 1), Post(5, 5, 31, 2), "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8"},      // 月ごと
-                      GrainCase{"FifteenYears", Post(90, 1, 1, 1), Post(4, 12, 31, 2),
+    ::testing::Values(GrainCase{"TwoDays", PostAt(97, 3, 15, 1), PostAt(97, 3, 16, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},          // 日ごと
+                      GrainCase{"ThreeMonths", PostAt(97, 1, 1, 1), PostAt(97, 4, 9, 2), "\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8"},
+                      GrainCase{"TwoYears", PostAt(97, 1, 1, 1), PostAt(98, 12, 31, 2), "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8"},       // 週ごと
+                      GrainCase{"CenturyTurn", PostAt(96, 6, 1, 1), PostAt(5, 5, 31, 2), "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8"},      // 月ごと
+                      GrainCase{"FifteenYears", PostAt(90, 1, 1, 1), PostAt(4, 12, 31, 2),
                                 "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8"},                                  // 四半期ごと
-                      GrainCase{"WholeCentury", Post(70, 1, 1, 1), Post(69, 12, 31, 2), "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"}),  // 年ごと
+                      GrainCase{"WholeCentury", PostAt(70, 1, 1, 1), PostAt(69, 12, 31, 2), "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"}),  // 年ごと
     testing::CaseName{});
 
 TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
   ResultView view;
   view.Log = "heat.log";
-  for (const MessageRecord& m : {Post(97, 3, 15, 21), Post(97, 3, 15, 21), Post(97, 3, 16, 0),
-                                 Post(97, 3, 16, 99), Post(97, 2, 30, 12)}) {
+  for (const MessageRecord& m : {PostAt(97, 3, 15, 21), PostAt(97, 3, 15, 21), PostAt(97, 3, 16, 0),
+                                 PostAt(97, 3, 16, 99), PostAt(97, 2, 30, 12)}) {
     view.Calendar.Add(m);
   }
   const std::string page = HtmlPage({&view, 1});
@@ -376,34 +371,22 @@ TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
   EXPECT_THAT(page, HasSubstr("1997-03-15 \xE3\x80\x9C 1997-03-16 (2"));
 }
 
-// A ranked user of a view, its figures made up.
-UserRow User(std::string id, std::string handle, std::int32_t rank, std::int32_t postRank) {
-  UserRow user;
-  user.Rank = rank;
-  user.UserId = std::move(id);
-  user.Handle = std::move(handle);
-  user.Chars = 1000 - rank;
-  user.Posts = 100 - postRank;
-  user.PostRank = postRank;
-  return user;
-}
-
 // A whole archive over 1995 to 1997 with its years ranked, a hostile handle
 // among the leaders.
 ResultView ThreeYears() {
   ResultView whole;
   whole.Log = "3 logs: a.log \xE2\x80\xA6 c.log";
   whole.Logs = {"a.log", "<b>.log", "c.log"};
-  whole.Calendar.Add(Post(95, 1, 1, 21));
-  whole.Calendar.Add(Post(97, 12, 31, 22));
-  whole.Users = {User("AAA00001", "<img src=x>", 1, 2), User("BBB00002", "b\"'&", 2, 1),
-                 User("CCC00003", "", 3, 3)};
+  whole.Calendar.Add(PostAt(95, 1, 1, 21));
+  whole.Calendar.Add(PostAt(97, 12, 31, 22));
+  whole.Users = {Ranked("AAA00001", "<img src=x>", 1, 2), Ranked("BBB00002", "b\"'&", 2, 1),
+                 Ranked("CCC00003", "", 3, 3)};
   for (const int year : {1995, 1996, 1997}) {
     ResultView& period = whole.Years.emplace_back();
     period.Of = Period::Year(year);
-    period.Users = {User("BBB00002", "b\"'&", 1, 2), User("AAA00001", "<img src=x>", 2, 1)};
+    period.Users = {Ranked("BBB00002", "b\"'&", 1, 2), Ranked("AAA00001", "<img src=x>", 2, 1)};
   }
-  whole.Years.back().Users.push_back(User("CCC00003", "", 3, 3));
+  whole.Years.back().Users.push_back(Ranked("CCC00003", "", 3, 3));
   return whole;
 }
 
@@ -441,12 +424,12 @@ TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
 TEST(HtmlExportTest, UnderTwoYearsTheLeadersGoByMonthWithoutRankMovement) {
   ResultView whole = ThreeYears();
   whole.Calendar = PostCalendar();
-  whole.Calendar.Add(Post(97, 1, 1, 21));
-  whole.Calendar.Add(Post(97, 2, 1, 21));
+  whole.Calendar.Add(PostAt(97, 1, 1, 21));
+  whole.Calendar.Add(PostAt(97, 2, 1, 21));
   for (const int month : {1, 2}) {
     ResultView& period = whole.Months.emplace_back();
     period.Of = Period::Month(1997, month);
-    period.Users = {User("AAA00001", "a", 1, 1)};
+    period.Users = {Ranked("AAA00001", "a", 1, 1)};
   }
   const std::string page = HtmlPage({&whole, 1});
   EXPECT_THAT(page, HasSubstr("<tr><th scope=\"row\">1997-02</th>"));
@@ -583,7 +566,7 @@ class PieceSink final : public io::ByteSink {
 TEST(HtmlExportTest, WrittenInPiecesAsItIsMade) {
   ResultView whole = ThreeYears();
   for (int i = 0; i < 3000; ++i) {
-    whole.Users.push_back(User("DDD" + std::to_string(10000 + i), "d", 4 + i, 4 + i));
+    whole.Users.push_back(Ranked("DDD" + std::to_string(10000 + i), "d", 4 + i, 4 + i));
   }
   PieceSink sink;
   WriteHtmlPage({&whole, 1}, sink);
@@ -604,8 +587,8 @@ TEST(HtmlExportTest, PeriodsGetSectionsAnIndexAndTheirTopRows) {
     period.Log = "forum.log";
     period.Of = of;
     period.Top = 2;
-    period.Users = {User("AAA00001", "a", 1, 1), User("BBB00002", "b", 2, 2), User("CCC00003", "c", 3, 3)};
-    period.Calendar.Add(of.IsUnknown() ? Post(97, 2, 30, 1) : Post(of.FullYear() % 100, 3, 1, 1));
+    period.Users = {Ranked("AAA00001", "a", 1, 1), Ranked("BBB00002", "b", 2, 2), Ranked("CCC00003", "c", 3, 3)};
+    period.Calendar.Add(of.IsUnknown() ? PostAt(97, 2, 30, 1) : PostAt(of.FullYear() % 100, 3, 1, 1));
   }
   const std::string page = HtmlPage(periods);
   EXPECT_THAT(page, HasSubstr("<title>forum.log - Zunkaro</title>"));
@@ -627,7 +610,7 @@ ResultView PeopleView(bool period) {
   ResultView view;
   view.Log = "forum.log";
   if (period) view.Of = Period::Year(1997);
-  view.Users = {User("AAA00001", testing::Sjis("みかん"), 1, 2), User("BBB00002", "=1+2", 2, 1)};
+  view.Users = {Ranked("AAA00001", testing::Sjis("みかん"), 1, 2), Ranked("BBB00002", "=1+2", 2, 1)};
   view.Users[0].TopicsStarted = 1;
   view.Users[0].Replies = 2;
   view.Users[1].TopicsStarted = 1;
