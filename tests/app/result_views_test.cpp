@@ -318,6 +318,38 @@ TEST_F(ResultViewsTest, TheWholesHistoryHasItsYearsAndHostileHandlesStayText) {
   EXPECT_TRUE(form->History1->widget()->findChildren<QSvgWidget*>().isEmpty());
 }
 
+// A copy pasted into a spreadsheet is text, never a formula: a handle or a
+// title that begins with = + - @ is copied as the command's CSV writes it,
+// with a ' before it.
+TEST_F(ResultViewsTest, CopiedCellsAreNeverFormulas) {
+  const char* handles[] = {"=1+2", "+SUM(A1)", "-2+3", "@cmd", "a=b"};
+  LogBuilder log;
+  for (int i = 0; i < 5; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "EEE%05d", i);
+    log.LongHeader(i + 1, id, handles[i], i == 0 ? "=HYPERLINK(1)" : "@title", {97, 3, 1 + i, 21, 0})
+        .BodyOfChars(50 - i)
+        .Separator();
+  }
+  const TempFile forum(log.Bytes(), "formulas.log");
+  Open(forum.path());
+  const std::vector<Row> ranking = Copied(*form->Ranking1);
+  ASSERT_EQ(ranking.size(), 5U);
+  const std::string csv = RunCommand({"--format=csv", forum.path().string()}).Out;
+  for (std::size_t i = 0; i < ranking.size(); ++i) {
+    SCOPED_TRACE(handles[i]);
+    const std::string& handle = ranking[i][2];
+    EXPECT_EQ(handle, i < 4 ? std::string("'") + handles[i] : std::string(handles[i]));
+    // The CSV's field, its quotes aside.
+    EXPECT_NE(csv.find(i < 4 ? "\"" + handle + "\"" : "," + handle + ","), std::string::npos) << csv;
+  }
+  const std::vector<Row> topics = Copied(*form->Topics1);
+  ASSERT_EQ(topics.size(), 2U);
+  EXPECT_EQ(topics[0][0], "'@title");
+  EXPECT_EQ(topics[0][2], "'+SUM(A1)");
+  EXPECT_EQ(topics[1][0], "'=HYPERLINK(1)");
+}
+
 struct ThinCase {
   std::string Name;
   std::string Log;
