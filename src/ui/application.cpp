@@ -50,7 +50,23 @@ void ShowListingBox(const QString& title, const QString& text, const QString& de
   box.exec();
 }
 
+// "…ほか %1 件": the lines of a long message left out of its box.
+[[nodiscard]] QString MoreLines(qsizetype more) {
+  return QString::fromUtf8("\xe2\x80\xa6\xe3\x81\xbb\xe3\x81\x8b %1 \xe4\xbb\xb6").arg(more);
+}
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request) {
+  auto box = std::make_unique<QMessageBox>(
+      request.Kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::NoIcon, request.Caption,
+      request.Text, QMessageBox::Ok, request.Parent);
+  box->setTextFormat(Qt::PlainText);
+  if (!request.DetailedText.isEmpty()) {
+    box->setDetailedText(request.DetailedText);
+  }
+  return box;
+}
 
 Application::Application()
     : qt_(std::make_unique<QApplication>(argc_, argv_)),
@@ -135,7 +151,7 @@ void Application::ShowListing(std::string_view sjisText, const std::vector<std::
 
 bool Application::Ask(const QString& text) {
   QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-  const MessageRequest request{MessageKind::kQuestion, title_, text, parent, {}};
+  const MessageRequest request{MessageKind::kQuestion, title_, text, parent, {}, {}};
   if (questionResponder_) {
     return questionResponder_(request);
   }
@@ -161,8 +177,19 @@ void Application::OpenUrl(const QUrl& url) {
 void Application::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {
   // Over the main form, centred on it, once it is on the screen.
   QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  MessageRequest request{kind, title_, text, parent, details, {}};
+  if (details.isEmpty()) {
+    // A box as tall as thousands of lines would put its button off the
+    // screen: the first lines, how many more, and the whole behind a button.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > kMostBoxLines) {
+      request.Text = QStringList(lines.mid(0, kMostBoxLines)).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                     MoreLines(lines.size() - kMostBoxLines);
+      request.DetailedText = text;
+    }
+  }
   if (messageResponder_) {
-    messageResponder_(MessageRequest{kind, title_, text, parent, details});
+    messageResponder_(request);
     return;
   }
   if (!details.isEmpty()) {
@@ -170,10 +197,7 @@ void Application::ShowMessageBox(MessageKind kind, const QString& text, const QS
     return;
   }
   // Modal to the whole application.
-  QMessageBox box(kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::NoIcon, title_,
-                  text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  MessageBoxOf(request)->exec();
 }
 
 }  // namespace zunkaro::ui

@@ -16,6 +16,7 @@
 #include "ui/modal.hpp"
 
 class QApplication;
+class QMessageBox;
 class QTranslator;
 
 namespace zunkaro::ui {
@@ -62,7 +63,9 @@ class Application {
   void ShowException(const std::exception& error);
   // The plain message box: the title as caption, no icon, one OK button,
   // centred over the main form once it is shown (on the screen before).
-  // Waits until the user dismisses it.
+  // Waits until the user dismisses it. A text of more than kMostBoxLines
+  // lines (one for each of thousands of logs) shows its first lines and how
+  // many more there are; the whole is behind the box's details button.
   void ShowMessage(std::string_view sjisText);
   // The same with a list below the text (one item a line, UTF-8), in a box
   // that scrolls, however long it is.
@@ -108,5 +111,9 @@ class Application {
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;
 };
+
+// The message box of `request` (kPlain or kError), as the layer shows it:
+// its text as plain text, its DetailedText behind the details button.
+[[nodiscard]] std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request);
 
 }  // namespace zunkaro::ui

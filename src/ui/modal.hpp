@@ -59,7 +59,14 @@ struct MessageRequest {
   QString Text;
   QWidget* Parent = nullptr;  // the window it is centred over; none before one is shown
   QString Details;            // lines shown below the text, in a box that scrolls
+  // The whole text, behind the box's details button, when Text holds only
+  // its first lines (kMostBoxLines); empty when Text is whole.
+  QString DetailedText;
 };
+
+// A message box shows at most this many lines of its text, then how many
+// more there are ("…ほか N 件"), so that its button stays on the screen.
+inline constexpr qsizetype kMostBoxLines = 20;
 
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
 using MessageResponder = std::function<void(const MessageRequest&)>;
