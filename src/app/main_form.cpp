@@ -723,8 +723,10 @@ void TForm1::OpenPerson(int row) {
   for (const TopicRow& topic : shownView_.Topics) {
     if (topic.StarterId == person.User.UserId) person.Started.push_back(topic);
   }
-  // The months and the longest message of the whole shown (or the range read).
-  if (const PeopleTally* people = ShownHistory().People()) {
+  // Every figure of the period shown (the whole, a year, a month, the
+  // range read): its months, its longest message, its years.
+  const HistoryTally& history = ShownHistory();
+  if (const PeopleTally* people = history.People()) {
     person.Months = people->MonthsOf(id);
     if (period_) {
       std::erase_if(person.Months, [this](const auto& month) {
@@ -732,9 +734,14 @@ void TForm1::OpenPerson(int row) {
                                             : month.first.FullYear() != period_->FullYear();
       });
     }
+  }
+  if (const PeopleTally* people = period_ ? history.PeopleOf(*period_) : history.People()) {
     person.Longest = people->LongestOf(id);
   }
-  for (const PeriodTallies::Entry& year : ShownHistory().Years().Periods()) {
+  for (const PeriodTallies::Entry& year : history.Years().Periods()) {
+    if (period_ && year.Of != *period_) {
+      continue;  // a year other than the one shown, or one that holds more than the month shown
+    }
     const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
     for (const UserRow& user : view.Users) {
       if (user.UserId == person.User.UserId) person.Years.emplace_back(year.Of, user);

@@ -71,12 +71,11 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
   } else {
     const UserRow& user = person->User;
     Title1->setText(U("%1  %2  順位 %3  発言文字数 %4  発言数 %5 (%6位)  平均 %7 (%8位)")
-                        .arg(ui::FromShiftJis(user.UserId), ui::FromShiftJis(user.Handle))
-                        .arg(user.Rank)
-                        .arg(Grouped(user.Chars), Grouped(user.Posts))
-                        .arg(user.PostRank)
-                        .arg(Grouped(user.Average))
-                        .arg(user.AverageRank));
+                        // In one pass: a "%2" in a handle stays as it is.
+                        .arg(ui::FromShiftJis(user.UserId), ui::FromShiftJis(user.Handle),
+                             QString::number(user.Rank), Grouped(user.Chars), Grouped(user.Posts),
+                             QString::number(user.PostRank), Grouped(user.Average),
+                             QString::number(user.AverageRank)));
     if (person->Longest) {
       const MessageRecord& longest = *person->Longest;
       const std::optional<RealDate> date = RealDateOf(longest);

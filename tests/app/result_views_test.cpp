@@ -350,6 +350,50 @@ TEST_F(ResultViewsTest, CopiedCellsAreNeverFormulas) {
   EXPECT_EQ(topics[1][0], "'=HYPERLINK(1)");
 }
 
+// 人物 of the whole, a year, a month and a range read: every figure is of
+// the period shown, the longest message too (AAA00001's longest is of
+// 1996, a shorter one of 1997).
+TEST_F(ResultViewsTest, ThePersonFollowsThePeriodShown) {
+  Open(log_.path());
+  const struct {
+    const char* Name;
+    std::optional<Period> Shown;
+    DateRange Range;
+    const char* Longest;
+    QStringList Years;
+    QStringList Months;
+  } cases[] = {
+      {"Whole", std::nullopt, {}, "最長の発言: #1  1996-03-10  121 文字", {Q("1996"), Q("1997")}, {Q("1996-03"), Q("1997-01")}},
+      {"Year", Period::Year(1997), {}, "最長の発言: #4  1997-01-05  41 文字", {Q("1997")}, {Q("1997-01")}},
+      {"Month", Period::Month(1996, 3), {}, "最長の発言: #1  1996-03-10  121 文字", {}, {Q("1996-03")}},
+      {"Range", std::nullopt, {RealDate{1997, 1, 1}, RealDate{1998, 12, 31}}, "最長の発言: #4  1997-01-05  41 文字",
+       {Q("1997")}, {Q("1997-01")}},
+  };
+  const auto column = [](const ResultTable& table, int at) {
+    QStringList cells;
+    for (const std::vector<TableCell>& row : table.Model1->Data().Rows) cells << row[static_cast<std::size_t>(at)].Shown;
+    return cells;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Shown) {
+      ChooseRow(*c.Shown);
+    } else if (!c.Range.IsOpen()) {
+      form->ReadRange(c.Range);
+    } else {
+      form->ChoosePeriod(0);
+    }
+    const auto row = std::ranges::find(form->ShownView().Users, std::string("AAA00001"), &UserRow::UserId);
+    ASSERT_NE(row, form->ShownView().Users.end());
+    form->OpenPerson(static_cast<int>(row - form->ShownView().Users.begin()));
+    EXPECT_EQ(form->Person1->Longest1->text(), Q(c.Longest));
+    EXPECT_EQ(column(*form->Person1->Years1, 0), c.Years);
+    EXPECT_EQ(column(*form->Person1->Months1, 0), c.Months);
+    // The handle's posts are the period's, as the title's are.
+    EXPECT_EQ(column(*form->Person1->Handles1, 1), QStringList{QString::number(row->Posts)});
+  }
+}
+
 struct ThinCase {
   std::string Name;
   std::string Log;
