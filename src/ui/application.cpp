@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -50,9 +51,10 @@ void ShowListingBox(const QString& title, const QString& text, const QString& de
   box.exec();
 }
 
-// "…ほか %1 件": the lines of a long message left out of its box.
-[[nodiscard]] QString MoreLines(qsizetype more) {
-  return QString::fromUtf8("\xe2\x80\xa6\xe3\x81\xbb\xe3\x81\x8b %1 \xe4\xbb\xb6").arg(more);
+// The first `shown` of `lines`, then "…ほか N 件", the lines left out.
+[[nodiscard]] QString FirstLines(const QStringList& lines, qsizetype shown) {
+  return QStringList(lines.mid(0, shown)).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+         QString::fromUtf8("\xe2\x80\xa6\xe3\x81\xbb\xe3\x81\x8b %1 \xe4\xbb\xb6").arg(lines.size() - shown);
 }
 
 }  // namespace
@@ -64,6 +66,21 @@ std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request) {
   box->setTextFormat(Qt::PlainText);
   if (!request.DetailedText.isEmpty()) {
     box->setDetailedText(request.DetailedText);
+    // Fewer lines still where long ones wrap on a small screen, so that the
+    // box and its button stay on it. The box finds its size, lines wrapped,
+    // only once shown: it is shown off the screen to be measured.
+    const QScreen* screen = request.Parent != nullptr ? request.Parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      const int room = screen->availableGeometry().height();
+      const QStringList lines = request.DetailedText.split(QLatin1Char('\n'));
+      box->setAttribute(Qt::WA_DontShowOnScreen, true);
+      box->show();
+      for (qsizetype shown = kMostBoxLines - 1; shown > 0 && box->frameGeometry().height() > room; --shown) {
+        box->setText(FirstLines(lines, shown));
+      }
+      box->hide();
+      box->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
   }
   return box;
 }
@@ -183,8 +200,7 @@ void Application::ShowMessageBox(MessageKind kind, const QString& text, const QS
     // screen: the first lines, how many more, and the whole behind a button.
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.size() > kMostBoxLines) {
-      request.Text = QStringList(lines.mid(0, kMostBoxLines)).join(QLatin1Char('\n')) + QLatin1Char('\n') +
-                     MoreLines(lines.size() - kMostBoxLines);
+      request.Text = FirstLines(lines, kMostBoxLines);
       request.DetailedText = text;
     }
   }

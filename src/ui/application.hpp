@@ -113,7 +113,9 @@ class Application {
 };
 
 // The message box of `request` (kPlain or kError), as the layer shows it:
-// its text as plain text, its DetailedText behind the details button.
+// its text as plain text, its DetailedText behind the details button; a
+// text cut to its first lines is cut shorter still where they wrap on a
+// small screen, so that the box fits on it.
 [[nodiscard]] std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request);
 
 }  // namespace zunkaro::ui
