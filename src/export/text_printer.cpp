@@ -157,11 +157,7 @@ class TextReportPrinter final : public TextPrinter {
   void Write(const ResultSource& result, LineList& lines) const override {
     ReportSource report = result.Report;
     report.Top = Options().Top;
-    ShownReport shown;
-    if (Options().Pseudonymize) {
-      report = ShowPseudonyms(report, *Options().Pseudonymize, shown);
-    }
-    WriteReport(report, lines);
+    WriteShownReport(report, Options().Pseudonymize.get(), lines);
   }
 };
 
@@ -223,6 +219,15 @@ std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options) {
 
 std::unique_ptr<Printer> MakeMessageListingPrinter(const PrintOptions& options) {
   return std::make_unique<MessageListingPrinter>(options);
+}
+
+void WriteShownReport(const ReportSource& report, const Pseudonyms* pseudonyms, LineList& lines) {
+  if (pseudonyms == nullptr) {
+    WriteReport(report, lines);
+    return;
+  }
+  ShownReport shown;
+  WriteReport(ShowPseudonyms(report, *pseudonyms, shown), lines);
 }
 
 }  // namespace zunkaro

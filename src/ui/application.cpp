@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -181,6 +183,49 @@ bool Application::Ask(const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Yes);
   return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::vector<QString>> Application::AskFields(FieldsRequest request) {
+  request.Caption = title_;
+  request.Parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  if (fieldsResponder_) {
+    return fieldsResponder_(request);
+  }
+  if (messageResponder_) {
+    return std::nullopt;
+  }
+  QDialog box(request.Parent);
+  box.setWindowTitle(request.Caption);
+  auto* layout = new QVBoxLayout(&box);
+  auto* text = new QLabel(request.Text, &box);
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  auto* form = new QFormLayout;
+  std::vector<QLineEdit*> edits;
+  for (const TextField& field : request.Fields) {
+    auto* edit = new QLineEdit(field.Text, &box);
+    if (field.Secret) {
+      edit->setEchoMode(QLineEdit::Password);
+    }
+    form->addRow(field.Label, edit);
+    edits.push_back(edit);
+  }
+  layout->addLayout(form);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  layout->addWidget(buttons);
+  constexpr int kWidth = 480;
+  box.resize(kWidth, box.sizeHint().height());
+  if (box.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  std::vector<QString> answer;
+  for (const QLineEdit* edit : edits) {
+    answer.push_back(edit->text());
+  }
+  return answer;
 }
 
 void Application::OpenUrl(const QUrl& url) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,11 @@ class Application {
   // whatever it holds); true for Yes. Where messages are answered in the
   // user's place and questions are not, the answer is No: it never waits.
   [[nodiscard]] bool Ask(const QString& text);
+  // A dialog of fields to fill in (request.Fields), the title as caption,
+  // centred over the main form: the texts entered, in order; none when
+  // cancelled. Where messages are answered in the user's place and these
+  // dialogs are not, it is cancelled: it never waits.
+  [[nodiscard]] std::optional<std::vector<QString>> AskFields(FieldsRequest request);
   // Opens `url` (a page, a file) in the desktop's program for it.
   void OpenUrl(const QUrl& url);
 
@@ -83,6 +89,7 @@ class Application {
   void SetMessageResponder(MessageResponder responder) { messageResponder_ = std::move(responder); }
   void SetProgressResponder(ProgressResponder responder) { progressResponder_ = std::move(responder); }
   void SetQuestionResponder(QuestionResponder responder) { questionResponder_ = std::move(responder); }
+  void SetFieldsResponder(FieldsResponder responder) { fieldsResponder_ = std::move(responder); }
   void SetUrlResponder(UrlResponder responder) { urlResponder_ = std::move(responder); }
   [[nodiscard]] const ProgressResponder& CurrentProgressResponder() const noexcept {
     return progressResponder_;
@@ -106,6 +113,7 @@ class Application {
   MessageResponder messageResponder_;
   ProgressResponder progressResponder_;
   QuestionResponder questionResponder_;
+  FieldsResponder fieldsResponder_;
   UrlResponder urlResponder_;
   // Destroyed before qt_: a widget never outlives QApplication.
   std::vector<std::unique_ptr<Form>> forms_;
