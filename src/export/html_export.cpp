@@ -1289,14 +1289,14 @@ void Cards(Page& page, const ResultView& view) {
     page.Number(user.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted).Number(user.TopicsStarted);
     page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user.Replies).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
     if (const HandleRow* handles = HandlesOf(view, i); handles != nullptr && !handles->Handles.empty()) {
-      page.Raw("<table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
+      page.Raw("<div class=\"scroll\"><table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
       page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th scope=\"col\">");
       page.Raw(kFirstHeading).Raw("</th><th scope=\"col\">").Raw(kLastHeading).Raw("</th></tr></thead>\n<tbody>\n");
       for (const HandleUse& use : handles->Handles) {
         page.Raw("<tr><td>").Log(use.Handle).Raw("</td><td class=\"n\">").Number(use.Posts).Raw("</td><td>");
         page.Raw(DayText(use.First)).Raw("</td><td>").Raw(DayText(use.Last)).Raw("</td></tr>\n");
       }
-      page.Raw("</tbody>\n</table>\n");
+      page.Raw("</tbody>\n</table></div>\n");
     }
     if (i < view.CardMonths.size()) Put(page, MonthChart(view.CardMonths[i]));
     page.Raw("</div>\n");
