@@ -1074,7 +1074,9 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   };
   std::vector<Name> names;
   ShiftJisDecoder decoder;
-  double room = 0;  // right of the last year, for the names of those there at the end
+  // Right of the last year: room for the names of those there at the end,
+  // and for half the year's label at the least.
+  double room = 2 * kDigitWidth + 2;
   for (std::size_t k = 0; k < movers; ++k) {
     const auto last = std::ranges::find_if(ranks[k].rbegin(), ranks[k].rend(), [](std::int32_t r) { return r != 0; });
     if (last == ranks[k].rend()) continue;  // no year with a date: no line to name
