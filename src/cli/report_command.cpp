@@ -554,11 +554,13 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         events.Raise(kExitNoMessages);
       } else {
-        // The page names no path: each name by its file's name alone.
-        if (options.Format == OutputFormat::kHtml) {
+        // The page names no path: each name by its file's name alone; and
+        // it counts the logs in Japanese, as the rest of it is.
+        const bool page = options.Format == OutputFormat::kHtml;
+        if (page) {
           std::ranges::transform(named, named.begin(), [](const std::string& n) { return PageName(n); });
         }
-        const std::string name = ArchiveName(named);
+        const std::string name = ArchiveName(named, page ? LogCount::kJapanese : LogCount::kEnglish);
         EachResult(merged, name, outcome.MergedLogs, outcome.MergedSkipped, nullptr,
                    [&](const ResultSource& result) {
           printer->Result(result, destination.Bytes());

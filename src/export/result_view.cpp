@@ -404,13 +404,16 @@ ResultView ViewOf(const ArchiveTally& archive, std::string log) {
   return ViewOf(source, ViewParts{.Times = true});
 }
 
-std::string ArchiveName(std::span<const std::string> logs) {
+std::string ArchiveName(std::span<const std::string> logs, LogCount count) {
   // Up to this many logs are named in full.
   constexpr std::size_t kNamedInFull = 3;
   std::string name;
   if (logs.size() > kNamedInFull) {
-    // "3000 logs: first … last", the ellipsis in UTF-8.
-    return std::to_string(logs.size()) + " logs: " + logs.front() + " \xe2\x80\xa6 " + logs.back();
+    // "3000 logs: first … last" or "ログ 3000 件: first … last", in UTF-8.
+    name = count == LogCount::kJapanese
+               ? "\xe3\x83\xad\xe3\x82\xb0 " + std::to_string(logs.size()) + " \xe4\xbb\xb6"
+               : std::to_string(logs.size()) + " logs";
+    return name + ": " + logs.front() + " \xe2\x80\xa6 " + logs.back();
   }
   for (const std::string& log : logs) {
     if (!name.empty()) {

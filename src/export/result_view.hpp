@@ -270,9 +270,13 @@ struct ShownReport {
 // messages, as an archive keeps none. `log` names the archive.
 [[nodiscard]] ResultView ViewOf(const ArchiveTally& archive, std::string log);
 
+// How a merged archive's name counts its logs: "3000 logs", or on the
+// page, which is Japanese throughout, "ログ 3000 件".
+enum class LogCount : std::uint8_t { kEnglish, kJapanese };
+
 // The name of a merged archive: its logs joined by " + ", or, for more than
 // three, "3000 logs: f0001.log … f3000.log" (the first and the last).
-[[nodiscard]] std::string ArchiveName(std::span<const std::string> logs);
+[[nodiscard]] std::string ArchiveName(std::span<const std::string> logs, LogCount count = LogCount::kEnglish);
 
 // A handle without its trailing fill spaces.
 [[nodiscard]] std::string_view TrimHandle(std::string_view handle) noexcept;

@@ -190,8 +190,9 @@ TEST(PseudonymizeFiguresTest, JsonAndCsvKeepEveryFigure) {
   }
 }
 
-// The page: its ranking rows are the plain page's with the pseudonyms, and
-// the log is named by its file's name, never by the path it was given.
+// The page: its ranking rows are the plain page's with the pseudonyms, each
+// once, as the handles' column is left out; and the log is named by its
+// file's name, never by the path it was given.
 TEST(PseudonymizeFiguresTest, PageRankingRowsAndNoPath) {
   const Pseudonyms names(kKey);
   const auto rows = [](const std::string& page) {
@@ -208,7 +209,7 @@ TEST(PseudonymizeFiguresTest, PageRankingRowsAndNoPath) {
     for (std::string& row : expected) {
       const std::string cells = "<td>" + id + "</td><td>" + testing::Utf8(handles.back()) + "</td>";
       if (const std::size_t at = row.find(cells); at != std::string::npos) {
-        row.replace(at, cells.size(), "<td>" + names.Of(id) + "</td><td>" + names.Of(id) + "</td>");
+        row.replace(at, cells.size(), "<td>" + names.Of(id) + "</td>");
       }
     }
   }

@@ -528,6 +528,12 @@ TEST(ReportCommandTest, AnArchiveIsNamedInShort) {
   args[1] = "-v";
   const std::string err = RunCommand(args).Err;
   EXPECT_THAT(err, HasSubstr("zunkaro-report: merged: " + kSample + "\n"));
+  // The page, Japanese throughout, counts them in Japanese, by their file names.
+  args[1] = "--format=html";
+  const std::string page = RunCommand(args).Out;
+  const auto file = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  EXPECT_THAT(page, HasSubstr("<h1>\xE3\x83\xAD\xE3\x82\xB0 4 \xE4\xBB\xB6: " + file(kWorked) + " \xe2\x80\xa6 " +  // ログ 4 件
+                              file(kSample) + "</h1>"));
 }
 
 // CSV for Japanese Excel: code page 932 and CR LF, the log's own bytes in
