@@ -288,6 +288,14 @@ def write_damaged(out, sample, p1, p2, big):
     write(f"{out}/sample.log.lzma", lzma.compress(sample, format=lzma.FORMAT_ALONE))
 
 
+def write_folders(out, p1):
+    """Folders with files that are no logs."""
+    write(f"{out}/notes/readme.md", b"no log here\n")
+    write(f"{out}/papers/0/readme.md", b"")
+    for name in ("a b.doc", "b.doc", "c.doc", "d.doc", ".hidden"):
+        write(f"{out}/papers/{name}", b"no log here\n")
+
+
 def write_names(out, p1):
     """names/: many empty members with long names, and a name too long."""
     write(f"{out}/names/empty-members.tar.gz",
@@ -375,6 +383,7 @@ def main():
 
     write_orders(out, p1, p2, p3)
     write_damaged(out, sample, p1, p2, big)
+    write_folders(out, p1)
     write_names(out, p1)
 
 
