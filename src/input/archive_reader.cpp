@@ -90,11 +90,22 @@ void SupportFormats(struct archive* a) {
   return decoder.ToUtf8(bytes);
 }
 
+// libarchive's bid for a tar holds a first block of zeros for the end of an
+// empty archive; a log may begin so too.
+[[nodiscard]] bool StartsWithZeroBlock(std::string_view head) noexcept {
+  constexpr std::size_t kTarBlock = 512;
+  return head.size() >= kTarBlock &&
+         head.substr(0, kTarBlock).find_first_not_of('\0') == std::string_view::npos;
+}
+
 }  // namespace
 
-ArchiveKind RecogniseArchive(std::string_view head) {
+ArchiveKind RecogniseArchive(std::string_view head, bool tarName) {
   if (CompressionOf(head) != Compression::kNone) {
     return ArchiveKind::kCompressed;
+  }
+  if (!tarName && StartsWithZeroBlock(head)) {
+    return ArchiveKind::kNone;
   }
   const Utf8Locale locale;
   struct archive* a = archive_read_new();

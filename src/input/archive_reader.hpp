@@ -35,12 +35,15 @@ inline constexpr std::size_t kRecogniseMemberBytes = std::size_t{1} << 16;
 // holds never take more than this each.
 inline constexpr std::size_t kMostMemberName = 4096;
 
-// What a file or member is, judged from its first bytes alone (never from a
-// name): a compression by its signature (CompressionOf), an archive by
-// libarchive's own recognition, so that whatever is recognised is what the
-// reader then reads. What a compressed stream holds is judged on the first
-// bytes it decompresses to.
-[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
+// What a file or member is, judged from its first bytes: a compression by
+// its signature (CompressionOf), an archive by libarchive's own
+// recognition, so that whatever is recognised is what the reader then
+// reads. What a compressed stream holds is judged on the first bytes it
+// decompresses to. Only a signature makes an archive: a first block of
+// zeros, which libarchive takes for an empty tar, is one only when
+// `tarName` says the name is a tar's; otherwise the bytes are a log that
+// begins with zeros.
+[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head, bool tarName);
 
 // One member's header.
 struct ArchiveEntry {

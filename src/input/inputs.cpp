@@ -110,6 +110,17 @@ namespace {
   });
 }
 
+// A tar's name, compressed or not: the one name under which a first block
+// of zeros is an empty tar rather than the start of a log.
+[[nodiscard]] bool HasTarName(std::string_view name) noexcept {
+  static constexpr std::string_view kEnds[] = {".tar", ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst",
+                                               ".tar.lzma", ".tgz", ".tbz", ".tbz2", ".txz",
+                                               ".tzst"};
+  return std::ranges::any_of(kEnds, [name](std::string_view end) {
+    return EndsWithNoCase(name, end);
+  });
+}
+
 [[nodiscard]] std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -493,7 +504,7 @@ std::optional<InputItem> InputStream::Walk::OpenFile(const Candidate& candidate)
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
   }
-  const ArchiveKind kind = RecogniseArchive(head);
+  const ArchiveKind kind = RecogniseArchive(head, HasTarName(candidate.Name));
   if (kind == ArchiveKind::kNone && candidate.How == Take::kIfArchive) {
     return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
   }
@@ -564,7 +575,7 @@ std::optional<InputItem> InputStream::Walk::Unwrap(std::string name, InputOrder 
     }
     bytes = std::make_unique<DecompressSource>(std::move(bytes), how, name);
   }
-  if (RecogniseArchive(first->Kept()) == ArchiveKind::kNone) {
+  if (RecogniseArchive(first->Kept(), HasTarName(name)) == ArchiveKind::kNone) {
     InputItem item;
     item.Name = std::move(name);
     item.Order = std::move(order);

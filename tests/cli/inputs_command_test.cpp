@@ -256,6 +256,19 @@ TEST(InputsCommandTest, FilesPassedOverAreSaid) {
   EXPECT_EQ(verbose.Err.find("-v names them"), std::string::npos) << verbose.Err;
 }
 
+// A log that begins with a block of zeros reads as it does from standard
+// input, not as an empty archive.
+TEST(InputsCommandTest, LogBeginningWithZerosIsALog) {
+  const std::string log = Made("sniff/zeros.log");
+  const Result r = RunWith({log});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  EXPECT_NE(r.Out, "");
+  const TempFile piped("", "piped.txt");
+  const std::string command = std::string(ZUNKARO_REPORT_PROGRAM) + " - < " + log + " > " + piped.path().string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(piped.path()), r.Out);
+}
+
 // A name that would steer a terminal is escaped in headings and errors.
 TEST(InputsCommandTest, HostileNamesAreEscaped) {
   const TempFile log(ReadFileBytes(Made("pieces/1.log")), "\x1b[31mred\n.log");

@@ -192,6 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "skipped papers/d.doc: neither a log's name nor an archive",
                   "error papers/: no log or archive in this folder (5 files passed over: 0/readme.md, "
                   "'a b.doc', b.doc and 2 more)"}},
+        // A log that begins with a block of zeros, or with "BZh9", is a log;
+        // zeros are an empty tar under a tar's name alone. (Both are piece 1
+        // of 791 bytes, after 512 zeros or 5 bytes.)
+        WalkCase{"OnlySignaturesMakeArchives",
+                 {"sniff"},
+                 {},
+                 {"sniff/bzh.log = 796 bytes", "error sniff/empty.tar: empty archive",
+                  "error sniff/empty.tar.gz: empty archive",
+                  "skipped sniff/zeros.dat: neither a log's name nor an archive",
+                  "sniff/zeros.log = 1303 bytes", "sniff/zeros.log.gz = 1303 bytes",
+                  "passed over in sniff: 1 file passed over"}},
         WalkCase{"Encrypted",
                  {"encrypted.zip"},
                  {},

@@ -289,11 +289,19 @@ def write_damaged(out, sample, p1, p2, big):
 
 
 def write_folders(out, p1):
-    """Folders with files that are no logs."""
+    """Folders with files that are no logs, and bytes that only look like
+    the start of an archive or a stream."""
     write(f"{out}/notes/readme.md", b"no log here\n")
     write(f"{out}/papers/0/readme.md", b"")
     for name in ("a b.doc", "b.doc", "c.doc", "d.doc", ".hidden"):
         write(f"{out}/papers/{name}", b"no log here\n")
+    zeros = bytes(512) + p1
+    write(f"{out}/sniff/zeros.log", zeros)
+    write(f"{out}/sniff/zeros.dat", zeros)
+    write(f"{out}/sniff/zeros.log.gz", gzip.compress(zeros, mtime=0))
+    write(f"{out}/sniff/empty.tar", bytes(10240))
+    write(f"{out}/sniff/empty.tar.gz", gzip.compress(bytes(10240), mtime=0))
+    write(f"{out}/sniff/bzh.log", b"BZh9 " + p1)
 
 
 def write_names(out, p1):
