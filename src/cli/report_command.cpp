@@ -362,6 +362,10 @@ class CommandEvents final : public RunEvents {
     }
   }
 
+  void Warned(const InputNote& warning) override {
+    Say(ErrorLine(Shown(warning.Name) + ": warning: " + warning.Reason));
+  }
+
   // Once for each folder, even when it is named twice: -v named each file.
   void PassedOver(const InputNote& folder) override {
     if (!options_.Verbose && std::ranges::find(passedOverSaid_, folder.Name) == passedOverSaid_.end()) {

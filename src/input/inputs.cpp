@@ -121,6 +121,36 @@ namespace {
   });
 }
 
+// The compression a name says, of those whose magic is shorter than their
+// signature (CompressionMagicOf).
+[[nodiscard]] Compression NamedCompression(std::string_view name) noexcept {
+  if (EndsWithNoCase(name, ".gz") || EndsWithNoCase(name, ".tgz")) {
+    return Compression::kGzip;
+  }
+  if (EndsWithNoCase(name, ".bz2") || EndsWithNoCase(name, ".tbz") || EndsWithNoCase(name, ".tbz2")) {
+    return Compression::kBzip2;
+  }
+  return Compression::kNone;
+}
+
+// The compression of the bytes that begin with `head`, named `name`: the
+// one whose signature they carry, or the one whose magic they begin with
+// when the name says it too (a stream damaged in its first bytes, whose
+// damage the decompressor then says, rather than a log of binary bytes).
+[[nodiscard]] Compression CompressionFor(std::string_view head, std::string_view name) noexcept {
+  if (const Compression whole = CompressionOf(head); whole != Compression::kNone) {
+    return whole;
+  }
+  const Compression magic = CompressionMagicOf(head);
+  return magic != Compression::kNone && magic == NamedCompression(name) ? magic : Compression::kNone;
+}
+
+// What the bytes that begin with `head`, named `name`, are.
+[[nodiscard]] ArchiveKind KindOf(std::string_view head, std::string_view name) {
+  return CompressionFor(head, name) != Compression::kNone ? ArchiveKind::kCompressed
+                                                           : RecogniseArchive(head, HasTarName(name));
+}
+
 [[nodiscard]] std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -504,7 +534,7 @@ std::optional<InputItem> InputStream::Walk::OpenFile(const Candidate& candidate)
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
   }
-  const ArchiveKind kind = RecogniseArchive(head, HasTarName(candidate.Name));
+  const ArchiveKind kind = KindOf(head, candidate.Name);
   if (kind == ArchiveKind::kNone && candidate.How == Take::kIfArchive) {
     return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
   }
@@ -562,7 +592,8 @@ std::optional<InputItem> InputStream::Walk::Unwrap(std::string name, InputOrder 
     if (head.empty() && layers > 0) {
       return error(Note(InputItem::Kind::kError, name, "empty compressed file"));
     }
-    const Compression how = CompressionOf(head);
+    // The name speaks for the outermost stream only.
+    const Compression how = layers == 0 ? CompressionFor(head, name) : CompressionOf(head);
     auto replay = std::make_unique<ReplaySource>(std::move(head), std::move(bytes));
     first = replay.get();
     bytes = std::move(replay);
@@ -651,8 +682,8 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
   }
   frame.AnyItem = true;
   const std::string shown = frame.Name + ":" + entry.Name;
-  const auto note = [&](InputItem::Kind kind, const char* why) {
-    return Placed(Note(kind, shown, why), &frame, &entry.Name);
+  const auto note = [&](InputItem::Kind kind, std::string_view why) {
+    return Placed(Note(kind, shown, std::string(why)), &frame, &entry.Name);
   };
   if (IsHidden(entry.Name)) {
     return note(InputItem::Kind::kSkipped, "hidden");
@@ -661,11 +692,20 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
     return note(InputItem::Kind::kSkipped, "does not match --include");
   }
   if (entry.Encrypted) {
-    return note(InputItem::Kind::kError, "encrypted; it cannot be read without its password");
+    return note(InputItem::Kind::kError, kEncryptedReason);
   }
   InputItem placed = Placed(InputItem{}, &frame, &entry.Name);
-  return Unwrap(shown, std::move(placed.Order), frame.Depth,
-                std::make_unique<MemberSource>(*frame.Reader, shown));
+  std::optional<InputItem> item = Unwrap(shown, std::move(placed.Order), frame.Depth,
+                                         std::make_unique<MemberSource>(*frame.Reader, shown));
+  if (entry.Warning.empty()) {
+    return item;
+  }
+  // The warning first, then what the member gave, in the same place.
+  Pending.push_back(Placed(Note(InputItem::Kind::kWarning, shown, entry.Warning), &frame, &entry.Name));
+  if (item) {
+    Pending.push_back(std::move(*item));
+  }
+  return std::nullopt;
 }
 
 }  // namespace zunkaro

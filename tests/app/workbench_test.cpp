@@ -273,8 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReasonCase{"SystemWords", "Permission denied", "ｱｸｾｽが許可されていません"},
         ReasonCase{"ReadError", "read error: Input/output error", "読み込みｴﾗｰ: 入出力ｴﾗｰです"},
-        ReasonCase{"Encrypted", "encrypted; it cannot be read without its password",
-                   "暗号化されているため、ﾊﾟｽﾜｰﾄﾞなしでは読めません"},
+        ReasonCase{"Encrypted", "encrypted; extract it first", "暗号化されています。先に展開してください"},
         ReasonCase{"FolderWithoutALog", "no log or archive in this folder (2 files passed over: a.md, 'b c.md')",
                    "このﾌｫﾙﾀﾞにはﾛｸﾞも書庫もありません(読まなかったﾌｧｲﾙ 2 件: a.md, 'b c.md')"},
         ReasonCase{"FolderWithoutALogOfMany",

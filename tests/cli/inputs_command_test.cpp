@@ -215,7 +215,7 @@ TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
   const Result r = RunWith({"--merge", Made("encrypted.zip"), Made("pieces/2.log"), Made("pieces/3.log")});
   EXPECT_EQ(r.Status, kExitFailure);
   EXPECT_EQ(r.Err, "zunkaro-report: " + Made("encrypted.zip") +
-                       ":b.log: encrypted; it cannot be read without its password\n");
+                       ":b.log: encrypted; extract it first\n");
   const Result rest = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log"), Made("pieces/3.log")});
   EXPECT_EQ(r.Out, rest.Out);
   EXPECT_EQ(RunWith({Made("empty")}).Status, kExitFailure);
@@ -267,6 +267,25 @@ TEST(InputsCommandTest, LogBeginningWithZerosIsALog) {
   const std::string command = std::string(ZUNKARO_REPORT_PROGRAM) + " - < " + log + " > " + piped.path().string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(ReadFileBytes(piped.path()), r.Out);
+}
+
+// Damage is said as damage, with its status; a member's name that its ZIP
+// gives twice over, differently, is a warning, and the status stays 0.
+TEST(InputsCommandTest, DamageIsSaidAsDamage) {
+  struct Case {
+    const char* File;
+    int Status;
+    std::string Err;
+  };
+  for (const Case& c : {Case{"bad/magic.tar.bz2", kExitFailure, ": bzip2 data: CRC mismatch or damaged block\n"},
+                        Case{"bad/encrypted.7z", kExitFailure, ": encrypted; extract it first\n"},
+                        Case{"bad/names.zip", kExitReport,
+                             ":a.log: warning: its local header names it b.log; read under the central "
+                             "directory's name\n"}}) {
+    const Result r = RunWith({"--merge", Made(c.File)});
+    EXPECT_EQ(r.Status, c.Status) << c.File;
+    EXPECT_EQ(r.Err, "zunkaro-report: " + Made(c.File) + c.Err);
+  }
 }
 
 // A name that would steer a terminal is escaped in headings and errors.

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"encrypted.zip"},
                  {},
                  {"encrypted.zip:a.log = 1",
-                  "error encrypted.zip:b.log: encrypted; it cannot be read without its password"}},
+                  "error encrypted.zip:b.log: encrypted; extract it first"}},
         // Cut in the middle: what can be read is, the rest is named.
         WalkCase{"CutShort",
                  {"cut.zip"},
