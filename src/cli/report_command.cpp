@@ -362,6 +362,18 @@ class CommandEvents final : public RunEvents {
     }
   }
 
+  void Warned(const InputNote& warning) override {
+    Say(ErrorLine(Shown(warning.Name) + ": warning: " + warning.Reason));
+  }
+
+  // Once for each folder, even when it is named twice: -v named each file.
+  void PassedOver(const InputNote& folder) override {
+    if (!options_.Verbose && std::ranges::find(passedOverSaid_, folder.Name) == passedOverSaid_.end()) {
+      passedOverSaid_.push_back(folder.Name);
+      Say(ErrorLine(Shown(folder.Name) + ": " + folder.Reason + "; -v names them"));
+    }
+  }
+
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
   // The log's name in its results. The text shows it as a terminal does,
@@ -400,6 +412,7 @@ class CommandEvents final : public RunEvents {
   std::FILE* err_;
   int status_ = kExitReport;
   bool anyOutput_ = false;
+  std::vector<std::string> passedOverSaid_;  // the folders whose files passed over are said
 };
 
 // Said once at the end of a run whose logs hold a message more than once:
