@@ -62,7 +62,13 @@ constexpr std::string_view kHelp =
     "                       show every User-ID as a pseudonym of the same shape,\n"
     "                         made from it and KEY with HMAC-SHA-256, and every\n"
     "                         handle as its User-ID's pseudonym; the same KEY gives\n"
-    "                         the same pseudonyms, and no two IDs share one\n"
+    "                         the same pseudonyms, and no two IDs share one;\n"
+    "                         titles, message text and file names stay as written\n"
+    "      --pseudonymize-key-file=FILE\n"
+    "                       --pseudonymize with the key FILE holds (its bytes, one\n"
+    "                         final line end taken off), which no process list or\n"
+    "                         shell history shows; when neither is given, a key in\n"
+    "                         the environment variable ZUNKARO_PSEUDONYM_KEY is used\n"
     "      --title=TEXT     the heading of the html page and the \"title\" of each\n"
     "                         json line\n"
     "  -v, --verbose        tell on standard error what was found in each log,\n"
@@ -128,6 +134,7 @@ struct Read {
   std::string until;
   std::string top;
   std::string table;
+  std::string keyFile;
 };
 
 // The options of the command, into `read`.
@@ -155,6 +162,7 @@ void Declare(CLI::App& app, Read& read) {
   app.add_option("--until", read.until)->multi_option_policy(kLast);
   app.add_option("--top", read.top)->multi_option_policy(kLast);
   app.add_option("--pseudonymize", options.PseudonymKey)->multi_option_policy(kLast);
+  app.add_option("--pseudonymize-key-file", read.keyFile)->multi_option_policy(kLast);
   app.add_option("--title", options.Title)->multi_option_policy(kLast);
   app.add_option("--table", read.table)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
@@ -340,6 +348,15 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   }
   if (app.count("--pseudonymize") > 0 && options.PseudonymKey.empty()) {
     return UsageError{"the key of --pseudonymize is empty"};
+  }
+  if (app.count("--pseudonymize-key-file") > 0) {
+    if (read.keyFile.empty()) {
+      return UsageError{"the name of the --pseudonymize-key-file is empty"};
+    }
+    if (app.count("--pseudonymize") > 0) {
+      return UsageError{"--pseudonymize and --pseudonymize-key-file both give a key; give one"};
+    }
+    options.PseudonymKeyFile = read.keyFile;
   }
   if (app.count("--title") > 0 && options.Title.empty()) {
     return UsageError{"the title is empty"};

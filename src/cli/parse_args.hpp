@@ -38,7 +38,8 @@ struct Options {
   std::vector<std::string> FilesFrom;      // lists of more logs (--files-from); "-": standard input
   bool NullNames = false;                  // the lists' names end in NUL bytes (--null)
   std::vector<std::string> Include;        // the files a folder or archive gives (--include)
-  std::string PseudonymKey;                // --pseudonymize=KEY; empty: IDs as they are
+  std::string PseudonymKey;                // --pseudonymize=KEY; empty: none given
+  std::optional<std::string> PseudonymKeyFile;  // --pseudonymize-key-file=FILE
   std::string Title;                       // --title=TEXT of the page and JSON; empty: none
   Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
 

@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  With(Logs({"a"}), [](Options& o) { o.Format = OutputFormat::kHtml; })},
         ArgsCase{"PseudonymKeyApart", {"--pseudonymize", "k e y", "a"},
                  With(Logs({"a"}), [](Options& o) { o.PseudonymKey = "k e y"; })},
+        ArgsCase{"PseudonymKeyFile", {"--pseudonymize-key-file", "forum.key", "a"},
+                 With(Logs({"a"}), [](Options& o) { o.PseudonymKeyFile = "forum.key"; })},
         ArgsCase{"TitleOfJson", {"--format=json", "--title=<Forum> \"97\"", "a"},
                  With(Logs({"a"}),
                       [](Options& o) {
@@ -225,6 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                  UsageError{"option '--pseudonymize' requires an argument"}},
         ArgsCase{"PseudonymizeEmptyKey", {"--pseudonymize=", "a"},
                  UsageError{"the key of --pseudonymize is empty"}},
+        ArgsCase{"KeyAndKeyFile", {"--pseudonymize-key-file=k", "--pseudonymize=x", "a"},
+                 UsageError{"--pseudonymize and --pseudonymize-key-file both give a key; give one"}},
+        ArgsCase{"EmptyKeyFileName", {"--pseudonymize-key-file=", "a"},
+                 UsageError{"the name of the --pseudonymize-key-file is empty"}},
         ArgsCase{"EmptyTitle", {"--format=html", "--title=", "a"}, UsageError{"the title is empty"}},
         ArgsCase{"TitleOfText", {"--title=T", "a"}, UsageError{"--title goes with --format=json or html"}}),
     testing::CaseName{});
@@ -236,7 +242,7 @@ std::string Seen(const ParsedArgs& parsed) {
   const Options* options = std::get_if<Options>(&parsed);
   if (options == nullptr) return {};
   std::string seen = options->Output.value_or("").string() + "\n" + options->PseudonymKey + "\n" +
-                     options->Title + "\n";
+                     options->PseudonymKeyFile.value_or("") + "\n" + options->Title + "\n";
   for (const std::string& name : options->FilesFrom) seen += name + "\n";
   for (const std::string& glob : options->Include) seen += glob + "\n";
   return seen;
@@ -249,8 +255,8 @@ std::string Seen(const ParsedArgs& parsed) {
 // and never leaves a log behind.
 TEST(ParseArgsValueTest, EveryOptionTakesItsValueWhole) {
   const std::vector<std::string> names = OptionsTakingValues();
-  for (const char* name : {"--output", "-o", "--jobs", "-j", "--pseudonymize", "--title", "--files-from",
-                           "--include", "--since"}) {
+  for (const char* name : {"--output", "-o", "--jobs", "-j", "--pseudonymize", "--pseudonymize-key-file",
+                           "--title", "--files-from", "--include", "--since"}) {
     EXPECT_NE(std::ranges::find(names, name), names.end()) << name;
   }
   for (const std::string& name : names) {
@@ -276,6 +282,7 @@ TEST(ParseArgsHelpTest, DocumentsEveryOption) {
   for (const char* option : {"--encoding=NAME", "--format=FORMAT", "--messages", "-o, --output=FILE",
                              "--merge", "-j, --jobs=N", "--by=PERIOD", "--since=DATE",
                              "--until=DATE", "--top=N", "--sjis", "--pseudonymize=KEY", "--title=TEXT",
+                             "--pseudonymize-key-file=FILE", "ZUNKARO_PSEUDONYM_KEY",
                              "-v, --verbose", "-h, --help",
                              "--version", "Exit status"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/command_run.hpp"
+#include "cli/pseudonym_key.hpp"
 #include "export/pseudonyms.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
@@ -322,6 +325,55 @@ TEST(PseudonymizeFiguresTest, PageRankingRowsAndNoPath) {
   for (const std::string& shown : {plainPage, page}) {
     EXPECT_THAT(shown, Not(HasSubstr(ZUNKARO_FIXTURES)));
   }
+}
+
+// The key from a file (a key made by base64, which ends in "="), or from
+// the environment when no option gives one, which is then said once: the
+// same pseudonyms as --pseudonymize gives, in either spelling.
+TEST(PseudonymKeyCommandTest, FromAFileOrTheEnvironment) {
+  const std::string key = "q83VqWJm0kzk+3S0Jd9Z5xw4TfcB9xKk3bUQz3YhJ4A=";
+  const testing::TempFile file(key + "\n", "forum.key");
+  const std::string expected = RunOnWorked({"--pseudonymize=" + key});
+  EXPECT_EQ(RunOnWorked({"--pseudonymize", key}), expected);
+  EXPECT_EQ(RunOnWorked({"--pseudonymize-key-file=" + file.path().string()}), expected);
+  EXPECT_NE(RunOnWorked({"--pseudonymize=" + key.substr(0, key.size() - 1)}), expected);
+
+  ASSERT_EQ(::setenv(kPseudonymKeyVariable, key.c_str(), 1), 0);
+  const std::string hostile = ZUNKARO_FIXTURES "/hostile-handles.log";
+  const testing::CommandResult fromEnvironment = RunCommand({kWorked, hostile});
+  const testing::CommandResult optionWins = RunCommand({"--pseudonymize=other", kWorked});
+  ::unsetenv(kPseudonymKeyVariable);
+  EXPECT_EQ(fromEnvironment.Status, kExitReport);
+  EXPECT_EQ(fromEnvironment.Out, RunCommand({"--pseudonymize=" + key, kWorked, hostile}).Out);
+  EXPECT_EQ(fromEnvironment.Err, "zunkaro-report: pseudonyms on, with the key of ZUNKARO_PSEUDONYM_KEY\n");
+  EXPECT_EQ(optionWins.Out, RunOnWorked({"--pseudonymize=other"}));
+  EXPECT_EQ(optionWins.Err, "");
+}
+
+// A key file that cannot be read, or gives no key, is a usage error: the
+// file and the reason said, nothing read or written. Nor may the output
+// replace the key file, whose key would be lost.
+TEST(PseudonymKeyCommandTest, KeyFileThatGivesNoKeyIsRefused) {
+  const testing::TempFile empty("\n", "empty.key");
+  const std::string missing = (empty.dir() / "missing.key").string();
+  const std::string output = (empty.dir() / "page.html").string();
+  const std::string emptyName = empty.path().string();
+  for (const auto& [file, reason] :
+       {std::pair{missing, "cannot read the key file " + missing + ": No such file or directory"},
+        std::pair{emptyName, "the key file " + emptyName + " holds no key"}}) {
+    const testing::CommandResult r =
+        RunCommand({"--format=html", "-o", output, "--pseudonymize-key-file=" + file, kWorked});
+    EXPECT_EQ(r.Status, kExitFailure);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "zunkaro-report: " + reason + "\nTry 'zunkaro-report --help' for more information.\n");
+    EXPECT_FALSE(std::filesystem::exists(output));
+  }
+  const testing::TempFile key("k\n", "forum.key");
+  const testing::CommandResult r =
+      RunCommand({"-o", key.path().string(), "--pseudonymize-key-file=" + key.path().string(), kWorked});
+  EXPECT_EQ(r.Status, kExitFailure);
+  EXPECT_THAT(r.Err, HasSubstr("is also an input"));
+  EXPECT_EQ(testing::ReadFileBytes(key.path()), "k\n");
 }
 
 }  // namespace
