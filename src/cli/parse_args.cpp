@@ -82,8 +82,8 @@ constexpr std::string_view kHelp =
     "is no calendar date belongs to the period \xe4\xb8\x8d\xe6\x98\x8e (unknown) and to no date range.\n"
     "\n"
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
-    "2 when a log cannot be read or holds more than 65000 messages, when the\n"
-    "output cannot be written, or when the command line is wrong.\n";
+    "2 when a log, a folder or an archive cannot be read, is empty or is damaged,\n"
+    "when the output cannot be written, or when the command line is wrong.\n";
 
 
 // More threads than this would only cost memory.
