@@ -172,13 +172,18 @@ void Declare(CLI::App& app, Read& read) {
   app.add_option("LOG", options.Logs);
 }
 
+// Whether `option` is one that takes a value, not a flag nor the logs.
+[[nodiscard]] bool TakesValue(const CLI::Option& option) {
+  return !option.get_positional() && option.get_items_expected_min() > 0;
+}
+
 enum class NameKind : std::uint8_t { kLong, kShort };
 
 // The option of `app` of the long or short name `name` ("output", "o") that
 // takes a value; null for a flag or an unknown name.
 [[nodiscard]] const CLI::Option* ValueOption(const CLI::App& app, std::string_view name, NameKind kind) {
   for (const CLI::Option* option : app.get_options()) {
-    if (option->get_positional() || option->get_items_expected_min() == 0) continue;
+    if (!TakesValue(*option)) continue;
     const auto& names = kind == NameKind::kShort ? option->get_snames() : option->get_lnames();
     if (std::ranges::find(names, name) != names.end()) return option;
   }
@@ -246,7 +251,7 @@ std::vector<std::string> OptionsTakingValues() {
   Declare(app, read);
   std::vector<std::string> names;
   for (const CLI::Option* option : app.get_options()) {
-    if (option->get_positional() || option->get_items_expected_min() == 0) continue;
+    if (!TakesValue(*option)) continue;
     for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
     for (const std::string& name : option->get_snames()) names.push_back("-" + name);
   }
