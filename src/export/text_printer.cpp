@@ -155,13 +155,8 @@ class TextReportPrinter final : public TextPrinter {
 
  private:
   void Write(const ResultSource& result, LineList& lines) const override {
-    ReportSource report = result.Report;
-    report.Top = Options().Top;
     ShownReport shown;
-    if (Options().Pseudonymize) {
-      report = ShowPseudonyms(report, *Options().Pseudonymize, shown);
-    }
-    WriteReport(report, lines);
+    WriteReport(ShownReportOf(result, Options().Top, shown), lines);
   }
 };
 
@@ -201,8 +196,7 @@ class MessageListingPrinter final : public TextPrinter {
 
  private:
   void Write(const ResultSource& result, LineList& lines) const override {
-    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true, .Pseudonymize = Options().Pseudonymize.get()}),
-                        lines);
+    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true}), lines);
   }
 };
 

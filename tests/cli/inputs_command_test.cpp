@@ -328,10 +328,12 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
   EXPECT_EQ(RunWith({"-o", dir + "/report.txt", log.path().string()}).Status, kExitReport);
 }
 
-// Killed while it writes -o, the command leaves the old file whole and no
-// temporary file beside it.
+// Ended by a signal while it writes -o, the command leaves the old file
+// whole and no temporary file beside it: each signal that ends a process
+// and does not report a fault of the program's own.
 TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGABRT, SIGRTMIN, SIGRTMAX}) {
     const TempFile old("the report of last week\n", "report.txt");
     const std::string fifo = (old.dir() / "never-ends").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -340,7 +342,7 @@ TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
     if (child == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
-      // SIGQUIT would leave a core file.
+      // SIGQUIT, SIGABRT, SIGXCPU and SIGXFSZ would leave a core file.
       const struct rlimit noCore {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       execl(ZUNKARO_REPORT_PROGRAM, ZUNKARO_REPORT_PROGRAM, "-o", old.path().c_str(), fifo.c_str(),

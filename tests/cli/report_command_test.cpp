@@ -26,6 +26,7 @@ namespace zunkaro {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadFileBytes;
 using testing::TempFile;
 
@@ -98,8 +99,9 @@ TEST(ReportCommandTest, LogWithoutMessages) {
 
 // A log has no limit of messages: one of 65,001, each by a user of its
 // own, gives the report that the same log merged gives, and lists all of
-// its messages.
+// its messages; the help names no such limit.
 TEST(ReportCommandTest, ALogOfMoreThan65000MessagesGivesItsReport) {
+  EXPECT_THAT(std::string(HelpText()), Not(HasSubstr("65000")));
   testing::LogBuilder log;
   constexpr int kMessages = 65001;
   for (int i = 0; i < kMessages; ++i) {
