@@ -85,7 +85,10 @@ void Walk(std::string_view bytes) {
     case 1: {  // bzip2
       unsigned size = static_cast<unsigned>(bytes.size() + bytes.size() / 100 + 600);
       out.resize(size);
-      if (BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(bytes.data()),
+      // An empty input may have no pointer at all, which bzip2 refuses.
+      char none = 0;
+      char* source = bytes.empty() ? &none : const_cast<char*>(bytes.data());
+      if (BZ2_bzBuffToBuffCompress(out.data(), &size, source,
                                    static_cast<unsigned>(bytes.size()), 1, 0, 0) != BZ_OK) {
         std::abort();
       }

@@ -264,9 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   EveryTable(view);
   EveryTable(WithPeopleOf(view, {reinterpret_cast<const char*>(data), size}));
   static const zunkaro::Pseudonyms pseudonyms("fuzz key");
-  const zunkaro::ResultView named = zunkaro::ViewOf(
-      zunkaro::SourceOf(*log, "log.log"),
-      {.Messages = true, .Times = true, .People = true, .Cards = 10, .Pseudonymize = &pseudonyms});
+  zunkaro::ResultSource pseudonymous = zunkaro::SourceOf(*log, "log.log");
+  pseudonymous.Pseudonymize = &pseudonyms;
+  const zunkaro::ResultView named =
+      zunkaro::ViewOf(pseudonymous, {.Messages = true, .Times = true, .People = true, .Cards = 10});
   // Every figure as it was; only the names changed.
   if (named.Users.size() != view.Users.size() || named.Topics.size() != view.Topics.size()) std::abort();
   for (std::size_t i = 0; i < view.Users.size(); ++i) {

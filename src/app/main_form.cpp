@@ -33,7 +33,6 @@
 #include "encoding/shift_jis.hpp"
 #include "export/charts.hpp"
 #include "export/pseudonyms.hpp"
-#include "export/text_printer.hpp"
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
@@ -436,8 +435,9 @@ void TForm1::ProposeNames() {
 
 bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishing) {
   const auto write = [&](const ResultSource& result) { WriteExport(result, target, publishing, shown_); };
+  const bool page = target.Format == ExportFormat::kHtml;
   if (!period_) {
-    WithShown(write);
+    WithShown(page, write);
     return true;
   }
   // A year or a month as `zunkaro-report --by` prints it over its dates
@@ -460,7 +460,7 @@ bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishin
     throw ui::Error(Joined(reading->Events.Failed));
   }
   const ReadTally read{std::move(*outcome.Merged), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)};
-  WithRead(read, write);
+  WithRead(read, page, write);
   return true;
 }
 
@@ -589,12 +589,14 @@ const ArchiveTally& TForm1::ShownTally() const {
   return history.Whole();
 }
 
-void TForm1::WithShown(const std::function<void(const ResultSource&)>& use) const { WithRead(ShownRead(), use); }
+void TForm1::WithShown(bool page, const std::function<void(const ResultSource&)>& use) const {
+  WithRead(ShownRead(), page, use);
+}
 
-void TForm1::WithRead(const ReadTally& read, const std::function<void(const ResultSource&)>& use) const {
+void TForm1::WithRead(const ReadTally& read, bool page, const std::function<void(const ResultSource&)>& use) const {
   // One log as the command reads it alone, under its path; anything else
-  // as `zunkaro-report --merge` names it on a page (by the file names of
-  // what was opened), with the logs it read.
+  // as `zunkaro-report --merge` names it on a page, with the logs it read;
+  // elsewhere by the file names of what was opened.
   std::string name;
   ResultNames names{.Name = {}, .Logs = read.Logs, .Skipped = read.Skipped};
   if (oneLog_) {
@@ -604,7 +606,7 @@ void TForm1::WithRead(const ReadTally& read, const std::function<void(const Resu
   } else {
     std::vector<std::string> named;
     for (const std::filesystem::path& log : shown_) named.push_back(log.string());
-    name = MergedName(named, KU1->isChecked(), true);
+    name = page ? MergedName(named, KU1->isChecked(), true) : ShortNameOf(shown_);
   }
   names.Name = name;
   WithResult(read.History, period_, names, use);
@@ -628,6 +630,7 @@ void TForm1::ClearResult() {
   range_ = {};
   period_.reset();
   shownView_ = {};
+  shownAs_ = {};
   Memo1->Lines().Clear();
   Ranking1->SetData(UsersTable(shownView_));
   Topics1->SetData(TopicsTable(shownView_));
@@ -724,16 +727,18 @@ void TForm1::ShowResult() {
   if (!merged_) {
     return;
   }
-  const ArchiveTally& tally = ShownTally();
   Memo1->Lines().Clear();
-  WriteShownReport(tally.Report(), ShownPseudonyms(), Memo1->Lines());
-  WithShown([this](const ResultSource& result) { shownView_ = ViewOf(result, ViewParts{.People = true}); });
-  ResultView shown = shownView_;
-  if (ShownPseudonyms() != nullptr) {
-    ShowPseudonyms(shown, *ShownPseudonyms());
-  }
-  Ranking1->SetData(UsersTable(shown));
-  Topics1->SetData(TopicsTable(shown));
+  WithShown(false, [this](const ResultSource& result) {
+    shownView_ = ViewOf(result, ViewParts{.People = true});
+    // As the views show it: with the pseudonyms, when they are on.
+    ResultSource shown = result;
+    shown.Pseudonymize = ShownPseudonyms();
+    ShownReport kept;
+    WriteReport(ShownReportOf(shown, 0, kept), Memo1->Lines());
+    shownAs_ = shown.Pseudonymize != nullptr ? ViewOf(shown, ViewParts{.People = true}) : shownView_;
+  });
+  Ranking1->SetData(UsersTable(shownAs_));
+  Topics1->SetData(TopicsTable(shownAs_));
   // Who came and went: the whole shown, then each year and each month of it.
   ResultSource whole = SourceOf(ShownHistory().Whole());
   whole.History = &ShownHistory();
@@ -776,9 +781,8 @@ void TForm1::ShowHistory() {
   ResultSource source = SourceOf(*tally);
   source.History = &history;
   SetPeople(source, history, scope);
-  ViewParts parts = kChartParts;
-  parts.Pseudonymize = ShownPseudonyms();
-  ResultView view = ViewOf(source, parts);
+  source.Pseudonymize = ShownPseudonyms();
+  ResultView view = ViewOf(source, kChartParts);
   if (scope) {
     // The years and months of the whole outside the year go; the unknown
     // period holds only itself.
@@ -797,14 +801,16 @@ void TForm1::OpenPerson(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
     return;
   }
-  PersonFacts person;
-  person.User = shownView_.Users[static_cast<std::size_t>(row)];
+  // The person as the tables show them; their figures found by their ID.
+  const std::string& userId = shownView_.Users[static_cast<std::size_t>(row)].UserId;
   UserIdText id{};
-  person.User.UserId.copy(id.data(), std::min(person.User.UserId.size(), id.size() - 1));
-  for (const HandleRow& handles : shownView_.Handles) {
+  userId.copy(id.data(), std::min(userId.size(), id.size() - 1));
+  PersonFacts person;
+  person.User = shownAs_.Users[static_cast<std::size_t>(row)];
+  for (const HandleRow& handles : shownAs_.Handles) {
     if (handles.UserId == person.User.UserId) person.Handles = handles;
   }
-  for (const TopicRow& topic : shownView_.Topics) {
+  for (const TopicRow& topic : shownAs_.Topics) {
     if (topic.StarterId == person.User.UserId) person.Started.push_back(topic);
   }
   // Every figure of the period shown (the whole, a year, a month, the
@@ -828,17 +834,8 @@ void TForm1::OpenPerson(int row) {
     }
     const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
     for (const UserRow& user : view.Users) {
-      if (user.UserId == person.User.UserId) person.Years.emplace_back(year.Of, user);
+      if (user.UserId == userId) person.Years.emplace_back(year.Of, user);
     }
-  }
-  if (ShownPseudonyms() != nullptr) {
-    // Through the one rule of the pseudonyms, as the tables show them.
-    ResultView shown;
-    shown.Users = {person.User};
-    shown.Handles = {person.Handles};
-    ShowPseudonyms(shown, *ShownPseudonyms());
-    person.User = shown.Users.front();
-    person.Handles = shown.Handles.front();
   }
   Person1->Show(person);
   Tabs1->setCurrentWidget(Person1->parentWidget()->parentWidget());

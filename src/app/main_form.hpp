@@ -190,10 +190,10 @@ class TForm1 : public ui::Form {
   // The tally of the result shown: the whole of ShownHistory, or a period of it.
   [[nodiscard]] const ArchiveTally& ShownTally() const;
   // Hands `use` the result shown as the printers take it, named as the
-  // command's page names it: of ShownRead, or of `read`, a reading of the
-  // logs shown.
-  void WithShown(const std::function<void(const ResultSource&)>& use) const;
-  void WithRead(const ReadTally& read, const std::function<void(const ResultSource&)>& use) const;
+  // command names it, on a `page` or not: of ShownRead, or of `read`, a
+  // reading of the logs shown.
+  void WithShown(bool page, const std::function<void(const ResultSource&)>& use) const;
+  void WithRead(const ReadTally& read, bool page, const std::function<void(const ResultSource&)>& use) const;
   // The label of the period shown ("1997", "1997-03", "1996-04-01〜1997-03-31");
   // empty for the whole.
   [[nodiscard]] std::string PeriodLabel(bool forFileName) const;
@@ -228,6 +228,7 @@ class TForm1 : public ui::Form {
   DateRange range_;                           // open: none read
   std::optional<Period> period_;              // the year or month shown; none: the whole
   ResultView shownView_;                      // of the result shown
+  ResultView shownAs_;                        // as the tables show it: with pseudonyms while KP1 is checked
   std::int64_t repeats_ = 0;                  // RunOutcome::RepeatedMessages
   std::size_t logsWithRepeats_ = 0;
   bool oneLog_ = false;                       // one log, shown under its path

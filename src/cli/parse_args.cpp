@@ -62,7 +62,13 @@ constexpr std::string_view kHelp =
     "                       show every User-ID as a pseudonym of the same shape,\n"
     "                         made from it and KEY with HMAC-SHA-256, and every\n"
     "                         handle as its User-ID's pseudonym; the same KEY gives\n"
-    "                         the same pseudonyms, and no two IDs share one\n"
+    "                         the same pseudonyms, and no two IDs share one;\n"
+    "                         titles, message text and file names stay as written\n"
+    "      --pseudonymize-key-file=FILE\n"
+    "                       --pseudonymize with the key FILE holds (its bytes, one\n"
+    "                         final line end taken off), which no process list or\n"
+    "                         shell history shows; when neither is given, a key in\n"
+    "                         the environment variable ZUNKARO_PSEUDONYM_KEY is used\n"
     "      --title=TEXT     the heading of the html page and the \"title\" of each\n"
     "                         json line\n"
     "  -v, --verbose        tell on standard error what was found in each log,\n"
@@ -76,8 +82,8 @@ constexpr std::string_view kHelp =
     "is no calendar date belongs to the period \xe4\xb8\x8d\xe6\x98\x8e (unknown) and to no date range.\n"
     "\n"
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
-    "2 when a log cannot be read or holds more than 65000 messages, when the\n"
-    "output cannot be written, or when the command line is wrong.\n";
+    "2 when a log, a folder or an archive cannot be read, is empty or is damaged,\n"
+    "when the output cannot be written, or when the command line is wrong.\n";
 
 
 // More threads than this would only cost memory.
@@ -113,20 +119,9 @@ constexpr std::int32_t kMostTop = std::numeric_limits<std::int32_t>::max();
   return error.what();
 }
 
-}  // namespace
-
-std::string_view FormatName(OutputFormat format) noexcept {
-  return TraitsOf(format).Name;
-}
-
-std::string_view HelpText() noexcept { return kHelp; }
-
-ParsedArgs ParseArgs(std::span<const char* const> args) {
-  CLI::App app("", "zunkaro-report");
-  app.set_help_flag();
-  // Unknown options are collected, so that the message can name them.
-  app.allow_extras();
-
+// What CLI11 reads the words into: the options, and the values that are
+// checked and converted after.
+struct Read {
   Options options;
   bool help = false;
   bool version = false;
@@ -139,8 +134,17 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   std::string until;
   std::string top;
   std::string table;
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
+  std::string keyFile;
+};
+
+// The options of the command, into `read`.
+void Declare(CLI::App& app, Read& read) {
+  app.set_help_flag();
+  // Unknown options are collected, so that the message can name them.
+  app.allow_extras();
+  Options& options = read.options;
+  app.add_flag("-h,--help", read.help);
+  app.add_flag("--version", read.version);
   app.add_flag("--sjis", options.ShiftJis);
   app.add_flag("--messages", options.Messages);
   app.add_flag("--merge", options.Merge);
@@ -149,37 +153,127 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   app.add_flag("-0,--null", options.NullNames);
   // As GNU tools do, a value given twice is the last one.
   constexpr auto kLast = CLI::MultiOptionPolicy::TakeLast;
-  app.add_option("--encoding", encoding)->multi_option_policy(kLast);
-  app.add_option("--format", format)->multi_option_policy(kLast);
-  CLI::Option* outputOption = app.add_option("-o,--output", output)->multi_option_policy(kLast);
-  app.add_option("-j,--jobs", jobs)->multi_option_policy(kLast);
-  app.add_option("--by", by)->multi_option_policy(kLast);
-  app.add_option("--since", since)->multi_option_policy(kLast);
-  app.add_option("--until", until)->multi_option_policy(kLast);
-  app.add_option("--top", top)->multi_option_policy(kLast);
-  CLI::Option* keyOption = app.add_option("--pseudonymize", options.PseudonymKey)->multi_option_policy(kLast);
-  CLI::Option* titleOption = app.add_option("--title", options.Title)->multi_option_policy(kLast);
-  app.add_option("--table", table)->multi_option_policy(kLast);
+  app.add_option("--encoding", read.encoding)->multi_option_policy(kLast);
+  app.add_option("--format", read.format)->multi_option_policy(kLast);
+  app.add_option("-o,--output", read.output)->multi_option_policy(kLast);
+  app.add_option("-j,--jobs", read.jobs)->multi_option_policy(kLast);
+  app.add_option("--by", read.by)->multi_option_policy(kLast);
+  app.add_option("--since", read.since)->multi_option_policy(kLast);
+  app.add_option("--until", read.until)->multi_option_policy(kLast);
+  app.add_option("--top", read.top)->multi_option_policy(kLast);
+  app.add_option("--pseudonymize", options.PseudonymKey)->multi_option_policy(kLast);
+  app.add_option("--pseudonymize-key-file", read.keyFile)->multi_option_policy(kLast);
+  app.add_option("--title", options.Title)->multi_option_policy(kLast);
+  app.add_option("--table", read.table)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
   // take every word after it, logs included, as more values.
   app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
   app.add_option("--include", options.Include)->allow_extra_args(false);
   app.add_option("LOG", options.Logs);
+}
 
-  // CLI11 wants the program's name first.
+// Whether `option` is one that takes a value, not a flag nor the logs.
+[[nodiscard]] bool TakesValue(const CLI::Option& option) {
+  return !option.get_positional() && option.get_items_expected_min() > 0;
+}
+
+enum class NameKind : std::uint8_t { kLong, kShort };
+
+// The option of `app` of the long or short name `name` ("output", "o") that
+// takes a value; null for a flag or an unknown name.
+[[nodiscard]] const CLI::Option* ValueOption(const CLI::App& app, std::string_view name, NameKind kind) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (!TakesValue(*option)) continue;
+    const auto& names = kind == NameKind::kShort ? option->get_snames() : option->get_lnames();
+    if (std::ranges::find(names, name) != names.end()) return option;
+  }
+  return nullptr;
+}
+
+// The words as CLI11 is to read them, after the program's name it wants
+// first. Each value of an option is given apart, as the word after the
+// option's name: "--title=A=B=" becomes "--title" "A=B=", as it is only
+// there that CLI11 takes a value as it is, whatever it holds or begins with,
+// and an empty one too. A word that is an option's value is never read as an
+// option, nor as the "--" that ends them, just as getopt_long reads them.
+[[nodiscard]] std::vector<std::string> Words(const CLI::App& app, std::span<const char* const> args) {
   std::vector<std::string> words{"zunkaro-report"};
   bool optionsEnded = false;
-  for (const char* arg : args) {
-    const std::string_view word = arg == nullptr ? "" : arg;
-    optionsEnded = optionsEnded || word == "--";
-    if (!optionsEnded && word.starts_with("--") && word.ends_with('=')) {
-      // "--output=" gives an empty value; CLI11 alone would take the next word.
-      words.emplace_back(word.substr(0, word.size() - 1));
-      words.emplace_back();
-    } else {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i] == nullptr ? "" : args[i];
+    const bool another = i + 1 < args.size();
+    const auto valueApart = [&] {
       words.emplace_back(word);
+      if (another) words.emplace_back(args[++i] == nullptr ? "" : args[i]);
+    };
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      words.emplace_back(word);
+    } else if (word == "--") {
+      optionsEnded = true;
+      words.emplace_back(word);
+    } else if (word.starts_with("--")) {
+      const std::size_t equals = word.find('=');
+      const std::string_view name = word.substr(2, equals == std::string_view::npos ? word.npos : equals - 2);
+      if (ValueOption(app, name, NameKind::kLong) == nullptr) {
+        words.emplace_back(word);  // a flag, or unknown: as it is
+      } else if (equals != std::string_view::npos) {
+        words.emplace_back(word.substr(0, equals));
+        words.emplace_back(word.substr(equals + 1));
+      } else {
+        valueApart();
+      }
+    } else {
+      // Short options, one or several: the first that takes a value takes
+      // the rest of the word, or the next word when the word ends with it.
+      std::size_t at = 1;
+      while (at < word.size() && ValueOption(app, word.substr(at, 1), NameKind::kShort) == nullptr) ++at;
+      if (at + 1 == word.size()) {
+        valueApart();
+      } else {
+        words.emplace_back(word);
+      }
     }
   }
+  return words;
+}
+
+}  // namespace
+
+std::string_view FormatName(OutputFormat format) noexcept {
+  return TraitsOf(format).Name;
+}
+
+std::string_view HelpText() noexcept { return kHelp; }
+
+std::vector<std::string> OptionsTakingValues() {
+  CLI::App app;
+  Read read;
+  Declare(app, read);
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    if (!TakesValue(*option)) continue;
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+ParsedArgs ParseArgs(std::span<const char* const> args) {
+  CLI::App app("", "zunkaro-report");
+  Read read;
+  Declare(app, read);
+  Options& options = read.options;
+  const std::string& encoding = read.encoding;
+  const std::string& format = read.format;
+  const std::string& output = read.output;
+  const std::string& jobs = read.jobs;
+  const std::string& by = read.by;
+  const std::string& since = read.since;
+  const std::string& until = read.until;
+  const std::string& top = read.top;
+  const std::string& table = read.table;
+
+  const std::vector<std::string> words = Words(app, args);
   std::vector<const char*> argv;
   for (const std::string& word : words) {
     argv.push_back(word.c_str());
@@ -189,8 +283,8 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
   } catch (const CLI::ParseError& error) {
     return UsageError{Explain(error, app)};
   }
-  if (help) return ShowHelp{};
-  if (version) return ShowVersion{};
+  if (read.help) return ShowHelp{};
+  if (read.version) return ShowVersion{};
 
   for (const std::string& extra : app.remaining()) {
     // "--" itself is kept by CLI11; what follows it went to the logs.
@@ -212,7 +306,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Format = *found;
   }
-  if (outputOption->count() > 0) {
+  if (app.count("--output") > 0) {
     if (output.empty()) {
       return UsageError{"the output file's name is empty"};
     }
@@ -257,10 +351,19 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Top = n;
   }
-  if (keyOption->count() > 0 && options.PseudonymKey.empty()) {
+  if (app.count("--pseudonymize") > 0 && options.PseudonymKey.empty()) {
     return UsageError{"the key of --pseudonymize is empty"};
   }
-  if (titleOption->count() > 0 && options.Title.empty()) {
+  if (app.count("--pseudonymize-key-file") > 0) {
+    if (read.keyFile.empty()) {
+      return UsageError{"the name of the --pseudonymize-key-file is empty"};
+    }
+    if (app.count("--pseudonymize") > 0) {
+      return UsageError{"--pseudonymize and --pseudonymize-key-file both give a key; give one"};
+    }
+    options.PseudonymKeyFile = read.keyFile;
+  }
+  if (app.count("--title") > 0 && options.Title.empty()) {
     return UsageError{"the title is empty"};
   }
   const FormatTraits& traits = TraitsOf(options.Format);

@@ -38,7 +38,8 @@ struct Options {
   std::vector<std::string> FilesFrom;      // lists of more logs (--files-from); "-": standard input
   bool NullNames = false;                  // the lists' names end in NUL bytes (--null)
   std::vector<std::string> Include;        // the files a folder or archive gives (--include)
-  std::string PseudonymKey;                // --pseudonymize=KEY; empty: IDs as they are
+  std::string PseudonymKey;                // --pseudonymize=KEY; empty: none given
+  std::optional<std::string> PseudonymKeyFile;  // --pseudonymize-key-file=FILE
   std::string Title;                       // --title=TEXT of the page and JSON; empty: none
   Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
 
@@ -61,10 +62,15 @@ struct UsageError {
 using ParsedArgs = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 
 // Reads the arguments after the program's name, the GNU way: options and
-// logs in any order, "--opt=value" or "--opt value", "-j4" or "-j 4", and
-// "--" ending the options. Asking for help or the version wins over the
+// logs in any order, "--opt=value" or "--opt value", "-j4" or "-j 4", each
+// value taken whole in either spelling, whatever it holds or begins with,
+// and "--" ending the options. Asking for help or the version wins over the
 // logs and the other options.
 [[nodiscard]] ParsedArgs ParseArgs(std::span<const char* const> args);
+
+// Every name of every option that takes a value ("--output", "-o"), as the
+// parser knows them.
+[[nodiscard]] std::vector<std::string> OptionsTakingValues();
 
 // What --help prints.
 [[nodiscard]] std::string_view HelpText() noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "cli/output_guard.hpp"
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
+#include "cli/pseudonym_key.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
 #include "export/printer.hpp"
@@ -188,7 +190,8 @@ class Destination {
   return lines;
 }
 
-[[nodiscard]] PrintOptions PrintOptionsFor(const Options& options) {
+// How `options` print, the pseudonyms made from `key` when it is not empty.
+[[nodiscard]] PrintOptions PrintOptionsFor(const Options& options, const std::string& key = {}) {
   return PrintOptions{.Format = options.Format,
                       .Messages = options.Messages,
                       .ShiftJis = options.ShiftJis,
@@ -196,9 +199,7 @@ class Destination {
                       .Periods = options.Split != By::kNone,
                       .Top = options.Top,
                       .Shown = options.Shown,
-                      .Pseudonymize = options.PseudonymKey.empty()
-                                          ? nullptr
-                                          : std::make_shared<const Pseudonyms>(options.PseudonymKey),
+                      .Pseudonymize = key.empty() ? nullptr : std::make_shared<const Pseudonyms>(key),
                       .Title = options.Title};
 }
 
@@ -311,6 +312,18 @@ class CommandEvents final : public RunEvents {
     }
   }
 
+  void Warned(const InputNote& warning) override {
+    Say(ErrorLine(Shown(warning.Name) + ": warning: " + warning.Reason));
+  }
+
+  // Once for each folder, even when it is named twice: -v named each file.
+  void PassedOver(const InputNote& folder) override {
+    if (!options_.Verbose && std::ranges::find(passedOverSaid_, folder.Name) == passedOverSaid_.end()) {
+      passedOverSaid_.push_back(folder.Name);
+      Say(ErrorLine(Shown(folder.Name) + ": " + folder.Reason + "; -v names them"));
+    }
+  }
+
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
   // The log's name in its results. The text shows it as a terminal does,
@@ -349,6 +362,7 @@ class CommandEvents final : public RunEvents {
   std::FILE* err_;
   int status_ = kExitReport;
   bool anyOutput_ = false;
+  std::vector<std::string> passedOverSaid_;  // the folders whose files passed over are said
 };
 
 // Said once at the end of a run whose logs hold a message more than once:
@@ -435,8 +449,17 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
   if (options.Merge && options.Messages) {
     return RefuseUsage(err, "--messages lists each log's messages; it does not go with --merge");
   }
+  const std::variant<PseudonymKey, UsageError> found =
+      FindPseudonymKey(options, std::getenv(kPseudonymKeyVariable));
+  if (const auto* error = std::get_if<UsageError>(&found)) {
+    return RefuseUsage(err, error->Message);
+  }
+  const PseudonymKey& key = std::get<PseudonymKey>(found);
   std::vector<std::string> inputs = options.Logs;
   inputs.insert(inputs.end(), options.FilesFrom.begin(), options.FilesFrom.end());
+  if (options.PseudonymKeyFile) {
+    inputs.push_back(*options.PseudonymKeyFile);  // a key lost would lose the pseudonyms
+  }
   if (options.Output) {
     // Before anything is read: the output must not replace an input.
     if (const std::optional<std::string> why = OutputIsAnInput(*options.Output, inputs)) {
@@ -465,13 +488,17 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      .Messages = options.Messages ? KeepMessages::kYes : KeepMessages::kNo,
                      .Threads = ThreadsFor(options),
                      .Unique = options.Unique};
+  if (key.FromEnvironment) {
+    // Said once, so that a key set long ago never pseudonymizes unseen.
+    PrintError(err, std::string("pseudonyms on, with the key of ") + kPseudonymKeyVariable);
+  }
   Progress progress(err, Progress::IsTerminal(err));
   try {
     Destination destination(options.Output, out);
     // Each log is headed by its name when there are several, or when it is
     // an archive's member or a folder's file: the printer is told so by
     // each result (LogResult::Named).
-    PrintOptions printOptions = PrintOptionsFor(options);
+    PrintOptions printOptions = PrintOptionsFor(options, key.Key);
     const std::unique_ptr<Printer> printer = MakePrinter(printOptions);
     printOptions.HeadLogs = true;
     const std::unique_ptr<Printer> headed = MakePrinter(printOptions);

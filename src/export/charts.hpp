@@ -68,7 +68,7 @@ struct Leader {
   const UserRow* User = nullptr;
   std::int32_t Rank = 0;     // among every user of the period
   std::int64_t Figure = 0;   // characters or posts
-  std::string Text;          // UTF-8: "handle (ID) 999文字", or the ID alone for a blank handle
+  std::string Text;          // UTF-8: "handle (ID) 999文字", or the ID alone for a blank handle or one that is the ID
 };
 struct PeriodLeaders {
   const ResultView* Period = nullptr;

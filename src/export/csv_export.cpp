@@ -93,12 +93,10 @@ class CsvPrinter final : public Printer {
       : form_{.Periods = options.Periods, .ShiftJis = options.ShiftJis},
         messages_(options.Messages),
         table_(options.Shown),
-        people_(PrintsPeople(options)),
-        pseudonyms_(options.Pseudonymize) {}
+        people_(PrintsPeople(options)) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view = ViewOf(
-        result, ViewParts{.Messages = messages_, .People = people_, .Pseudonymize = pseudonyms_.get()});
+    const ResultView view = ViewOf(result, ViewParts{.Messages = messages_, .People = people_});
     printed.Bytes = messages_ ? MessageCsvRows(view, form_) : TableCsvRows(view, table_, form_);
   }
 
@@ -117,7 +115,6 @@ class CsvPrinter final : public Printer {
   bool messages_;
   Table table_;
   bool people_;
-  std::shared_ptr<const Pseudonyms> pseudonyms_;
   bool headerPut_ = false;
 };
 

@@ -26,8 +26,12 @@ namespace {
 // The page's frame, up to the text of its <title>. Fonts: Japanese text on
 // macOS (Hiragino), Windows (Yu Gothic, Meiryo, MS PGothic) and Linux (Noto
 // CJK, IPA, VL, Takao). Nothing may be wider than a phone's screen: long
-// names break anywhere, the charts shrink with the page, and the ranking
-// table scrolls inside its own box.
+// names in the text break anywhere; in a table, a figure, a date or a word
+// never breaks, and a table too wide scrolls inside its own box, with a
+// shadow at its right edge while there is more, and on a phone its first
+// column stays in place. On a phone the ranking puts the ID below the
+// handle, so that the figures are in view, and each chart is drawn for the
+// phone's width (svg.small), none shrunk.
 constexpr std::string_view kHeadStart = R"(<!DOCTYPE html>
 <html lang="ja">
 <head>
@@ -52,12 +56,15 @@ nav ol { padding-left: 1.5em; columns: 12em; }
 nav.periods ul { list-style: none; padding: 0; margin: 0; }
 nav.periods a { font-variant-numeric: tabular-nums; }
 section.result { margin-bottom: 3em; }
-table { border-collapse: collapse; font-variant-numeric: tabular-nums; }
+table { border-collapse: collapse; font-variant-numeric: tabular-nums; overflow-wrap: normal; word-break: keep-all; }
 th, td { padding: .2em .5em; border-bottom: 1px solid #d0d7de; text-align: left; }
+th, td.n { white-space: nowrap; }
 td.n, th.n { text-align: right; }
-thead th { background: #f6f8fa; vertical-align: bottom; font-size: .9em; }
-tbody tr:nth-child(even) { background: #fafbfc; }
-.scroll { overflow-x: auto; max-width: 100%; }
+thead th { background: rgba(208, 215, 222, .25); vertical-align: bottom; font-size: .9em; }
+tbody tr:nth-child(even) { background: rgba(31, 35, 40, .025); }
+.scroll { overflow-x: auto; max-width: 100%;
+  background: linear-gradient(to left, #fff 50%, rgba(255, 255, 255, 0)) right / 2.5em 100% no-repeat local,
+    radial-gradient(farthest-side at 100% 50%, rgba(31, 35, 40, .35), rgba(31, 35, 40, 0)) right / 1.2em 100% no-repeat scroll; }
 table.ranking { table-layout: fixed; width: 100%; min-width: 55em; }
 table.ranking td { white-space: pre; overflow: hidden; text-overflow: ellipsis; }
 table.ranking thead th { cursor: pointer; user-select: none; }
@@ -79,6 +86,7 @@ figcaption { font-weight: bold; margin-bottom: .3em; }
 p.note { margin: .2em 0; color: #59636e; font-size: .9em; }
 svg { display: block; max-width: 100%; height: auto; font-size: 12px; }
 svg.wide { width: 100%; }
+svg.small { display: none; }
 svg text { fill: #1f2328; font-family: inherit; }
 svg .bar { fill: #4a7bd0; }
 svg .unknown { fill: #b0b7c0; }
@@ -89,7 +97,7 @@ svg .empty { fill: #f2f4f6; }
 svg .line { fill: none; stroke-width: 2.5; }
 ol.logs { max-height: 20em; overflow-y: auto; }
 span.id { color: #59636e; font-size: .85em; font-variant-numeric: tabular-nums; }
-div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(23em, 1fr)); gap: 1em; }
+div.cards { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(23em, 100%), 1fr)); gap: 1em; }
 div.card { border: 1px solid #d0d7de; border-radius: 6px; padding: .5em .8em; min-width: 0; }
 div.card h4 { margin: 0 0 .2em; font-size: 1em; }
 div.card figure { margin: .5em 0 0; }
@@ -97,10 +105,34 @@ div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
 table.handles { width: 100%; font-size: .9em; }
 table.handles td, table.handles th { white-space: nowrap; }
 table.topics td, table.people td { white-space: nowrap; }
-table.topics td.topic { white-space: pre-wrap; min-width: 12em; }
+table.topics td.topic { white-space: pre-wrap; min-width: 12em; word-break: normal; overflow-wrap: anywhere; }
 svg .new { fill: #59a14f; }
 svg .returning { fill: #4a7bd0; }
 svg tspan.id { fill: #59636e; font-size: 10px; }
+@media (max-width: 46.99em) {
+  svg.large { display: none; }
+  svg.small { display: block; }
+  .scroll tr > :first-child { position: sticky; left: 0; z-index: 1; background: #fff; box-shadow: inset -1px 0 #d0d7de; }
+  .scroll thead tr > :first-child { background: #f4f6f8; }
+  .scroll tbody tr:nth-child(even) > :first-child { background: #fafafa; }
+  table.ranking { display: block; width: max-content; min-width: 0; }
+  table.ranking colgroup { display: none; }
+  table.ranking thead, table.ranking tbody { display: block; }
+  table.ranking tr { display: grid; grid-template-columns: 5.4em 6.8em 5.4em 3.9em 5.4em 5.4em 4.6em; }
+  table.ranking th, table.ranking td { padding: .2em .3em; }
+  table.ranking thead th { font-size: .8em; }
+  table.ranking:not(.ids) tr > * { grid-row: 1 / span 2; }
+  table.ranking:not(.ids) tr > :nth-child(2) { grid-row: 2; grid-column: 2; }
+  table.ranking:not(.ids) tr > :nth-child(3) { grid-row: 1; grid-column: 2; }
+  table.ranking tr > :nth-child(-n+3) { position: sticky; left: 0; z-index: 1; background: #fff; }
+  table.ranking tr > :nth-child(2), table.ranking tr > :nth-child(3) { left: 5.4em; box-shadow: inset -1px 0 #d0d7de; }
+  table.ranking.ids tr > :nth-child(3) { position: static; left: auto; box-shadow: none; background: none; }
+  table.ranking tbody tr:nth-child(even) > :nth-child(-n+3) { background: #fafafa; }
+  table.ranking.ids tbody tr:nth-child(even) > :nth-child(3) { background: none; }
+  table.ranking:not(.ids) td:nth-child(2) { color: #59636e; font-size: .85em; border-bottom: 1px solid #d0d7de; }
+  table.ranking:not(.ids) tr > :nth-child(3) { border-bottom: 0; }
+  table.ranking thead tr > :nth-child(n) { background: #f4f6f8; }
+}
 </style>
 </head>
 <body>
@@ -154,18 +186,26 @@ document.querySelectorAll("div.ranking").forEach(function (group) {
 </html>
 )";
 
-// The ranking table's columns, and how the first click sorts each.
-constexpr std::string_view kTableHead =
-    "<colgroup><col class=\"rank\"><col class=\"id\"><col class=\"handle\"><col class=\"chars\">"
-    "<col class=\"posts\"><col class=\"rank\"><col class=\"average\"><col class=\"rank\"></colgroup>\n"
-    "<thead><tr><th class=\"n\" scope=\"col\" data-first=\"ascending\" aria-sort=\"ascending\">\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>"  // 文字数順位
-    "<th scope=\"col\" data-first=\"ascending\">User-ID</th>"
-    "<th scope=\"col\" data-first=\"ascending\">\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB</th>"  // ハンドル
-    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"  // 発言文字数
-    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0</th>"  // 発言数
-    "<th class=\"n\" scope=\"col\" data-first=\"ascending\">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D</th>"  // 発言数順位
-    "<th class=\"n\" scope=\"col\" data-first=\"descending\">\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0</th>"  // 平均文字数
-    "<th class=\"n\" scope=\"col\" data-first=\"ascending\">\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D</th></tr></thead>\n";  // 平均順位
+// The ranking table's columns: the class of each one's width, its heading,
+// whether it holds a figure, and whether the first click on it puts the
+// largest first.
+struct RankingColumn {
+  std::string_view Width;
+  std::string_view Heading;
+  bool Figure;
+  bool Descending;
+};
+constexpr std::array<RankingColumn, 8> kRankingColumns = {{
+    {"rank", "\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 文字数順位
+    {"id", "User-ID", false, false},
+    {"handle", "\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB", false, false},  // ハンドル
+    {"chars", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 発言文字数
+    {"posts", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0", true, true},  // 発言数
+    {"rank", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 発言数順位
+    {"average", "\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 平均文字数
+    {"rank", "\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 平均順位
+}};
+constexpr std::size_t kHandleColumn = 2;
 
 constexpr std::string_view kSysopDeleted = "SYSOP\xE5\x89\x8A\xE9\x99\xA4";  // SYSOP削除
 constexpr std::string_view kTotalsLabel = "\xE5\x90\x88\xE8\xA8\x88";  // 合計
@@ -223,9 +263,12 @@ constexpr std::string_view kMonthlyPosts = "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8
 constexpr std::size_t kTopPosters = 10;
 constexpr std::size_t kRowsShown = 100;  // the ranking rows shown before "show all"
 
-// Chart geometry, in SVG user units; at a page's full width one unit is
-// one pixel, and a narrower page scales the whole chart down.
+// Chart geometry, in SVG user units. The page draws each chart twice: at
+// kChartWidth for a screen of a laptop's width, where one unit is one pixel
+// or more, and at kNarrowWidth for a phone's, shown at its size, so that no
+// text is ever scaled down to a few pixels; the window draws the first.
 constexpr int kChartWidth = 720;
+constexpr int kNarrowWidth = 336;
 constexpr int kLabelWidth = 190;  // the top posters' names
 constexpr int kBarHeight = 18;
 constexpr int kRowHeight = 24;
@@ -541,11 +584,17 @@ struct Scale {
 // ---------------------------------------------------------------------------
 // Sections of the page.
 
+// Whether a poster is named by the User-ID alone: when the handle is blank
+// or the ID itself, as every handle is under pseudonyms.
+[[nodiscard]] bool IdAlone(std::string_view id, std::string_view handle) noexcept {
+  return handle.empty() || handle == id;
+}
+
 // A poster as the page names one: the handle with the User-ID beside it,
-// or the ID alone when the handle is blank. `tag` is what holds the ID:
-// "span" in the page's text, "tspan" in a chart's.
+// or the ID alone (IdAlone). `tag` is what holds the ID: "span" in the
+// page's text, "tspan" in a chart's.
 void Poster(Page& page, std::string_view id, std::string_view handle, std::string_view tag = "span") {
-  if (handle.empty()) {
+  if (IdAlone(id, handle)) {
     page.Log(id);
     return;
   }
@@ -556,19 +605,39 @@ void Poster(Page& page, const UserRow& user, std::string_view tag = "span") {
 }
 // The same as plain text, for a tooltip: "handle (ID)".
 void PlainPoster(Page& page, const UserRow& user) {
-  if (user.Handle.empty()) {
+  if (IdAlone(user.UserId, user.Handle)) {
     page.Log(user.UserId);
     return;
   }
   page.Log(user.Handle).Raw(" (").Log(user.UserId).Raw(")");
 }
 
+// The ranking table's start, up to its body; without the handles' column
+// when every handle is its ID, as under pseudonyms.
+void RankingHead(Page& page, bool handles) {
+  page.Raw("<div class=\"scroll\"><table class=\"").Raw(handles ? "ranking" : "ranking ids").Raw("\">\n<colgroup>");
+  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
+    if (i != kHandleColumn || handles) page.Raw("<col class=\"").Raw(kRankingColumns[i].Width).Raw("\">");
+  }
+  page.Raw("</colgroup>\n<thead><tr>");
+  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
+    const RankingColumn& column = kRankingColumns[i];
+    if (i == kHandleColumn && !handles) continue;
+    page.Raw(column.Figure ? "<th class=\"n\"" : "<th").Raw(" scope=\"col\" data-first=\"");
+    page.Raw(column.Descending ? "descending\"" : "ascending\"").Raw(i == 0 ? " aria-sort=\"ascending\">" : ">");
+    page.Raw(column.Heading).Raw("</th>");
+  }
+  page.Raw("</tr></thead>\n<tbody>\n");
+}
+
 void Ranking(Page& page, const ResultView& view) {
-  const auto rows = [&page](std::span<const UserRow> users, std::size_t first) {
+  const bool handles = std::ranges::any_of(view.Users, [](const UserRow& user) { return user.Handle != user.UserId; });
+  const auto rows = [&page, handles](std::span<const UserRow> users, std::size_t first) {
     std::size_t order = first;
     for (const UserRow& user : users) {
       page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\"><td class=\"n\">");
-      page.Number(user.Rank).Raw("</td><td>").Log(user.UserId).Raw("</td><td>").Log(user.Handle);
+      page.Number(user.Rank).Raw("</td><td>").Log(user.UserId);
+      if (handles) page.Raw("</td><td>").Log(user.Handle);
       page.Raw("</td><td class=\"n\">").Number(user.Chars).Raw("</td><td class=\"n\">").Number(user.Posts);
       page.Raw("</td><td class=\"n\">").Number(user.PostRank).Raw("</td><td class=\"n\">");
       page.Number(user.Average).Raw("</td><td class=\"n\">").Number(user.AverageRank);
@@ -581,14 +650,14 @@ void Ranking(Page& page, const ResultView& view) {
   const std::span<const UserRow> users = std::span<const UserRow>(view.Users).first(top);
   const std::size_t shown = std::min(users.size(), kRowsShown);
   page.Raw("<h3>").Raw(kRankingCaption).Raw("</h3>\n<div class=\"ranking\">\n");
-  page.Raw("<div class=\"scroll\"><table class=\"ranking\">\n").Raw(kTableHead).Raw("<tbody>\n");
+  RankingHead(page, handles);
   rows(users.first(shown), 0);
   page.Raw("</tbody>\n</table></div>\n");
   if (shown < users.size()) {
     // The rest, for a reader who asks: a page of 3000 posters stays quick to read.
     page.Raw("<details class=\"rest\"><summary>").Raw(kShowAllBefore).Number(static_cast<std::int64_t>(users.size() - shown));
-    page.Raw(kShowAllAfter).Raw("</summary>\n<div class=\"scroll\"><table class=\"ranking\">\n").Raw(kTableHead);
-    page.Raw("<tbody>\n");
+    page.Raw(kShowAllAfter).Raw("</summary>\n");
+    RankingHead(page, handles);
     rows(users.subspan(shown), shown);
     page.Raw("</tbody>\n</table></div></details>\n");
   }
@@ -651,7 +720,9 @@ void Figures(Page& page, const ResultView& view, const PostTimes& times) {
   } else {
     page.Raw("#").FiveDigits(m.Number).Raw(" ").TwoDigits(m.Year).Raw("/").TwoDigits(m.Month);
     page.Raw("/").TwoDigits(m.Day).Raw(" ").TwoDigits(m.Hour).Raw(":").TwoDigits(m.Minute);
-    page.Raw(" ").Log(m.UserId).Raw(" ").Log(m.Handle).Raw(" ").Number(m.Chars).Raw(" ");
+    page.Raw(" ").Log(m.UserId);
+    if (!IdAlone(m.UserId, m.Handle)) page.Raw(" ").Log(m.Handle);
+    page.Raw(" ").Number(m.Chars).Raw(" ");
     page.Raw(kCharsUnit);
   }
   page.Raw("</dd>\n");
@@ -659,17 +730,41 @@ void Figures(Page& page, const ResultView& view, const PostTimes& times) {
   page.Raw("</dl>\n");
 }
 
-// A chart on the page: its figure, the SVG drawn `Width` units wide or,
-// when `Wide`, as wide as the page (a narrower page shrinks it), and its
-// note below.
+// A chart's SVG: drawn `Width` units wide or, when `Wide`, as wide as the
+// page (a narrower page shrinks it); `also` are further classes.
+void Svg(Page& page, const Chart& chart, std::string_view also = {}) {
+  page.Raw("<svg class=\"").Raw(chart.Wide ? "chart wide" : "chart").Raw(also);
+  page.Raw("\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ");
+  page.Number(chart.Width).Raw(" ").Number(chart.Height).Raw("\"");
+  if (!chart.Wide) page.Raw(" width=\"").Number(chart.Width).Raw("\" height=\"").Number(chart.Height).Raw("\"");
+  page.Raw("><title>").Raw(chart.Caption).Raw("</title>\n").Raw(chart.Marks).Raw("</svg>\n");
+}
+
+// A chart on the page: its figure, its SVG, and its note below.
 void Put(Page& page, const std::optional<Chart>& chart) {
   if (!chart) return;
   page.Raw("<figure>\n<figcaption>").Raw(chart->Caption).Raw("</figcaption>\n");
-  page.Raw("<svg class=\"").Raw(chart->Wide ? "chart wide" : "chart");
-  page.Raw("\" xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" viewBox=\"0 0 ");
-  page.Number(chart->Width).Raw(" ").Number(chart->Height).Raw("\"");
-  if (!chart->Wide) page.Raw(" width=\"").Number(chart->Width).Raw("\" height=\"").Number(chart->Height).Raw("\"");
-  page.Raw("><title>").Raw(chart->Caption).Raw("</title>\n").Raw(chart->Marks).Raw("</svg>\n</figure>\n");
+  Svg(page, *chart);
+  page.Raw("</figure>\n");
+  if (!chart->Note.empty()) page.Raw("<p class=\"note\">").Text(chart->Note).Raw("</p>\n");
+}
+
+// A chart drawn for each width, `draw(width)`: at kChartWidth on a wide
+// screen, and at kNarrowWidth, at its size, on a phone's (the style sheet
+// shows one of them).
+template <typename Draw>
+void Put(Page& page, const Draw& draw) {
+  const std::optional<Chart> chart = draw(kChartWidth);
+  if (!chart) return;
+  const std::optional<Chart> narrow = draw(kNarrowWidth);
+  page.Raw("<figure>\n<figcaption>").Raw(chart->Caption).Raw("</figcaption>\n");
+  Svg(page, *chart, " large");
+  if (narrow) {
+    Chart shown = *narrow;
+    shown.Wide = false;
+    Svg(page, shown, " small");
+  }
+  page.Raw("</figure>\n");
   if (!chart->Note.empty()) page.Raw("<p class=\"note\">").Text(chart->Note).Raw("</p>\n");
 }
 
@@ -686,33 +781,45 @@ void Put(Page& page, const std::optional<Chart>& chart) {
 
 // The scale of a chart whose plot ends at `bottom`: a line and a figure at
 // every step, the first line the axis.
-void ScaleLines(Page& page, const Scale& scale, int bottom) {
+void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
   for (std::int64_t tick = 0; tick <= scale.Top; tick += scale.Step) {
     const double y = bottom - Scaled(tick, scale.Top, kPlotHeight);
     page.Raw("<line class=\"").Raw(tick == 0 ? "axis" : "grid").Raw("\" x1=\"").Number(kScaleRoom);
-    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(kChartWidth - kPlotRight).Raw("\" y2=\"").Units(y);
+    page.Raw("\" y1=\"").Units(y).Raw("\" x2=\"").Number(width - kPlotRight).Raw("\" y2=\"").Units(y);
     page.Raw("\"/><text x=\"").Number(kScaleRoom - 6).Raw("\" y=\"").Units(y + 4).Raw("\" text-anchor=\"end\">");
     page.Number(tick).Raw("</text>\n");
   }
 }
 
-[[nodiscard]] Chart TopPostersChart(const ResultView& view) {
+// The first ten by characters, a bar each: the names in a column on their
+// left or, on a narrow chart, each above its bar.
+[[nodiscard]] Chart TopPostersChart(const ResultView& view, int width) {
+  constexpr int kFigureRoom = 80;   // right of the longest bar, for its figure
+  constexpr int kNameRoom = 16;     // above a bar, for its name
+  const bool above = width < 2 * kLabelWidth + kFigureRoom;
+  const int left = above ? 0 : kLabelWidth;
+  const int row = above ? kRowHeight + kNameRoom : kRowHeight;
   const std::size_t shown = std::min(view.Users.size(), kTopPosters);
-  const int barRoom = kChartWidth - kLabelWidth - 80;
-  Chart chart = ChartStart(kTopCaption, kChartWidth, std::max<int>(1, static_cast<int>(shown)) * kRowHeight);
+  const int barRoom = width - left - kFigureRoom;
+  Chart chart = ChartStart(kTopCaption, width, std::max<int>(1, static_cast<int>(shown)) * row);
   Page page;
   const std::int64_t most = view.Users.empty() ? 0 : view.Users.front().Chars;
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
-    const int y = static_cast<int>(i) * kRowHeight;
+    const int y = static_cast<int>(i) * row + (above ? kNameRoom : 0);
     const double length = Scaled(user.Chars, most, barRoom);
-    page.Raw("<text x=\"").Number(kLabelWidth - 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
-    page.Raw("\" text-anchor=\"end\">");
+    if (above) {
+      page.Raw("<text x=\"0\" y=\"").Number(y - 4).Raw("\">");
+    } else {
+      page.Raw("<text x=\"").Number(kLabelWidth - 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
+      page.Raw("\" text-anchor=\"end\">");
+    }
     Poster(page, user, "tspan");
-    page.Raw("</text><rect class=\"bar\" x=\"").Number(kLabelWidth).Raw("\" y=\"").Number(y);
+    page.Raw("</text><rect class=\"bar\" x=\"").Number(left).Raw("\" y=\"").Number(y);
     page.Raw("\" width=\"").Units(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
-    page.Log(user.UserId).Raw(" ").Log(user.Handle).Raw(": ").Number(user.Chars).Raw("</title></rect>");
-    page.Raw("<text x=\"").Units(kLabelWidth + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
+    PlainPoster(page, user);
+    page.Raw(": ").Number(user.Chars).Raw("</title></rect>");
+    page.Raw("<text x=\"").Units(left + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
     page.Raw("\">").Number(user.Chars).Raw("</text>\n");
   }
   chart.Marks = page.Take();
@@ -722,7 +829,7 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
 // Posts over the whole span, one bar per day, week, month, quarter or year,
 // with a scale on the left, the starts of months or years named below, and
 // the posts without a real date in a grey bar of their own at the end.
-[[nodiscard]] std::optional<Chart> ActivityChart(const PostTimes& times) {
+[[nodiscard]] std::optional<Chart> ActivityChart(const PostTimes& times, int width) {
   if (times.ByDay.empty() && times.Undated == 0) return std::nullopt;
   Timeline line;
   std::vector<std::int64_t> counts;
@@ -735,7 +842,7 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
   const Scale scale = Scale::For(most);
   // The undated bar stands one slot apart from the others.
   const std::size_t slots = counts.size() + (times.Undated > 0 ? (counts.empty() ? 1 : 2) : 0);
-  const double plotWidth = kChartWidth - kScaleRoom - kPlotRight;
+  const double plotWidth = width - kScaleRoom - kPlotRight;
   const double slot = plotWidth / static_cast<double>(slots);
   const double barWidth = std::max(1.0, slot * (slot > 6 ? 0.8 : 0.9));
   const int bottom = kPlotTop + kPlotHeight;
@@ -745,10 +852,10 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
   static constexpr std::array<std::string_view, 5> kGrains = {"\xE6\x97\xA5\xE3\x81\x94\xE3\x81\xA8", "\xE9\x80\xB1\xE3\x81\x94\xE3\x81\xA8", "\xE6\x9C\x88\xE3\x81\x94\xE3\x81\xA8", "\xE5\x9B\x9B\xE5\x8D\x8A\xE6\x9C\x9F\xE3\x81\x94\xE3\x81\xA8", "\xE5\xB9\xB4\xE3\x81\x94\xE3\x81\xA8"};  // 日ごと, 週ごと, 月ごと, 四半期ごと, 年ごと
   std::string caption(kActivityCaption);
   if (!counts.empty()) caption.append(" (").append(kGrains[static_cast<std::size_t>(line.Unit)]).append(")");
-  Chart chart = ChartStart(caption, kChartWidth, bottom + kAxisRoom, true);
+  Chart chart = ChartStart(caption, width, bottom + kAxisRoom, true);
   Page page;
 
-  ScaleLines(page, scale, bottom);
+  ScaleLines(page, scale, bottom, width);
 
   for (std::size_t i = 0; i < counts.size(); ++i) {
     if (counts[i] == 0) continue;
@@ -790,10 +897,10 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
     if (label.Key % stride != 0) continue;
     // Anchored at the period's start, or where it would run past the
     // chart's right edge, at that edge.
-    const bool atEdge = x(label.Bar) + LabelWidth(label.Text) > kChartWidth;
+    const bool atEdge = x(label.Bar) + LabelWidth(label.Text) > width;
     page.Raw("<line class=\"axis\" x1=\"").Units(x(label.Bar)).Raw("\" y1=\"").Number(bottom);
     page.Raw("\" x2=\"").Units(x(label.Bar)).Raw("\" y2=\"").Number(bottom + 5).Raw("\"/>");
-    page.Raw("<text x=\"").Units(atEdge ? kChartWidth : x(label.Bar)).Raw("\" y=\"").Number(bottom + 18);
+    page.Raw("<text x=\"").Units(atEdge ? width : x(label.Bar)).Raw("\" y=\"").Number(bottom + 18);
     page.Raw(atEdge ? "\" text-anchor=\"end\">" : "\">").Raw(label.Text).Raw("</text>\n");
   }
 
@@ -802,7 +909,7 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
     page.Raw("<rect class=\"unknown\" x=\"").Units(x(i) + (slot - barWidth) / 2).Raw("\" y=\"");
     page.Units(bottom - height(times.Undated)).Raw("\" width=\"").Units(barWidth).Raw("\" height=\"");
     page.Units(height(times.Undated)).Raw("\"><title>").Raw(kUnknown).Raw(": ").Number(times.Undated);
-    page.Raw(kPostsUnit).Raw("</title></rect>\n<text x=\"").Units(std::min(x(i) + slot / 2, kChartWidth - 13.0));
+    page.Raw(kPostsUnit).Raw("</title></rect>\n<text x=\"").Units(std::min(x(i) + slot / 2, width - 13.0));
     page.Raw("\" y=\"").Number(bottom + 18).Raw("\" text-anchor=\"middle\">").Raw(kUnknown).Raw("</text>\n");
   }
   chart.Marks = page.Take();
@@ -811,19 +918,20 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
 
 // Posts by weekday (rows, Sunday first) and hour (columns): the darker a
 // cell, the more posts.
-[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times) {
-  constexpr int kCell = 24;
+[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times, int width) {
   constexpr int kCellHeight = 20;
   constexpr int kLeft = 28;
   constexpr int kTop = 18;
+  constexpr auto kHours = static_cast<int>(PostCalendar::kHours);
+  // The hours side by side in `width`, a cell 24 units wide at most.
+  const int cell = std::clamp((width - kLeft - 4) / kHours, 8, 24);
   std::int64_t most = 0;
   for (const auto& row : times.ByWeekdayHour) most = std::max(most, *std::ranges::max_element(row));
   if (most == 0) return std::nullopt;
-  const int width = kLeft + static_cast<int>(PostCalendar::kHours) * kCell + 4;
-  Chart chart = ChartStart(kHeatmapCaption, width, kTop + 7 * kCellHeight + 4);
+  Chart chart = ChartStart(kHeatmapCaption, kLeft + kHours * cell + 4, kTop + 7 * kCellHeight + 4);
   Page page;
   for (std::size_t hour = 0; hour < PostCalendar::kHours; hour += 3) {
-    page.Raw("<text x=\"").Number(kLeft + static_cast<int>(hour) * kCell + kCell / 2).Raw("\" y=\"12\" ");
+    page.Raw("<text x=\"").Number(kLeft + static_cast<int>(hour) * cell + cell / 2).Raw("\" y=\"12\" ");
     page.Raw("text-anchor=\"middle\">").Number(static_cast<std::int64_t>(hour)).Raw("</text>");
   }
   page.Raw("\n");
@@ -834,8 +942,8 @@ void ScaleLines(Page& page, const Scale& scale, int bottom) {
     for (std::size_t hour = 0; hour < PostCalendar::kHours; ++hour) {
       const std::int64_t count = times.ByWeekdayHour[weekday][hour];
       page.Raw("<rect class=\"").Raw(count == 0 ? "empty" : "heat").Raw("\" x=\"");
-      page.Number(kLeft + static_cast<int>(hour) * kCell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
-      page.Number(kCell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
+      page.Number(kLeft + static_cast<int>(hour) * cell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
+      page.Number(cell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
       if (count > 0) {
         page.Raw("\" opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
       }
@@ -880,8 +988,9 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
   std::vector<PeriodLeaders> rows;
   const auto entry = [](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
     ShiftJisDecoder decoder;
-    std::string text = decoder.ToUtf8(user.Handle.empty() ? user.UserId : user.Handle);
-    if (!user.Handle.empty()) text.append(" (").append(decoder.ToUtf8(user.UserId)).append(")");
+    const bool idAlone = IdAlone(user.UserId, user.Handle);
+    std::string text = decoder.ToUtf8(idAlone ? user.UserId : user.Handle);
+    if (!idAlone) text.append(" (").append(decoder.ToUtf8(user.UserId)).append(")");
     text.append(" ").append(std::to_string(figure)).append(unit);
     return Leader{.User = &user, .Rank = rank, .Figure = figure, .Text = std::move(text)};
   };
@@ -923,8 +1032,11 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
 
 // A bump chart: the ten leaders of the whole span, and their rank by
 // characters in each year; a rank below ten on the lowest line, no mark in
-// a year without a post.
-[[nodiscard]] std::optional<Chart> RankMovementChart(const ResultView& whole, std::span<const ResultView> years) {
+// a year without a post. Each leader is named at the last point of their
+// line, on a white ground where later lines pass; a name that would meet
+// another moves a line's height down or up.
+[[nodiscard]] std::optional<Chart> RankMovementChart(const ResultView& whole, std::span<const ResultView> years,
+                                                     int width) {
   std::vector<const ResultView*> known;
   for (const ResultView& year : years) {
     if (year.Of && !year.Of->IsUnknown()) known.push_back(&year);
@@ -945,16 +1057,89 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   constexpr int kLeft = 40;         // the ranks' labels
   constexpr int kTop = 24;          // the years' labels
   constexpr int kRow = 22;
-  constexpr int kNamesRoom = 230;   // right of the plot, for the leaders' names and IDs
+  constexpr double kNameGap = 13;   // between the baselines of two names
+  constexpr double kPointGap = 8;   // between a line's last point and its name
   constexpr auto kLowest = static_cast<std::int32_t>(kMovers) + 1;  // the line of ranks below ten
+  const auto y = [](std::int32_t rank) { return kTop + ((rank < kLowest ? rank : kLowest) - 1) * kRow + kRow / 2; };
+
+  // The names, their widths, and the year of each one's last point.
+  struct Name {
+    std::size_t Leader = 0;
+    std::size_t Last = 0;
+    double Width = 0;
+    double X = 0;
+    double Y = 0;
+    double Point = 0;     // the baseline of a name at the point
+    bool Before = false;  // to the left of the point, where the right has no room
+  };
+  std::vector<Name> names;
+  ShiftJisDecoder decoder;
+  // Right of the last year: room for the names of those there at the end,
+  // and for half the year's label at the least.
+  double room = 2 * kDigitWidth + 2;
+  for (std::size_t k = 0; k < movers; ++k) {
+    const auto last = std::ranges::find_if(ranks[k].rbegin(), ranks[k].rend(), [](std::int32_t r) { return r != 0; });
+    if (last == ranks[k].rend()) continue;  // no year with a date: no line to name
+    const UserRow& leader = whole.Users[k];
+    const bool once = IdAlone(leader.UserId, leader.Handle);
+    Name name{.Leader = k, .Last = static_cast<std::size_t>(ranks[k].rend() - last) - 1};
+    name.Width = LabelWidth(std::to_string(k + 1) + ". " + decoder.ToUtf8(once ? leader.UserId : leader.Handle));
+    if (!once) name.Width += LabelWidth(" ") + LabelWidth(leader.UserId) * 10 / 12;  // the ID at 10 units
+    if (name.Last + 1 == known.size()) room = std::max(room, kPointGap + name.Width);
+    names.push_back(name);
+  }
   const double left = kLeft + 10;
-  const double right = kChartWidth - kNamesRoom;
+  const double right = width - std::min(room, width / 2.0);
   const double step = (right - left) / static_cast<double>(known.size() - 1);
   const auto x = [&](std::size_t j) { return left + static_cast<double>(j) * step; };
-  const auto y = [](std::int32_t rank) { return kTop + ((rank < kLowest ? rank : kLowest) - 1) * kRow + kRow / 2; };
-  Chart chart = ChartStart(kMovementCaption, kChartWidth, kTop + kLowest * kRow + 4, true);
-  Page page;
 
+  // Each name at its point, in the order of the leaders, or the nearest
+  // place above or below it that no other name nor any point takes.
+  constexpr double kDot = 5;  // a point's half-width, with a little room
+  std::vector<std::pair<double, double>> dots;
+  for (std::size_t k = 0; k < movers; ++k) {
+    for (std::size_t j = 0; j < known.size(); ++j) {
+      if (ranks[k][j] != 0) dots.emplace_back(x(j), y(ranks[k][j]));
+    }
+  }
+  std::vector<const Name*> placed;
+  double lowest = y(kLowest);
+  for (Name& name : names) {
+    const double last = x(name.Last);
+    name.Before = last + kPointGap + name.Width > width;
+    name.X = name.Before ? last - kPointGap : last + kPointGap;
+    const double from = name.Before ? name.X - name.Width : name.X;
+    name.Point = y(ranks[name.Leader][name.Last]) + 4;
+    const auto meets = [&](double at, bool points) {
+      return std::ranges::any_of(placed, [&](const Name* other) {
+        const double otherFrom = other->Before ? other->X - other->Width : other->X;
+        return std::abs(other->Y - at) < kNameGap && from < otherFrom + other->Width && otherFrom < from + name.Width;
+      }) || (points && std::ranges::any_of(dots, [&](const std::pair<double, double>& dot) {
+        // The name's box: from 10 units above its baseline to 3 below.
+        return from < dot.first + kDot && dot.first - kDot < from + name.Width && at - 10 < dot.second + kDot &&
+               dot.second - kDot < at + 3;
+      }));
+    };
+    // Clear of the points within two names' height; else over them, on
+    // its white ground, clear of the other names only.
+    name.Y = name.Point;
+    bool found = false;
+    for (const int reach : {2, static_cast<int>(kMovers) + 2}) {
+      for (int tries = 0; tries <= 2 * reach && !found; ++tries) {
+        const double at = name.Point + (tries % 2 == 1 ? 1 : -1) * ((tries + 1) / 2) * kNameGap;
+        if (at >= kTop + 4 && !meets(at, reach == 2)) {
+          name.Y = at;
+          found = true;
+        }
+      }
+    }
+    lowest = std::max(lowest, name.Y);
+    placed.push_back(&name);
+  }
+
+  Chart chart = ChartStart(kMovementCaption, width, std::max(kTop + kLowest * kRow + 4, static_cast<int>(lowest) + 6),
+                           true);
+  Page page;
   for (std::int32_t rank = 1; rank <= kLowest; ++rank) {
     page.Raw("<line class=\"grid\" x1=\"").Units(left).Raw("\" y1=\"").Number(y(rank)).Raw("\" x2=\"");
     page.Units(right).Raw("\" y2=\"").Number(y(rank)).Raw("\"/><text x=\"").Number(kLeft - 4).Raw("\" y=\"");
@@ -972,29 +1157,14 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
     stride = candidate;
     if (step * candidate >= 4 * kDigitWidth + kLabelGap) break;
   }
+  double shown = -1e9;  // where the last year named is
   for (std::size_t j = 0; j < known.size(); ++j) {
     const int year = known[j]->Of->FullYear();
-    if (year % stride != 0 && j != 0) continue;
+    if ((year % stride != 0 && j != 0) || x(j) - shown < 4 * kDigitWidth + kLabelGap) continue;
+    shown = x(j);
     page.Raw("<text x=\"").Units(x(j)).Raw("\" y=\"14\" text-anchor=\"middle\">").Number(year).Raw("</text>");
   }
   page.Raw("\n");
-
-  // The names at the right, at each leader's last rank, moved apart where
-  // they would overlap.
-  std::vector<std::pair<double, std::size_t>> names;
-  for (std::size_t k = movers; k-- > 0;) {
-    const std::int32_t last = ranks[k].back();
-    names.emplace_back(y(last == 0 ? kLowest : last), k);
-  }
-  std::ranges::stable_sort(names, {}, &std::pair<double, std::size_t>::first);
-  constexpr double kNameGap = 13;
-  for (std::size_t i = 1; i < names.size(); ++i) {
-    names[i].first = std::max(names[i].first, names[i - 1].first + kNameGap);
-  }
-  names.back().first = std::min<double>(names.back().first, y(kLowest));
-  for (std::size_t i = names.size() - 1; i-- > 0;) {
-    names[i].first = std::min(names[i].first, names[i + 1].first - kNameGap);
-  }
 
   for (std::size_t k = movers; k-- > 0;) {  // the leader drawn last, on top
     const UserRow& leader = whole.Users[k];
@@ -1021,11 +1191,26 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
       page.Raw(": ").Number(ranks[k][j]).Raw(kRankUnit).Raw("</title></circle>\n");
     }
   }
-  for (const auto& [at, k] : names) {
-    page.Raw("<text x=\"").Units(right + 10).Raw("\" y=\"").Units(at + 4).Raw("\" style=\"fill:").Raw(kLineColours[k]);
-    page.Raw("\">").Number(static_cast<std::int64_t>(k + 1)).Raw(". ");
-    Poster(page, whole.Users[k], "tspan");
-    page.Raw("</text>\n");
+  // The names over the lines: each first in white, a little wider, as its
+  // ground; a line to a name moved from its point.
+  for (const Name& name : names) {
+    if (std::abs(name.Y - name.Point) >= kNameGap / 2) {
+      const double to = name.Y - 4;
+      page.Raw("<line x1=\"").Units(x(name.Last)).Raw("\" y1=\"").Units(name.Point - 4).Raw("\" x2=\"");
+      page.Units(name.Before ? name.X + 2 : name.X - 2).Raw("\" y2=\"").Units(to).Raw("\" stroke=\"");
+      page.Raw(kLineColours[name.Leader]).Raw("\" stroke-width=\"1\"/>\n");
+    }
+    for (const bool ground : {true, false}) {
+      page.Raw("<text x=\"").Units(name.X).Raw("\" y=\"").Units(name.Y).Raw(name.Before ? "\" text-anchor=\"end" : "");
+      if (ground) {
+        page.Raw("\" style=\"fill:#fff;stroke:#fff;stroke-width:4px;stroke-linejoin:round\">");
+      } else {
+        page.Raw("\" style=\"fill:").Raw(kLineColours[name.Leader]).Raw("\">");
+      }
+      page.Number(static_cast<std::int64_t>(name.Leader + 1)).Raw(". ");
+      Poster(page, whole.Users[name.Leader], "tspan");
+      page.Raw("</text>\n");
+    }
   }
   chart.Marks = page.Take();
   return chart;
@@ -1106,14 +1291,14 @@ void Cards(Page& page, const ResultView& view) {
     page.Number(user.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted).Number(user.TopicsStarted);
     page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user.Replies).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
     if (const HandleRow* handles = HandlesOf(view, i); handles != nullptr && !handles->Handles.empty()) {
-      page.Raw("<table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
+      page.Raw("<div class=\"scroll\"><table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
       page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th scope=\"col\">");
       page.Raw(kFirstHeading).Raw("</th><th scope=\"col\">").Raw(kLastHeading).Raw("</th></tr></thead>\n<tbody>\n");
       for (const HandleUse& use : handles->Handles) {
         page.Raw("<tr><td>").Log(use.Handle).Raw("</td><td class=\"n\">").Number(use.Posts).Raw("</td><td>");
         page.Raw(DayText(use.First)).Raw("</td><td>").Raw(DayText(use.Last)).Raw("</td></tr>\n");
       }
-      page.Raw("</tbody>\n</table>\n");
+      page.Raw("</tbody>\n</table></div>\n");
     }
     if (i < view.CardMonths.size()) Put(page, MonthChart(view.CardMonths[i]));
     page.Raw("</div>\n");
@@ -1141,21 +1326,21 @@ void Topics(Page& page, const ResultView& view, std::size_t most) {
 }
 
 // The new and the returning of each period, stacked: the new below.
-[[nodiscard]] std::optional<Chart> NewAndReturningChart(std::span<const ResultView* const> periods) {
+[[nodiscard]] std::optional<Chart> NewAndReturningChart(std::span<const ResultView* const> periods, int width) {
   std::int64_t most = 0;
   for (const ResultView* period : periods) most = std::max(most, period->Activity->New + period->Activity->Returning);
   if (most == 0) return std::nullopt;
   const Scale scale = Scale::For(most);
-  const double plotWidth = kChartWidth - kScaleRoom - kPlotRight;
+  const double plotWidth = width - kScaleRoom - kPlotRight;
   const double slot = plotWidth / static_cast<double>(periods.size());
   const double barWidth = std::max(1.0, slot * (slot > 6 ? 0.8 : 0.9));
   const int bottom = kPlotTop + kPlotHeight;
   constexpr int kLegendRoom = 20;
   const auto x = [slot](std::size_t i) { return kScaleRoom + static_cast<double>(i) * slot; };
   const auto height = [&scale](std::int64_t count) { return Scaled(count, scale.Top, kPlotHeight); };
-  Chart chart = ChartStart(kNewAndReturning, kChartWidth, bottom + kAxisRoom + kLegendRoom, true);
+  Chart chart = ChartStart(kNewAndReturning, width, bottom + kAxisRoom + kLegendRoom, true);
   Page page;
-  ScaleLines(page, scale, bottom);
+  ScaleLines(page, scale, bottom, width);
   // Every stride-th period named, the smallest stride at which the
   // longest name ("1997-03") fits.
   std::size_t stride = 1;
@@ -1221,7 +1406,7 @@ void ComingAndGoing(Page& page, std::span<const ResultView> periods, const std::
     row(*whole);
   }
   page.Raw("</tbody>\n</table></div>\n");
-  if (rows.size() >= 2) Put(page, NewAndReturningChart(rows));
+  if (rows.size() >= 2) Put(page, [&rows](int width) { return NewAndReturningChart(rows, width); });
 }
 
 // A merged archive's logs, in a list that stays closed until asked for.
@@ -1253,14 +1438,14 @@ void WholeSection(Page& page, const ResultView& view, std::string_view id, bool 
   const PostTimes times = TimesOf(view.Calendar);
   Figures(page, view, times);
   LogList(page, view);
-  Put(page, ActivityChart(times));
+  Put(page, [&times](int width) { return ActivityChart(times, width); });
   const bool byYears = ByYears(times);
   const std::vector<ResultView>& periods = byYears ? view.Years : view.Months;
   if (periods.size() >= 2) Leaders(page, periods, byYears ? kYearLeaders : kMonthLeaders);
-  if (byYears) Put(page, RankMovementChart(view, view.Years));
+  if (byYears) Put(page, [&view](int width) { return RankMovementChart(view, view.Years, width); });
   ComingAndGoing(page, periods, view.Activity);
-  Put(page, HeatmapChart(times));
-  Put(page, TopPostersChart(view));
+  Put(page, [&times](int width) { return HeatmapChart(times, width); });
+  Put(page, [&view](int width) { return std::optional<Chart>(TopPostersChart(view, width)); });
   Cards(page, view);
   Topics(page, view, kPageTopics);
   Ranking(page, view);
@@ -1279,7 +1464,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   const bool months = std::ranges::any_of(periods, [](const ResultView& p) { return p.Of->MonthOfYear() != 0; });
   Span(page, times, periods.front());
   LogList(page, periods.front());
-  Put(page, ActivityChart(times));
+  Put(page, [&times](int width) { return ActivityChart(times, width); });
   // The index, short enough to leave the overview in sight: the years on
   // one line, or the months of each year on its own.
   page.Raw("<nav class=\"periods\"><h3>").Raw(kIndexCaption).Raw("</h3>\n<ul>\n<li>");
@@ -1305,7 +1490,7 @@ void PeriodsSection(Page& page, std::span<const ResultView> periods, std::string
   page.Raw("</li>\n</ul></nav>\n");
   if (periods.size() >= 2) Leaders(page, periods, months ? kMonthLeaders : kYearLeaders);
   ComingAndGoing(page, periods, std::nullopt);
-  Put(page, HeatmapChart(times));
+  Put(page, [&times](int width) { return HeatmapChart(times, width); });
   // A period's heading ranks below its log's, when the logs are headed.
   const std::string_view level = headed ? "h3" : "h2";
   for (const ResultView& period : periods) {
@@ -1378,7 +1563,7 @@ void MakePage(Page& page, std::span<const ResultView> views, std::string_view ti
   std::vector<std::string> logs;
   for (const std::span<const ResultView>& group : groups) logs.push_back(ResultName(group.front()));
   if (title.empty()) {
-    const std::string name = logs.size() == 1 ? logs.front() : ArchiveName(logs);
+    const std::string name = logs.size() == 1 ? logs.front() : ArchiveName(logs, LogCount::kJapanese);
     page.Raw(kHeadStart).Text(name).Raw(" - Zunkaro").Raw(kHeadEnd);
     page.Raw("<header><p class=\"brand\">Zunkaro</p><h1>").Text(name).Raw("</h1></header>\n");
   } else {
@@ -1467,22 +1652,22 @@ std::optional<Chart> ChartOf(const ResultView& view, PageChart which) {
   const auto times = TimesOf(view.Calendar);
   const bool byYears = ByYears(times);
   switch (which) {
-    case PageChart::kActivity: return ActivityChart(times);
+    case PageChart::kActivity: return ActivityChart(times, kChartWidth);
     case PageChart::kRankMovement:
       if (!byYears) return std::nullopt;
-      return RankMovementChart(view, view.Years);
+      return RankMovementChart(view, view.Years, kChartWidth);
     case PageChart::kNewAndReturning: {
       std::vector<const ResultView*> rows;
       for (const ResultView& period : byYears ? view.Years : view.Months) {
         if (period.Activity) rows.push_back(&period);
       }
       if (rows.size() < 2) return std::nullopt;
-      return NewAndReturningChart(rows);
+      return NewAndReturningChart(rows, kChartWidth);
     }
-    case PageChart::kHeatmap: return HeatmapChart(times);
+    case PageChart::kHeatmap: return HeatmapChart(times, kChartWidth);
     case PageChart::kTopPosters:
       if (view.Users.empty()) return std::nullopt;
-      return TopPostersChart(view);
+      return TopPostersChart(view, kChartWidth);
   }
   return std::nullopt;
 }

@@ -39,9 +39,10 @@ void KeepWhatThePageShows(ResultView& view);
 // The page of `views`, in order: whole results (a log or a merged archive,
 // with their years and months for the history) or runs of one result's
 // periods. Its heading and <title> are `title`, when given, or else the
-// name of its log or archive, or its logs' in short. A log is named as
-// PageName names it; a merged archive (ResultView::Logs) as its view names
-// it, for the caller names it by what the user named.
+// name of its log or archive, or its logs' in short (ArchiveName, counted
+// in Japanese). A log is named as PageName names it; a merged archive
+// (ResultView::Logs) as its view names it, for the caller names it by what
+// the user named (ArchiveName of their PageName, counted in Japanese).
 [[nodiscard]] std::string HtmlPage(std::span<const ResultView> views, std::string_view title = {});
 // The same page written to `out` in pieces of some tens of kilobytes as it
 // is made. Throws what `out` throws.

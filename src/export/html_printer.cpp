@@ -16,8 +16,7 @@ class HtmlPrinter final : public Printer {
                                             .Top = options_.Top,
                                             .OfPeriods = kPagePeriodUsers,
                                             .People = true,
-                                            .Cards = kPageCards,
-                                            .Pseudonymize = options_.Pseudonymize.get()});
+                                            .Cards = kPageCards});
     KeepWhatThePageShows(*printed.View);
   }
 

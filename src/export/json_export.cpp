@@ -232,9 +232,7 @@ class JsonPrinter final : public Printer {
       : options_(options), people_(PrintsPeople(options)) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
-    const ResultView view = ViewOf(result, ViewParts{.Messages = options_.Messages,
-                                                     .People = people_,
-                                                     .Pseudonymize = options_.Pseudonymize.get()});
+    const ResultView view = ViewOf(result, ViewParts{.Messages = options_.Messages, .People = people_});
     printed.Bytes = options_.Messages ? MessageJsonLines(view, options_.Title)
                                       : TableJsonLines(view, options_.Shown, options_.Title);
   }

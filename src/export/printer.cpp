@@ -6,8 +6,10 @@
 #include "export/text_printer.hpp"
 
 namespace zunkaro {
+namespace {
 
-std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
+// The printer of a form, whatever its pseudonyms.
+[[nodiscard]] std::unique_ptr<Printer> FormPrinter(const PrintOptions& options) {
   switch (options.Format) {
     case OutputFormat::kText:
       return options.Messages ? MakeMessageListingPrinter(options) : MakeTextReportPrinter(options);
@@ -19,6 +21,42 @@ std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
       return MakeHtmlPrinter(options);
   }
   return MakeTextReportPrinter(options);
+}
+
+// --pseudonymize, for every form: each result handed on with its
+// pseudonyms, which every view of it and its report then show. No printer
+// of a form deals with them itself, so none can leave them out.
+class PseudonymousPrinter final : public Printer {
+ public:
+  PseudonymousPrinter(std::unique_ptr<Printer> printer, std::shared_ptr<const Pseudonyms> pseudonyms)
+      : printer_(std::move(printer)), pseudonyms_(std::move(pseudonyms)) {}
+
+  void Print(const ResultSource& result, Printed& printed) const override {
+    printer_->Print(Shown(result), printed);
+  }
+  void Put(Printed&& printed, io::ByteSink& out) override { printer_->Put(std::move(printed), out); }
+  void End(io::ByteSink& out) override { printer_->End(out); }
+  void Result(const ResultSource& result, io::ByteSink& out) override { printer_->Result(Shown(result), out); }
+
+ private:
+  [[nodiscard]] ResultSource Shown(const ResultSource& result) const {
+    ResultSource shown = result;
+    shown.Pseudonymize = pseudonyms_.get();
+    return shown;
+  }
+
+  std::unique_ptr<Printer> printer_;
+  std::shared_ptr<const Pseudonyms> pseudonyms_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
+  std::unique_ptr<Printer> printer = FormPrinter(options);
+  if (options.Pseudonymize) {
+    return std::make_unique<PseudonymousPrinter>(std::move(printer), options.Pseudonymize);
+  }
+  return printer;
 }
 
 PeoplePlan PeopleOf(const PrintOptions& options) noexcept {

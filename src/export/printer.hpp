@@ -49,7 +49,8 @@ struct PrintOptions {
   std::int32_t Top = 0;
   Table Shown = Table::kUsers;
   // --pseudonymize: every User-ID shown as its pseudonym, every handle as
-  // its ID's (ShowPseudonyms); null shows them as the log has them.
+  // its ID's, in every form and table (ResultSource::Pseudonymize, which
+  // MakePrinter sets on each result); null shows them as the log has them.
   std::shared_ptr<const Pseudonyms> Pseudonymize;
   // --title: the page's heading and <title>, and JSON's "title"; empty for
   // none.

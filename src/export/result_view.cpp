@@ -309,14 +309,6 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
 
 }  // namespace
 
-ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
-  ResultView view = ViewOf(result, parts, std::nullopt, {});
-  if (parts.Pseudonymize != nullptr) {
-    ShowPseudonyms(view, *parts.Pseudonymize);
-  }
-  return view;
-}
-
 namespace {
 
 // The pseudonyms of one view or report, each ID's made once: a view holds
@@ -365,37 +357,52 @@ void SetField(std::array<char, N>& field, std::string_view text) noexcept {
   text.copy(field.data(), std::min(text.size(), N - 1));
 }
 
-}  // namespace
-
-void ShowPseudonyms(ResultView& view, const Pseudonyms& pseudonyms) {
-  ShownIds shown(pseudonyms);
-  ShowIn(view, shown);
+// An ID and the handle beside it in a tally's record, as shown: the ID's
+// pseudonym in both, the handle's filled with spaces to its width as a
+// handle read from a header is, so that it stands where a handle stands.
+template <typename Record>
+void ShowIn(Record& record, ShownIds& shown) {
+  const std::string id = shown.Of(Field(record.UserId));  // empty when the record is
+  SetField(record.UserId, id);
+  std::string handle = id;
+  if (!handle.empty()) handle.resize(std::max(handle.size(), kHandleBytes), ' ');
+  SetField(record.Handle, handle);
 }
 
-ReportSource ShowPseudonyms(const ReportSource& report, const Pseudonyms& pseudonyms, ShownReport& kept) {
-  ShownIds shown(pseudonyms);
+}  // namespace
+
+ResultView ViewOf(const ResultSource& result, const ViewParts& parts) {
+  ResultView view = ViewOf(result, parts, std::nullopt, {});
+  if (result.Pseudonymize != nullptr) {
+    ShownIds shown(*result.Pseudonymize);
+    ShowIn(view, shown);
+  }
+  return view;
+}
+
+ReportSource ShownReportOf(const ResultSource& result, std::int32_t top, ShownReport& kept) {
+  ReportSource report = result.Report;
+  report.Top = top;
+  if (result.Pseudonymize == nullptr) {
+    return report;
+  }
+  ShownIds shown(*result.Pseudonymize);
   // Only the lines written are copied; the other users are counted only.
-  const std::size_t lines = report.Top > 0 ? std::min(report.Users.size(), static_cast<std::size_t>(report.Top))
-                                           : report.Users.size();
+  const std::size_t lines = top > 0 ? std::min(report.Users.size(), static_cast<std::size_t>(top))
+                                    : report.Users.size();
   kept.Users.clear();
   kept.Users.reserve(lines);
   for (std::size_t i = 0; i < lines; ++i) kept.Users.push_back(*report.Users[i]);
   kept.Slots.assign(report.Users.begin(), report.Users.end());
   for (std::size_t i = 0; i < lines; ++i) {
-    UserTally& user = kept.Users[i];
-    const std::string id = shown.Of(Field(user.UserId));
-    SetField(user.UserId, id);
-    SetField(user.Handle, id);
-    kept.Slots[i] = &user;
+    ShowIn(kept.Users[i], shown);
+    kept.Slots[i] = &kept.Users[i];
   }
   kept.Longest = *report.LongestMessage;
-  const std::string id = shown.Of(Field(kept.Longest.UserId));  // empty when no message had a character
-  SetField(kept.Longest.UserId, id);
-  SetField(kept.Longest.Handle, id);
-  ReportSource source = report;
-  source.Users = kept.Slots;
-  source.LongestMessage = &kept.Longest;
-  return source;
+  ShowIn(kept.Longest, shown);
+  report.Users = kept.Slots;
+  report.LongestMessage = &kept.Longest;
+  return report;
 }
 
 ResultView ViewOf(const ArchiveTally& archive, std::string log) {
@@ -404,13 +411,16 @@ ResultView ViewOf(const ArchiveTally& archive, std::string log) {
   return ViewOf(source, ViewParts{.Times = true});
 }
 
-std::string ArchiveName(std::span<const std::string> logs) {
+std::string ArchiveName(std::span<const std::string> logs, LogCount count) {
   // Up to this many logs are named in full.
   constexpr std::size_t kNamedInFull = 3;
   std::string name;
   if (logs.size() > kNamedInFull) {
-    // "3000 logs: first … last", the ellipsis in UTF-8.
-    return std::to_string(logs.size()) + " logs: " + logs.front() + " \xe2\x80\xa6 " + logs.back();
+    // "3000 logs: first … last" or "ログ 3000 件: first … last", in UTF-8.
+    name = count == LogCount::kJapanese
+               ? "\xe3\x83\xad\xe3\x82\xb0 " + std::to_string(logs.size()) + " \xe4\xbb\xb6"
+               : std::to_string(logs.size()) + " logs";
+    return name + ": " + logs.front() + " \xe2\x80\xa6 " + logs.back();
   }
   for (const std::string& log : logs) {
     if (!name.empty()) {

@@ -203,6 +203,10 @@ struct ResultSource {
   std::int64_t SkippedNumbers = 0;
   std::span<const std::int64_t> SkippedByLog;
   std::span<const Period> MissingMonths;
+  // With --pseudonymize: the pseudonyms that every view of the result
+  // (ViewOf) and its report (ShownReportOf) show in place of its users' IDs
+  // and handles. Null shows them as the log has them.
+  const Pseudonyms* Pseudonymize = nullptr;
 };
 
 // The people of `history`'s result `period` (none: the whole) into `source`:
@@ -239,40 +243,41 @@ struct ViewParts {
   // the months of this many users by characters.
   bool People = false;
   std::size_t Cards = 0;
-  // With --pseudonymize: the pseudonyms shown (ShowPseudonyms); null shows
-  // the IDs and handles as the log has them.
-  const Pseudonyms* Pseudonymize = nullptr;
 };
 
-// The view of a result.
+// The view of a result. With the result's pseudonyms (ResultSource::
+// Pseudonymize), every User-ID in it (its users', the longest message's,
+// its messages', its handles' and topics' rows, its years' and months')
+// becomes its pseudonym, and every handle its ID's pseudonym; the SYSOP's ID
+// stays. Every figure, rank and order stays, found from the real IDs
+// before. This is done last, once, for a whole view: every row of a view
+// that names a user must be made pseudonymous there.
 [[nodiscard]] ResultView ViewOf(const ResultSource& result, const ViewParts& parts);
 
-// What a view shows of its users with --pseudonymize: every User-ID in it
-// (its users', the longest message's, its messages', its years' and
-// months') becomes its pseudonym, and every handle its ID's pseudonym; the
-// SYSOP's ID stays. Every figure, rank and order stays, found from the real
-// IDs before. ViewOf does this last, once, for a whole view: every row of a
-// view that names a user must be made pseudonymous here.
-void ShowPseudonyms(ResultView& view, const Pseudonyms& pseudonyms);
-
-// The same for the text report, which is written from the tallies: the
-// users it shows and the longest message, copied as shown into `shown`,
-// which the source returned refers to.
+// The ranking the text report writes of a result, which is written from
+// the tallies, not from a view: the first `top` users (0: all). With the
+// result's pseudonyms, the users it shows and the longest message are
+// copied as shown into `shown`, which the source returned refers to: each
+// ID its pseudonym, each handle the pseudonym as the log gives a handle, in
+// its 16 bytes with fill spaces after it.
 struct ShownReport {
   std::vector<UserTally> Users;
   std::vector<const UserTally*> Slots;
   MessageRecord Longest;
 };
-[[nodiscard]] ReportSource ShowPseudonyms(const ReportSource& report, const Pseudonyms& pseudonyms,
-                                          ShownReport& shown);
+[[nodiscard]] ReportSource ShownReportOf(const ResultSource& result, std::int32_t top, ShownReport& shown);
 
 // The view of a ranked archive tally (--merge): the same figures, and no
 // messages, as an archive keeps none. `log` names the archive.
 [[nodiscard]] ResultView ViewOf(const ArchiveTally& archive, std::string log);
 
+// How a merged archive's name counts its logs: "3000 logs", or on the
+// page, which is Japanese throughout, "ログ 3000 件".
+enum class LogCount : std::uint8_t { kEnglish, kJapanese };
+
 // The name of a merged archive: its logs joined by " + ", or, for more than
 // three, "3000 logs: f0001.log … f3000.log" (the first and the last).
-[[nodiscard]] std::string ArchiveName(std::span<const std::string> logs);
+[[nodiscard]] std::string ArchiveName(std::span<const std::string> logs, LogCount count = LogCount::kEnglish);
 
 // A handle without its trailing fill spaces.
 [[nodiscard]] std::string_view TrimHandle(std::string_view handle) noexcept;

@@ -155,9 +155,8 @@ class TextReportPrinter final : public TextPrinter {
 
  private:
   void Write(const ResultSource& result, LineList& lines) const override {
-    ReportSource report = result.Report;
-    report.Top = Options().Top;
-    WriteShownReport(report, Options().Pseudonymize.get(), lines);
+    ShownReport shown;
+    WriteReport(ShownReportOf(result, Options().Top, shown), lines);
   }
 };
 
@@ -197,8 +196,7 @@ class MessageListingPrinter final : public TextPrinter {
 
  private:
   void Write(const ResultSource& result, LineList& lines) const override {
-    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true, .Pseudonymize = Options().Pseudonymize.get()}),
-                        lines);
+    WriteMessageListing(ViewOf(result, ViewParts{.Messages = true}), lines);
   }
 };
 
@@ -219,15 +217,6 @@ std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options) {
 
 std::unique_ptr<Printer> MakeMessageListingPrinter(const PrintOptions& options) {
   return std::make_unique<MessageListingPrinter>(options);
-}
-
-void WriteShownReport(const ReportSource& report, const Pseudonyms* pseudonyms, LineList& lines) {
-  if (pseudonyms == nullptr) {
-    WriteReport(report, lines);
-    return;
-  }
-  ShownReport shown;
-  WriteReport(ShowPseudonyms(report, *pseudonyms, shown), lines);
 }
 
 }  // namespace zunkaro

@@ -14,11 +14,6 @@
 namespace zunkaro {
 
 [[nodiscard]] std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options);
-
-// The ranking report of `report` into `lines`, its users and its longest
-// message shown as their pseudonyms when `pseudonyms` is given (--pseudonymize):
-// what the text printer writes of a result, and the window shows.
-void WriteShownReport(const ReportSource& report, const Pseudonyms* pseudonyms, LineList& lines);
 [[nodiscard]] std::unique_ptr<Printer> MakeMessageListingPrinter(const PrintOptions& options);
 
 }  // namespace zunkaro

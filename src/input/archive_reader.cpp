@@ -12,6 +12,7 @@
 
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "input/shown_name.hpp"
 #include "io/decompress_source.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
@@ -74,15 +75,7 @@ void SupportFormats(struct archive* a) {
 // A member's name in UTF-8. Names stored as UTF-8 stay as they are; any
 // other name is taken as code page 932, as the DOS and Windows tools that
 // made old LZH and ZIP archives wrote them.
-[[nodiscard]] std::string NameOf(struct archive_entry* entry) {
-  const char* raw = archive_entry_pathname(entry);
-  if (raw == nullptr) {
-    raw = archive_entry_pathname_utf8(entry);
-  }
-  if (raw == nullptr) {
-    return {};
-  }
-  const std::string_view bytes(raw);
+[[nodiscard]] std::string NameOf(std::string_view bytes) {
   if (IsUtf8(bytes)) {
     return std::string(bytes);
   }
@@ -90,11 +83,30 @@ void SupportFormats(struct archive* a) {
   return decoder.ToUtf8(bytes);
 }
 
+[[nodiscard]] std::string NameOf(struct archive_entry* entry) {
+  const char* raw = archive_entry_pathname(entry);
+  if (raw == nullptr) {
+    raw = archive_entry_pathname_utf8(entry);
+  }
+  return raw == nullptr ? std::string() : NameOf(std::string_view(raw));
+}
+
+// libarchive's bid for a tar holds a first block of zeros for the end of an
+// empty archive; a log may begin so too.
+[[nodiscard]] bool StartsWithZeroBlock(std::string_view head) noexcept {
+  constexpr std::size_t kTarBlock = 512;
+  return head.size() >= kTarBlock &&
+         head.substr(0, kTarBlock).find_first_not_of('\0') == std::string_view::npos;
+}
+
 }  // namespace
 
-ArchiveKind RecogniseArchive(std::string_view head) {
+ArchiveKind RecogniseArchive(std::string_view head, bool tarName) {
   if (CompressionOf(head) != Compression::kNone) {
     return ArchiveKind::kCompressed;
+  }
+  if (!tarName && StartsWithZeroBlock(head)) {
+    return ArchiveKind::kNone;
   }
   const Utf8Locale locale;
   struct archive* a = archive_read_new();
@@ -204,7 +216,19 @@ bool ArchiveReader::Next(ArchiveEntry& entry) {
     return false;
   }
   if (status < ARCHIVE_WARN) {
+    if (headers_ == 0 && underneath_ == nullptr && failedBelow_.empty() &&
+        archive_read_has_encrypted_entries(archive_) > 0) {
+      // No member could be listed: the list itself is encrypted.
+      throw LogError(name_, std::string(kEncryptedReason));
+    }
     Fail(name_, "damaged or cut short");
+  }
+  const std::size_t index = headers_++;
+  entry.Warning.clear();
+  if (status == ARCHIVE_WARN) {
+    if (const char* why = archive_error_string(archive_); why != nullptr && *why != '\0') {
+      entry.Warning = why;
+    }
   }
   entry.Regular = archive_entry_filetype(header) == AE_IFREG;
   entry.Empty = archive_entry_size_is_set(header) != 0 && archive_entry_size(header) == 0;
@@ -215,12 +239,33 @@ bool ArchiveReader::Next(ArchiveEntry& entry) {
   if (!entry.LongName && entry.Regular && !entry.Empty) {
     // Only the names that may be logs are made: the others are passed over.
     entry.Name = NameOf(header);
+    if (ZipDirectory* directory = Directory()) {
+      if (const std::optional<ZipDirectory::Names> names = directory->NamesOf(index);
+          names && names->Central != names->Local) {
+        // As unzip takes it: under the directory's name, said.
+        entry.Name = NameOf(names->Central);
+        entry.Warning += (entry.Warning.empty() ? "" : "; ") + std::string("its local header names it ") +
+                         ShownName(NameOf(names->Local)) + "; read under the central directory's name";
+      }
+    }
     entry.LongName = entry.Name.size() > kMostMemberName;
     if (entry.LongName) {
       entry.Name.clear();
     }
   }
   return true;
+}
+
+ZipDirectory* ArchiveReader::Directory() {
+  if (!directoryLooked_) {
+    directoryLooked_ = true;
+    auto* file = dynamic_cast<FileSource*>(bytes_.get());
+    if (file != nullptr && file->CanRewind() &&
+        (archive_format(archive_) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP) {
+      directory_.emplace(*file);
+    }
+  }
+  return directory_ ? &*directory_ : nullptr;
 }
 
 void ArchiveReader::Drain() {

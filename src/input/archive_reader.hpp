@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "input/zip_directory.hpp"
 #include "io/byte_source.hpp"
 
 struct archive;
@@ -35,12 +37,19 @@ inline constexpr std::size_t kRecogniseMemberBytes = std::size_t{1} << 16;
 // holds never take more than this each.
 inline constexpr std::size_t kMostMemberName = 4096;
 
-// What a file or member is, judged from its first bytes alone (never from a
-// name): a compression by its signature (CompressionOf), an archive by
-// libarchive's own recognition, so that whatever is recognised is what the
-// reader then reads. What a compressed stream holds is judged on the first
-// bytes it decompresses to.
-[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head);
+// Why an archive, or a member, is not read when it cannot be without its
+// password.
+inline constexpr std::string_view kEncryptedReason = "encrypted; extract it first";
+
+// What a file or member is, judged from its first bytes: a compression by
+// its signature (CompressionOf), an archive by libarchive's own
+// recognition, so that whatever is recognised is what the reader then
+// reads. What a compressed stream holds is judged on the first bytes it
+// decompresses to. Only a signature makes an archive: a first block of
+// zeros, which libarchive takes for an empty tar, is one only when
+// `tarName` says the name is a tar's; otherwise the bytes are a log that
+// begins with zeros.
+[[nodiscard]] ArchiveKind RecogniseArchive(std::string_view head, bool tarName);
 
 // One member's header.
 struct ArchiveEntry {
@@ -49,6 +58,11 @@ struct ArchiveEntry {
   bool Empty = false;      // its size is known and 0
   bool Encrypted = false;  // its data cannot be read without a password
   bool LongName = false;   // longer than kMostMemberName bytes; Name is left empty
+  // What its header says is wrong, where the member can be read all the
+  // same: a ZIP's local header that names it otherwise than the central
+  // directory (Name is the directory's, as unzip takes it), libarchive's
+  // warnings. Empty when nothing is.
+  std::string Warning;
 };
 
 class ArchiveReader {
@@ -64,7 +78,8 @@ class ArchiveReader {
 
   // The next member's header, skipping what is left of the one before; false
   // at the end. Throws LogError naming the archive when it is damaged or cut
-  // short, or when its bytes cannot be read.
+  // short, encrypted as a whole (a 7z whose list of members is), or when its
+  // bytes cannot be read.
   [[nodiscard]] bool Next(ArchiveEntry& entry);
 
   // Reads the current member's bytes; 0 at its end. Throws LogError naming
@@ -86,12 +101,19 @@ class ArchiveReader {
   // reason: an error of the bytes underneath if there was one.
   [[noreturn]] void Fail(const std::string& who, std::string_view what);
 
+  // Where the names of a ZIP read from a file are checked, once its first
+  // member is read.
+  [[nodiscard]] ZipDirectory* Directory();
+
   std::unique_ptr<ByteSource> bytes_;
   std::string name_;
   struct archive* archive_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::exception_ptr underneath_;  // thrown by bytes_ inside a callback
   std::string failedBelow_;        // the reason bytes_ failed, once it has
+  std::size_t headers_ = 0;        // members read
+  std::optional<ZipDirectory> directory_;
+  bool directoryLooked_ = false;
 };
 
 // A member's bytes as a source, named "ARCHIVE:MEMBER". It reads from the

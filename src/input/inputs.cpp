@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "input/archive_reader.hpp"
+#include "input/shown_name.hpp"
 #include "io/decompress_source.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
@@ -109,6 +110,47 @@ namespace {
   });
 }
 
+// A tar's name, compressed or not: the one name under which a first block
+// of zeros is an empty tar rather than the start of a log.
+[[nodiscard]] bool HasTarName(std::string_view name) noexcept {
+  static constexpr std::string_view kEnds[] = {".tar", ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst",
+                                               ".tar.lzma", ".tgz", ".tbz", ".tbz2", ".txz",
+                                               ".tzst"};
+  return std::ranges::any_of(kEnds, [name](std::string_view end) {
+    return EndsWithNoCase(name, end);
+  });
+}
+
+// The compression a name says, of those whose magic is shorter than their
+// signature (CompressionMagicOf).
+[[nodiscard]] Compression NamedCompression(std::string_view name) noexcept {
+  if (EndsWithNoCase(name, ".gz") || EndsWithNoCase(name, ".tgz")) {
+    return Compression::kGzip;
+  }
+  if (EndsWithNoCase(name, ".bz2") || EndsWithNoCase(name, ".tbz") || EndsWithNoCase(name, ".tbz2")) {
+    return Compression::kBzip2;
+  }
+  return Compression::kNone;
+}
+
+// The compression of the bytes that begin with `head`, named `name`: the
+// one whose signature they carry, or the one whose magic they begin with
+// when the name says it too (a stream damaged in its first bytes, whose
+// damage the decompressor then says, rather than a log of binary bytes).
+[[nodiscard]] Compression CompressionFor(std::string_view head, std::string_view name) noexcept {
+  if (const Compression whole = CompressionOf(head); whole != Compression::kNone) {
+    return whole;
+  }
+  const Compression magic = CompressionMagicOf(head);
+  return magic != Compression::kNone && magic == NamedCompression(name) ? magic : Compression::kNone;
+}
+
+// What the bytes that begin with `head`, named `name`, are.
+[[nodiscard]] ArchiveKind KindOf(std::string_view head, std::string_view name) {
+  return CompressionFor(head, name) != Compression::kNone ? ArchiveKind::kCompressed
+                                                           : RecogniseArchive(head, HasTarName(name));
+}
+
 [[nodiscard]] std::string_view BaseName(std::string_view path) noexcept {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -161,6 +203,70 @@ struct Candidate {
   std::filesystem::path Path;
   std::string Name;
   Take How = Take::kAlways;
+  std::string Below;  // a folder's file: its path below the folder
+};
+
+// Where the items of a folder named by the user end.
+struct FolderEnd {};
+
+// "1 file", "3 files".
+[[nodiscard]] std::string Files(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// What a folder named by the user gave, and what it passed over, told at
+// its end.
+class FolderCount {
+ public:
+  explicit FolderCount(std::string name) : name_(std::move(name)) {}
+
+  // A file below the folder read, or one that could not be.
+  void Taken() noexcept { taken_ = true; }
+
+  // A file passed over, named below the folder (hidden files are not
+  // told).
+  void PassedOver(const std::string& below) {
+    ++passedOver_;
+    // The first by name, whatever order they come in.
+    const auto at = std::ranges::upper_bound(first_, below);
+    if (first_.size() < kNamed || at != first_.end()) {
+      first_.insert(at, below);
+      if (first_.size() > kNamed) {
+        first_.pop_back();
+      }
+    }
+  }
+
+  // What is said at the folder's end: that it gave no log, naming the
+  // first few files it passed over; or how many it passed over; or nothing.
+  [[nodiscard]] std::optional<InputItem> End() const {
+    if (!taken_) {
+      std::string reason = "no log or archive in this folder";
+      if (passedOver_ != 0) {
+        reason += " (" + Files(passedOver_) + " passed over: ";
+        for (std::size_t i = 0; i < first_.size(); ++i) {
+          reason += (i == 0 ? "" : ", ") + ShownName(first_[i]);
+        }
+        if (passedOver_ > first_.size()) {
+          reason += " and " + std::to_string(passedOver_ - first_.size()) + " more";
+        }
+        reason += ")";
+      }
+      return Note(InputItem::Kind::kError, name_, std::move(reason));
+    }
+    if (passedOver_ != 0) {
+      return Note(InputItem::Kind::kPassedOver, name_, Files(passedOver_) + " passed over");
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kNamed = 3;
+
+  std::string name_;
+  bool taken_ = false;
+  std::uint64_t passedOver_ = 0;
+  std::vector<std::string> first_;  // the first kNamed passed over, by name
 };
 
 }  // namespace
@@ -183,7 +289,9 @@ struct InputStream::Walk {
   InputRules Rules;
   const FileCalls& Calls;
   std::size_t NextName = 0;
-  std::deque<std::variant<Candidate, InputItem>> Queue;
+  std::deque<std::variant<Candidate, InputItem, FolderEnd>> Queue;
+  // The folder named by the user whose items are in the Queue.
+  std::optional<FolderCount> Folder;
   // The archives open, the top-level one first; the last is read.
   std::vector<std::unique_ptr<Frame>> Frames;
   std::uint64_t Archives = 0;  // top-level archives opened so far
@@ -198,9 +306,12 @@ struct InputStream::Walk {
   std::optional<InputItem> Next();
   void Expand(const std::string& name);
   void ExpandFolder(const std::string& name);
-  void WalkFolder(const std::filesystem::path& dir, const std::string& shown,
+  void WalkFolder(const std::filesystem::path& dir, const std::string& below,
                   std::vector<std::pair<std::string, std::variant<Candidate, InputItem>>>& found);
+  // The item of a file named or found (none for an archive: its frame is
+  // pushed); a folder's file is counted for its folder.
   std::optional<InputItem> Open(Candidate candidate);
+  std::optional<InputItem> OpenFile(const Candidate& candidate);
   std::optional<InputItem> Step(Frame& frame);
   // Ends the last frame: `last` (its damage or emptiness) after its members,
   // then, for a top-level archive, the end item.
@@ -247,6 +358,14 @@ std::optional<InputItem> InputStream::Walk::Next() {
       if (auto* item = std::get_if<InputItem>(&next)) {
         return std::move(*item);
       }
+      if (std::holds_alternative<FolderEnd>(next)) {
+        std::optional<InputItem> end = Folder->End();
+        Folder.reset();
+        if (end) {
+          return end;
+        }
+        continue;
+      }
       if (std::optional<InputItem> item = Open(std::get<Candidate>(std::move(next)))) {
         return item;
       }
@@ -277,23 +396,21 @@ void InputStream::Walk::Expand(const std::string& name) {
     ExpandFolder(name);
     return;
   }
-  Queue.emplace_back(Candidate{name, name, Take::kAlways});
+  Queue.emplace_back(Candidate{name, name, Take::kAlways, {}});
 }
 
 void InputStream::Walk::ExpandFolder(const std::string& name) {
+  Folder.emplace(name);
   std::vector<std::pair<std::string, std::variant<Candidate, InputItem>>> found;
   WalkFolder(name, "", found);
   // Byte order of the paths below the folder, whatever order the file
   // system gave.
   std::ranges::stable_sort(found, [](const auto& a, const auto& b) { return a.first < b.first; });
-  const bool any = std::ranges::any_of(
-      found, [](const auto& f) { return std::holds_alternative<Candidate>(f.second); });
   for (auto& f : found) {
-    Queue.push_back(std::move(f.second));
+    std::visit([this](auto& it) { Queue.emplace_back(std::move(it)); }, f.second);
   }
-  if (!any) {
-    Queue.emplace_back(Note(InputItem::Kind::kError, name, "no log or archive in this folder"));
-  }
+  // What it gave is known once each file is opened: said after them.
+  Queue.emplace_back(FolderEnd{});
 }
 
 void InputStream::Walk::WalkFolder(
@@ -319,9 +436,11 @@ void InputStream::Walk::WalkFolder(
     const std::string shown = shownDir + leaf;
     const auto skip = [&](const char* why) {
       found.emplace_back(relative, Note(InputItem::Kind::kSkipped, shown, why));
+      Folder->PassedOver(relative);
     };
     if (leaf.starts_with('.')) {
-      skip("hidden");
+      // Not counted among those passed over.
+      found.emplace_back(relative, Note(InputItem::Kind::kSkipped, shown, "hidden"));
       continue;
     }
     std::error_code statError;
@@ -346,7 +465,7 @@ void InputStream::Walk::WalkFolder(
     }
     if (!Rules.Include.empty()) {
       if (MatchesAny(Rules.Include, leaf)) {
-        found.emplace_back(relative, Candidate{it->path(), shown, Take::kAlways});
+        found.emplace_back(relative, Candidate{it->path(), shown, Take::kAlways, relative});
       } else {
         skip("does not match --include");
       }
@@ -361,8 +480,8 @@ void InputStream::Walk::WalkFolder(
       skip("neither a log's name nor an archive");
       continue;
     }
-    found.emplace_back(relative,
-                       Candidate{it->path(), shown, byName ? Take::kAlways : Take::kIfArchive});
+    found.emplace_back(relative, Candidate{it->path(), shown,
+                                           byName ? Take::kAlways : Take::kIfArchive, relative});
   }
 }
 
@@ -380,6 +499,19 @@ InputItem InputStream::Walk::Placed(InputItem item, const Frame* frame, const st
 }
 
 std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
+  std::optional<InputItem> item = OpenFile(candidate);
+  if (Folder) {
+    // A folder's file: read, or passed over.
+    if (item && item->What == InputItem::Kind::kSkipped) {
+      Folder->PassedOver(candidate.Below);
+    } else {
+      Folder->Taken();
+    }
+  }
+  return item;
+}
+
+std::optional<InputItem> InputStream::Walk::OpenFile(const Candidate& candidate) {
   // The file opened here is the one the log is read from: it is opened once.
   InputItem item;
   item.Name = candidate.Name;
@@ -402,7 +534,7 @@ std::optional<InputItem> InputStream::Walk::Open(Candidate candidate) {
   } catch (const LogError& error) {
     return Note(InputItem::Kind::kError, candidate.Name, error.reason());
   }
-  const ArchiveKind kind = RecogniseArchive(head);
+  const ArchiveKind kind = KindOf(head, candidate.Name);
   if (kind == ArchiveKind::kNone && candidate.How == Take::kIfArchive) {
     return Note(InputItem::Kind::kSkipped, candidate.Name, "neither a log's name nor an archive");
   }
@@ -460,7 +592,8 @@ std::optional<InputItem> InputStream::Walk::Unwrap(std::string name, InputOrder 
     if (head.empty() && layers > 0) {
       return error(Note(InputItem::Kind::kError, name, "empty compressed file"));
     }
-    const Compression how = CompressionOf(head);
+    // The name speaks for the outermost stream only.
+    const Compression how = layers == 0 ? CompressionFor(head, name) : CompressionOf(head);
     auto replay = std::make_unique<ReplaySource>(std::move(head), std::move(bytes));
     first = replay.get();
     bytes = std::move(replay);
@@ -473,7 +606,7 @@ std::optional<InputItem> InputStream::Walk::Unwrap(std::string name, InputOrder 
     }
     bytes = std::make_unique<DecompressSource>(std::move(bytes), how, name);
   }
-  if (RecogniseArchive(first->Kept()) == ArchiveKind::kNone) {
+  if (RecogniseArchive(first->Kept(), HasTarName(name)) == ArchiveKind::kNone) {
     InputItem item;
     item.Name = std::move(name);
     item.Order = std::move(order);
@@ -549,8 +682,8 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
   }
   frame.AnyItem = true;
   const std::string shown = frame.Name + ":" + entry.Name;
-  const auto note = [&](InputItem::Kind kind, const char* why) {
-    return Placed(Note(kind, shown, why), &frame, &entry.Name);
+  const auto note = [&](InputItem::Kind kind, std::string_view why) {
+    return Placed(Note(kind, shown, std::string(why)), &frame, &entry.Name);
   };
   if (IsHidden(entry.Name)) {
     return note(InputItem::Kind::kSkipped, "hidden");
@@ -559,11 +692,20 @@ std::optional<InputItem> InputStream::Walk::Step(Frame& frame) {
     return note(InputItem::Kind::kSkipped, "does not match --include");
   }
   if (entry.Encrypted) {
-    return note(InputItem::Kind::kError, "encrypted; it cannot be read without its password");
+    return note(InputItem::Kind::kError, kEncryptedReason);
   }
   InputItem placed = Placed(InputItem{}, &frame, &entry.Name);
-  return Unwrap(shown, std::move(placed.Order), frame.Depth,
-                std::make_unique<MemberSource>(*frame.Reader, shown));
+  std::optional<InputItem> item = Unwrap(shown, std::move(placed.Order), frame.Depth,
+                                         std::make_unique<MemberSource>(*frame.Reader, shown));
+  if (entry.Warning.empty()) {
+    return item;
+  }
+  // The warning first, then what the member gave, in the same place.
+  Pending.push_back(Placed(Note(InputItem::Kind::kWarning, shown, entry.Warning), &frame, &entry.Name));
+  if (item) {
+    Pending.push_back(std::move(*item));
+  }
+  return std::nullopt;
 }
 
 }  // namespace zunkaro

@@ -63,16 +63,24 @@ struct InputOrder {
 // One thing the inputs give: a log to read, an input that cannot be read,
 // for --verbose a file passed over, or the end of a top-level archive.
 struct InputItem {
+  // kWarning: what is wrong with a member that is read all the same; the
+  //   member's own item follows it.
+  // kPassedOver: a folder named by the user is walked, and some of its files
+  //   were passed over (each is a kSkipped before it): Reason says how many
+  //   ("3 files passed over"), hidden files not counted. A folder that gave
+  //   no log at all is a kError instead, which names the first few.
   // kArchiveEnd: the top-level archive Order.Archive has given every item;
-  // what was held back for it can go (InNameOrder does it). It has no name.
-  enum class Kind : std::uint8_t { kLog, kError, kSkipped, kArchiveEnd };
+  //   what was held back for it can go (InNameOrder does it). It has no name.
+  enum class Kind : std::uint8_t { kLog, kError, kSkipped, kWarning, kPassedOver, kArchiveEnd };
 
   Kind What = Kind::kLog;
   InputOrder Order;
   // The name for headings and messages, as the user and the archives wrote
   // it: its bytes may be anything, so escape it before it is shown.
   std::string Name;
-  // kError and kSkipped: why, in a few words ("Permission denied").
+  // kError, kSkipped, kWarning, kPassedOver: why, in a few words
+  // ("Permission denied"). A name in it is shown as a terminal shows it
+  // (ShownName).
   std::string Reason;
 
   // kLog: the log's bytes: standard input, a file opened already, or a

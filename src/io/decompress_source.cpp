@@ -96,6 +96,20 @@ Compression CompressionOf(std::string_view head) noexcept {
   return Compression::kNone;
 }
 
+Compression CompressionMagicOf(std::string_view head) noexcept {
+  using namespace std::string_view_literals;
+  if (const Compression whole = CompressionOf(head); whole != Compression::kNone) {
+    return whole;
+  }
+  if (StartsWith(head, "\x1f\x8b"sv)) {
+    return Compression::kGzip;
+  }
+  if (head.size() >= 4 && StartsWith(head, "BZh"sv) && head[3] >= '1' && head[3] <= '9') {
+    return Compression::kBzip2;
+  }
+  return Compression::kNone;
+}
+
 std::string_view CompressionName(Compression how) noexcept {
   switch (how) {
     case Compression::kGzip:

@@ -22,6 +22,13 @@ enum class Compression : std::uint8_t { kNone, kGzip, kBzip2, kXz, kLzma, kZstd 
 // bytes. Needs the first 14 bytes (fewer: only what they show).
 [[nodiscard]] Compression CompressionOf(std::string_view head) noexcept;
 
+// The compression whose magic alone the first bytes begin with, where the
+// rest of the signature that CompressionOf asks for may be damaged: gzip's
+// two bytes, or bzip2's "BZh" and a block size. Too little to tell a stream
+// from a log on its own ("BZh9" may begin a line of text); with a name that
+// says the same compression, it is a stream, damaged.
+[[nodiscard]] Compression CompressionMagicOf(std::string_view head) noexcept;
+
 // "gzip", "bzip2", "xz", "lzma", "zstd".
 [[nodiscard]] std::string_view CompressionName(Compression how) noexcept;
 

@@ -14,9 +14,24 @@ namespace {
 std::array<char, PATH_MAX + 1> doomed{};
 volatile sig_atomic_t armed = 0;
 
-// Those that end a process by default and that a user, the terminal or a
-// pipe sends: an interrupt, kill, a hang-up, a quit, a reader gone away.
-constexpr std::array<int, 5> kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals whose default action ends the process and that come from
+// outside the program's own instructions: a user, the terminal,
+// kill, a pipe, a timer, a limit of CPU time or file size, abort() or
+// sigqueue. Not those that report a fault of the program itself (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS): they are left to the system, a
+// debugger or a sanitizer, which tell where the program went wrong. With
+// them, the real-time signals from SIGRTMIN to SIGRTMAX, which are known
+// only when the program runs.
+constexpr std::array kEndingSignals{
+    SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE,   SIGALRM, SIGTERM,
+    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 extern "C" void OnEndingSignal(int signal) {
   if (armed != 0) {
@@ -34,13 +49,17 @@ void CatchEndingSignals() {
   action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESETHAND) | SA_NODEFER);
-  for (const int signal : kEndingSignals) {
+  const auto take = [&action](int signal) {
     struct sigaction before {};
-    // A signal the caller's shell ignores (nohup) stays ignored.
-    if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+    // A signal the caller's shell ignores (nohup) stays ignored, and one
+    // that is handled already (a profiler's SIGPROF) stays its handler's.
+    if (sigaction(signal, nullptr, &before) == 0 && (before.sa_flags & SA_SIGINFO) == 0 &&
+        before.sa_handler == SIG_DFL) {
       (void)sigaction(signal, &action, nullptr);
     }
-  }
+  };
+  for (const int signal : kEndingSignals) take(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
 }
 
 void RemoveOnSignal(const std::filesystem::path& path) noexcept {

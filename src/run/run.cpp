@@ -63,7 +63,7 @@ class WatchedSource final : public ByteSource {
 // One input's part of a run, made on any thread and told on the calling
 // one in its turn.
 struct Outcome {
-  enum class Kind : std::uint8_t { kLog, kFailed, kSkipped, kArchiveEnd };
+  enum class Kind : std::uint8_t { kLog, kFailed, kSkipped, kWarned, kPassedOver, kArchiveEnd };
   Kind What = Kind::kFailed;
   InputOrder Order;  // its place among an archive's items
   std::optional<LogResult> Log;
@@ -111,6 +111,10 @@ struct Shared {
       return NoteOf(Outcome::Kind::kFailed, std::move(item.Name), std::move(item.Reason));
     case InputItem::Kind::kSkipped:
       return NoteOf(Outcome::Kind::kSkipped, std::move(item.Name), std::move(item.Reason));
+    case InputItem::Kind::kWarning:
+      return NoteOf(Outcome::Kind::kWarned, std::move(item.Name), std::move(item.Reason));
+    case InputItem::Kind::kPassedOver:
+      return NoteOf(Outcome::Kind::kPassedOver, std::move(item.Name), std::move(item.Reason));
     case InputItem::Kind::kLog:
       break;
   }
@@ -235,6 +239,12 @@ class Teller {
         break;
       case Outcome::Kind::kSkipped:
         events.Skipped(outcome.Note);
+        break;
+      case Outcome::Kind::kWarned:
+        events.Warned(outcome.Note);
+        break;
+      case Outcome::Kind::kPassedOver:
+        events.PassedOver(outcome.Note);
         break;
       case Outcome::Kind::kLog: {
         LogResult& log = *outcome.Log;

@@ -113,6 +113,11 @@ class RunEvents {
   virtual void LogDone(LogResult& log) = 0;
   virtual void LogFailed(const InputNote& failure) = 0;
   virtual void Skipped(const InputNote& /*passed*/) {}
+  // What is wrong with a member that is read all the same, told before it.
+  virtual void Warned(const InputNote& /*warning*/) {}
+  // A folder named by the user passed over some of its files, each told to
+  // Skipped before: the Reason says how many (hidden files not counted).
+  virtual void PassedOver(const InputNote& /*folder*/) {}
 
   // On the calling thread, about ten times a second while the run waits,
   // and after each log.

@@ -34,7 +34,8 @@ std::string MergedName(std::span<const std::string> named, bool unique, bool pag
   if (page) {
     std::ranges::transform(names, names.begin(), [](const std::string& name) { return PageName(name); });
   }
-  return ArchiveName(names);
+  // The page counts the logs in Japanese, as the rest of it is.
+  return ArchiveName(names, page ? LogCount::kJapanese : LogCount::kEnglish);
 }
 
 namespace {

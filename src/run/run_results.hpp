@@ -48,7 +48,7 @@ struct ResultNames {
 // The name of a merged run's results: `named`, the names the user gave, in
 // order (each once with `unique`, as a name given again adds nothing but
 // repeats), then by their file names alone on a page (PageName), as
-// ArchiveName joins them.
+// ArchiveName joins them (counting the logs in Japanese on a page).
 [[nodiscard]] std::string MergedName(std::span<const std::string> named, bool unique, bool page);
 
 // Hands `use` result `period` of ranked `history`: the whole (none), a

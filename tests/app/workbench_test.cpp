@@ -241,6 +241,14 @@ TEST_F(WorkbenchTest, ADamagedArchiveAndItsMemberAreNamedInJapanese) {
       << lines[1].toStdString();
 }
 
+// A folder that holds no log says so, and names what it passed over,
+// rather than an empty box.
+TEST_F(WorkbenchTest, AFolderWithoutALogIsNamedInJapanese) {
+  App().Guard([this] { form->OpenLogs({MadeArchives() / "notes"}); });
+  EXPECT_EQ(OnlyError(), ui::FromPath(MadeArchives() / "notes") +
+                             Q(": このﾌｫﾙﾀﾞにはﾛｸﾞも書庫もありません(読まなかったﾌｧｲﾙ 1 件: readme.md)."));
+}
+
 TEST_F(WorkbenchTest, AnUnsupportedMethodIsNamedInJapanese) {
   App().Guard([this] { form->OpenLogs({MadeArchives() / "lh1.lzh"}); });
   EXPECT_EQ(OnlyError(), ui::FromPath(MadeArchives() / "lh1.lzh") +
@@ -265,8 +273,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReasonCase{"SystemWords", "Permission denied", "ｱｸｾｽが許可されていません"},
         ReasonCase{"ReadError", "read error: Input/output error", "読み込みｴﾗｰ: 入出力ｴﾗｰです"},
-        ReasonCase{"Encrypted", "encrypted; it cannot be read without its password",
-                   "暗号化されているため、ﾊﾟｽﾜｰﾄﾞなしでは読めません"},
+        ReasonCase{"Encrypted", "encrypted; extract it first", "暗号化されています。先に展開してください"},
+        ReasonCase{"FolderWithoutALog", "no log or archive in this folder (2 files passed over: a.md, 'b c.md')",
+                   "このﾌｫﾙﾀﾞにはﾛｸﾞも書庫もありません(読まなかったﾌｧｲﾙ 2 件: a.md, 'b c.md')"},
+        ReasonCase{"FolderWithoutALogOfMany",
+                   "no log or archive in this folder (5 files passed over: a.md, b.md, c.md and 2 more)",
+                   "このﾌｫﾙﾀﾞにはﾛｸﾞも書庫もありません(読まなかったﾌｧｲﾙ 5 件: a.md, b.md, c.md ほか 2 件)"},
         ReasonCase{"Nested", "an archive nested deeper than 4 levels, not read",
                    "4 段より深く入れ子になった書庫です。読みません"},
         ReasonCase{"Compressed", "gzip data: CRC mismatch", "gzip のﾃﾞｰﾀ: CRC が合いません"},

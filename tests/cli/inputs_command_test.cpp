@@ -43,6 +43,7 @@ const std::vector<std::string> kPieces = {"pieces/1.log", "pieces/2.log", "piece
 struct FormCase {
   const char* Name;
   std::vector<std::string> Args;
+  std::string Said = {};  // on standard error, after the fixtures' folder
   friend void PrintTo(const FormCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -61,13 +62,15 @@ TEST_P(MergedFormTest, IsTheMergedReportOfItsLogs) {
   }
   const Result r = RunWith(args);
   EXPECT_EQ(r.Status, kExitReport) << r.Err;
-  EXPECT_EQ(r.Err, "");
+  const std::string& said = GetParam().Said;
+  EXPECT_EQ(r.Err, said.empty() ? "" : "zunkaro-report: " + Made(said) + "\n");
   EXPECT_EQ(r.Out, expected.Out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, MergedFormTest,
-    ::testing::Values(FormCase{"Folder", {"tree"}},
+    // The folder's file that is no log is said, once, in a line.
+    ::testing::Values(FormCase{"Folder", {"tree"}, "tree: 1 file passed over; -v names them"},
                       FormCase{"FileList", {"--files-from", "list.txt"}},
                       FormCase{"NulList", {"-0", "--files-from", "list0"}},
                       FormCase{"ShiftJisZip", {"sjis.zip"}},
@@ -152,7 +155,10 @@ TEST(InputsCommandTest, UniqueInputGivenTwiceReportsAsGivenOnce) {
       args.push_back(input);
       const Result once = RunWith(args);
       ASSERT_EQ(once.Status, kExitReport) << input;
-      ASSERT_EQ(once.Err, "");
+      // The folder's file that is no log is said once, however often the
+      // folder is named.
+      ASSERT_EQ(once.Err, input == Made("tree") ? "zunkaro-report: " + input + ": 1 file passed over; -v names them\n"
+                                                : "");
       for (const char* jobs : {"-j1", "-j3"}) {
         std::vector<std::string> twice = args;
         twice.insert(twice.end(), {jobs, "--unique", input});
@@ -160,8 +166,9 @@ TEST(InputsCommandTest, UniqueInputGivenTwiceReportsAsGivenOnce) {
         const std::string what = input + " " + jobs + " " + (form.empty() ? "" : form.back());
         EXPECT_EQ(r.Out, once.Out) << what;
         EXPECT_EQ(r.Status, once.Status) << what;
-        EXPECT_TRUE(r.Err.starts_with("zunkaro-report: ") && r.Err.ends_with(" repeat earlier ones; each is counted once\n") &&
-                    std::ranges::count(r.Err, '\n') == 1)
+        EXPECT_TRUE(r.Err.starts_with(once.Err + "zunkaro-report: ") &&
+                    r.Err.ends_with(" repeat earlier ones; each is counted once\n") &&
+                    std::ranges::count(r.Err, '\n') == std::ranges::count(once.Err, '\n') + 1)
             << what << ": " << r.Err;
       }
     }
@@ -208,10 +215,77 @@ TEST(InputsCommandTest, MergeLeavesOutWhatCannotBeRead) {
   const Result r = RunWith({"--merge", Made("encrypted.zip"), Made("pieces/2.log"), Made("pieces/3.log")});
   EXPECT_EQ(r.Status, kExitFailure);
   EXPECT_EQ(r.Err, "zunkaro-report: " + Made("encrypted.zip") +
-                       ":b.log: encrypted; it cannot be read without its password\n");
+                       ":b.log: encrypted; extract it first\n");
   const Result rest = RunWith({"--merge", Made("pieces/1.log"), Made("pieces/2.log"), Made("pieces/3.log")});
   EXPECT_EQ(r.Out, rest.Out);
   EXPECT_EQ(RunWith({Made("empty")}).Status, kExitFailure);
+}
+
+// A folder that holds no log is an error that names what it passed over,
+// merged or not, and -o writes no file; with -v each file is named too.
+TEST(InputsCommandTest, FolderWithoutALogIsAnError) {
+  const TempFile scratch("", "unused");
+  const std::string report = (scratch.dir() / "report.txt").string();
+  const std::string notes = Made("notes") + "/";
+  const std::string said =
+      "zunkaro-report: " + notes + ": no log or archive in this folder (1 file passed over: readme.md)\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--merge", notes},
+                                              {notes},
+                                              {"-o", report, notes},
+                                              {"--merge", "--format=html", "-o", report, notes}}) {
+    const Result r = RunWith(args);
+    EXPECT_EQ(r.Status, kExitFailure) << args[0];
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, said) << args[0];
+  }
+  EXPECT_FALSE(std::filesystem::exists(report));
+  const Result verbose = RunWith({"-v", notes});
+  EXPECT_EQ(verbose.Status, kExitFailure);
+  EXPECT_EQ(verbose.Err, "zunkaro-report: " + notes + "readme.md: passed over: neither a log's name nor an archive\n" + said);
+}
+
+// Files a folder passes over are counted once on standard error; -v names
+// each instead. The status stays that of the logs.
+TEST(InputsCommandTest, FilesPassedOverAreSaid) {
+  const Result r = RunWith({Made("tree")});
+  EXPECT_EQ(r.Status, kExitReport);
+  EXPECT_EQ(r.Err, "zunkaro-report: " + Made("tree") + ": 1 file passed over; -v names them\n");
+  const Result verbose = RunWith({"-v", "--merge", Made("tree")});
+  EXPECT_EQ(verbose.Status, kExitReport);
+  EXPECT_NE(verbose.Err.find(Made("tree") + "/notes.doc: passed over: "), std::string::npos) << verbose.Err;
+  EXPECT_EQ(verbose.Err.find("-v names them"), std::string::npos) << verbose.Err;
+}
+
+// A log that begins with a block of zeros reads as it does from standard
+// input, not as an empty archive.
+TEST(InputsCommandTest, LogBeginningWithZerosIsALog) {
+  const std::string log = Made("sniff/zeros.log");
+  const Result r = RunWith({log});
+  EXPECT_EQ(r.Status, kExitReport) << r.Err;
+  EXPECT_NE(r.Out, "");
+  const TempFile piped("", "piped.txt");
+  const std::string command = std::string(ZUNKARO_REPORT_PROGRAM) + " - < " + log + " > " + piped.path().string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(piped.path()), r.Out);
+}
+
+// Damage is said as damage, with its status; a member's name that its ZIP
+// gives twice over, differently, is a warning, and the status stays 0.
+TEST(InputsCommandTest, DamageIsSaidAsDamage) {
+  struct Case {
+    const char* File;
+    int Status;
+    std::string Err;
+  };
+  for (const Case& c : {Case{"bad/magic.tar.bz2", kExitFailure, ": bzip2 data: CRC mismatch or damaged block\n"},
+                        Case{"bad/encrypted.7z", kExitFailure, ": encrypted; extract it first\n"},
+                        Case{"bad/names.zip", kExitReport,
+                             ":a.log: warning: its local header names it b.log; read under the central "
+                             "directory's name\n"}}) {
+    const Result r = RunWith({"--merge", Made(c.File)});
+    EXPECT_EQ(r.Status, c.Status) << c.File;
+    EXPECT_EQ(r.Err, "zunkaro-report: " + Made(c.File) + c.Err);
+  }
 }
 
 // A name that would steer a terminal is escaped in headings and errors.
@@ -254,10 +328,12 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
   EXPECT_EQ(RunWith({"-o", dir + "/report.txt", log.path().string()}).Status, kExitReport);
 }
 
-// Killed while it writes -o, the command leaves the old file whole and no
-// temporary file beside it.
+// Ended by a signal while it writes -o, the command leaves the old file
+// whole and no temporary file beside it: each signal that ends a process
+// and does not report a fault of the program's own.
 TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGABRT, SIGRTMIN, SIGRTMAX}) {
     const TempFile old("the report of last week\n", "report.txt");
     const std::string fifo = (old.dir() / "never-ends").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -266,7 +342,7 @@ TEST(InputsCommandTest, EndingSignalRemovesTheTemporaryFile) {
     if (child == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       dup2(null, STDERR_FILENO);
-      // SIGQUIT would leave a core file.
+      // SIGQUIT, SIGABRT, SIGXCPU and SIGXFSZ would leave a core file.
       const struct rlimit noCore {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       execl(ZUNKARO_REPORT_PROGRAM, ZUNKARO_REPORT_PROGRAM, "-o", old.path().c_str(), fifo.c_str(),

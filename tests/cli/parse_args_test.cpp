@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  With(Logs({"a"}), [](Options& o) { o.Format = OutputFormat::kHtml; })},
         ArgsCase{"PseudonymKeyApart", {"--pseudonymize", "k e y", "a"},
                  With(Logs({"a"}), [](Options& o) { o.PseudonymKey = "k e y"; })},
+        ArgsCase{"PseudonymKeyFile", {"--pseudonymize-key-file", "forum.key", "a"},
+                 With(Logs({"a"}), [](Options& o) { o.PseudonymKeyFile = "forum.key"; })},
         ArgsCase{"TitleOfJson", {"--format=json", "--title=<Forum> \"97\"", "a"},
                  With(Logs({"a"}),
                       [](Options& o) {
@@ -223,17 +227,70 @@ INSTANTIATE_TEST_SUITE_P(
                  UsageError{"option '--pseudonymize' requires an argument"}},
         ArgsCase{"PseudonymizeEmptyKey", {"--pseudonymize=", "a"},
                  UsageError{"the key of --pseudonymize is empty"}},
+        ArgsCase{"KeyAndKeyFile", {"--pseudonymize-key-file=k", "--pseudonymize=x", "a"},
+                 UsageError{"--pseudonymize and --pseudonymize-key-file both give a key; give one"}},
+        ArgsCase{"EmptyKeyFileName", {"--pseudonymize-key-file=", "a"},
+                 UsageError{"the name of the --pseudonymize-key-file is empty"}},
         ArgsCase{"EmptyTitle", {"--format=html", "--title=", "a"}, UsageError{"the title is empty"}},
         ArgsCase{"TitleOfText", {"--title=T", "a"}, UsageError{"--title goes with --format=json or html"}}),
     testing::CaseName{});
+
+// What a command line gives, as text: the message of a usage error, or
+// every value an option keeps as it is given.
+std::string Seen(const ParsedArgs& parsed) {
+  if (const auto* error = std::get_if<UsageError>(&parsed)) return error->Message;
+  const Options* options = std::get_if<Options>(&parsed);
+  if (options == nullptr) return {};
+  std::string seen = options->Output.value_or("").string() + "\n" + options->PseudonymKey + "\n" +
+                     options->PseudonymKeyFile.value_or("") + "\n" + options->Title + "\n";
+  for (const std::string& name : options->FilesFrom) seen += name + "\n";
+  for (const std::string& glob : options->Include) seen += glob + "\n";
+  return seen;
+}
+
+// Every option that takes a value, as the parser lists them, takes it whole
+// in both spellings ("--opt=V" and "--opt V", "-oV" and "-o V"), whatever it
+// ends with, holds or begins with: a key made by base64 ends in "=". The
+// value is never cut, never read as an option or the "--" that ends them,
+// and never leaves a log behind.
+TEST(ParseArgsValueTest, EveryOptionTakesItsValueWhole) {
+  const std::vector<std::string> names = OptionsTakingValues();
+  for (const char* name : {"--output", "-o", "--jobs", "-j", "--pseudonymize", "--pseudonymize-key-file",
+                           "--title", "--files-from", "--include", "--since"}) {
+    EXPECT_NE(std::ranges::find(names, name), names.end()) << name;
+  }
+  for (const std::string& name : names) {
+    for (const std::string value : {"abc=", "a=b=", "=", "==x", "k e y", "-x", "--sjis", "--title=T", "--"}) {
+      const bool isLong = name.starts_with("--");
+      std::vector<std::string> joined{"--format=json", isLong ? name + "=" + value : name + value, "a"};
+      std::vector<std::string> apart{"--format=json", name, value, "a"};
+      std::vector<const char*> joinedArgv;
+      for (const std::string& word : joined) joinedArgv.push_back(word.c_str());
+      std::vector<const char*> apartArgv;
+      for (const std::string& word : apart) apartArgv.push_back(word.c_str());
+      const ParsedArgs parsed = ParseArgs(apartArgv);
+      EXPECT_EQ(ParseArgs(joinedArgv), parsed) << name << " " << value;
+      EXPECT_NE(Seen(parsed).find(value), std::string::npos) << name << " " << value << ": " << Seen(parsed);
+      if (const auto* options = std::get_if<Options>(&parsed)) {
+        EXPECT_EQ(options->Logs, std::vector<std::string>{"a"}) << name << " " << value;
+      }
+    }
+  }
+}
 
 TEST(ParseArgsHelpTest, DocumentsEveryOption) {
   for (const char* option : {"--encoding=NAME", "--format=FORMAT", "--messages", "-o, --output=FILE",
                              "--merge", "-j, --jobs=N", "--by=PERIOD", "--since=DATE",
                              "--until=DATE", "--top=N", "--sjis", "--pseudonymize=KEY", "--title=TEXT",
+                             "--pseudonymize-key-file=FILE", "ZUNKARO_PSEUDONYM_KEY",
                              "-v, --verbose", "-h, --help",
                              "--version", "Exit status"}) {
     EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
+  }
+  for (const std::string& option : OptionsTakingValues()) {
+    if (option.starts_with("--")) {
+      EXPECT_NE(HelpText().find(option + "="), std::string_view::npos) << option;
+    }
   }
 }
 

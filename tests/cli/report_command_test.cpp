@@ -26,6 +26,7 @@ namespace zunkaro {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ReadFileBytes;
 using testing::TempFile;
 
@@ -98,8 +99,9 @@ TEST(ReportCommandTest, LogWithoutMessages) {
 
 // A log has no limit of messages: one of 65,001, each by a user of its
 // own, gives the report that the same log merged gives, and lists all of
-// its messages.
+// its messages; the help names no such limit.
 TEST(ReportCommandTest, ALogOfMoreThan65000MessagesGivesItsReport) {
+  EXPECT_THAT(std::string(HelpText()), Not(HasSubstr("65000")));
   testing::LogBuilder log;
   constexpr int kMessages = 65001;
   for (int i = 0; i < kMessages; ++i) {
@@ -528,6 +530,12 @@ TEST(ReportCommandTest, AnArchiveIsNamedInShort) {
   args[1] = "-v";
   const std::string err = RunCommand(args).Err;
   EXPECT_THAT(err, HasSubstr("zunkaro-report: merged: " + kSample + "\n"));
+  // The page, Japanese throughout, counts them in Japanese, by their file names.
+  args[1] = "--format=html";
+  const std::string page = RunCommand(args).Out;
+  const auto file = [](const std::string& path) { return std::filesystem::path(path).filename().string(); };
+  EXPECT_THAT(page, HasSubstr("<h1>\xE3\x83\xAD\xE3\x82\xB0 4 \xE4\xBB\xB6: " + file(kWorked) + " \xe2\x80\xa6 " +  // ログ 4 件
+                              file(kSample) + "</h1>"));
 }
 
 // CSV for Japanese Excel: code page 932 and CR LF, the log's own bytes in

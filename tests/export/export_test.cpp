@@ -5,14 +5,20 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/analysis.hpp"
 #include "core/archive.hpp"
+#include "export/charts.hpp"
 #include "export/csv_export.hpp"
 #include "export/html_export.hpp"
 #include "export/json_export.hpp"
@@ -252,7 +258,8 @@ TEST(HtmlExportTest, EveryLogTextIsEscaped) {
   EXPECT_THAT(page, HasSubstr("&lt;/table&gt;&lt;script&gt;"));
   EXPECT_THAT(page, HasSubstr("&amp;amp;&lt;&amp;"));
   EXPECT_THAT(page, HasSubstr("a,b&quot;c"));
-  // One script, ours; a section, a table and three charts per log.
+  // One script, ours; a section, a table and three charts per log, each
+  // drawn for a wide screen and for a phone.
   auto count = [&page](std::string_view what) {
     std::size_t n = 0;
     for (std::size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
@@ -260,7 +267,8 @@ TEST(HtmlExportTest, EveryLogTextIsEscaped) {
   };
   EXPECT_EQ(count("<script"), 1U);
   EXPECT_EQ(count("<section"), 2U);
-  EXPECT_EQ(count("<svg"), 6U);
+  EXPECT_EQ(count("<svg class=\"chart wide large\"") + count("<svg class=\"chart large\""), 6U);
+  EXPECT_EQ(count("<svg class=\"chart small\""), 6U);
   EXPECT_EQ(count("<tr data-order"), hostile.Users.size() + 4);
   EXPECT_EQ(ValidUtf8(page), page);
   EXPECT_EQ(EscapeHtml("a\x01<b>\x7f'"), "a\xEF\xBF\xBD&lt;b&gt;\xEF\xBF\xBD&#39;");
@@ -329,7 +337,7 @@ TEST_P(ActivityGrainTest, FitsTheSpanInAtMost120Bars) {
   view.Calendar.Add(GetParam().First);
   view.Calendar.Add(GetParam().Last);
   const std::string page = HtmlPage({&view, 1});
-  const std::string_view chart = Between(page, "<svg class=\"chart wide\"", "</svg>");
+  const std::string_view chart = Between(page, "<svg class=\"chart wide large\"", "</svg>");
   EXPECT_THAT(chart, HasSubstr("(" + GetParam().Grain + ")"));
   EXPECT_EQ(Count(chart, "<rect class=\"bar\""), 2U);
   // The bars' slots are no narrower than 120 bars make them: 652 / 120.
@@ -359,7 +367,7 @@ TEST(HtmlExportTest, HeatmapByWeekdayAndHourLeavesOutWhatHasNoTime) {
     view.Calendar.Add(m);
   }
   const std::string page = HtmlPage({&view, 1});
-  const std::string_view heatmap = Between(page, "<svg class=\"chart\"", "</svg>");
+  const std::string_view heatmap = Between(page, "<svg class=\"chart large\"", "</svg>");
   // 15 March 1997 was a Saturday.
   EXPECT_THAT(heatmap, HasSubstr("\xE5\x9C\x9F 21\xE6\x99\x82: 2\xE4\xBB\xB6"));  // 土 21時: 2件
   EXPECT_THAT(heatmap, HasSubstr("\xE6\x97\xA5 0\xE6\x99\x82: 1\xE4\xBB\xB6"));   // 日 0時: 1件
@@ -419,6 +427,106 @@ TEST(HtmlExportTest, LeadersOfEachYearAndTheirRankMovement) {
   EXPECT_EQ(Count(logs, "<li>"), 3U);
   EXPECT_THAT(logs, HasSubstr("<li>&lt;b&gt;.log</li>"));
   EXPECT_THAT(page, HasSubstr("<title>3 logs: a.log \xE2\x80\xA6 c.log - Zunkaro</title>"));
+}
+
+// The bump chart names each leader at the last point of their line: those
+// gone before the last year where they went, not in a pile at the right;
+// two names that would meet are moved apart, with a line to the point.
+TEST(HtmlExportTest, RankChartNamesEachLeaderByTheLastPointOfTheirLine) {
+  ResultView whole;
+  whole.Log = "forum";
+  whole.Calendar.Add(PostAt(95, 1, 1, 21));
+  whole.Calendar.Add(PostAt(98, 12, 31, 22));
+  for (int k = 1; k <= 6; ++k) whole.Users.push_back(Ranked("AAA0000" + std::to_string(k), "h" + std::to_string(k), k, k));
+  // Leaders 1 and 2 post every year; 3 and 4 until 1996, at the ranks 3
+  // and 4, so that their names would meet; 5 in 1995 alone; 6 until 1997.
+  const std::vector<std::vector<int>> ranks = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 0, 6}, {1, 2, 0, 0, 0, 3}, {1, 2, 0, 0, 0, 0}};
+  for (std::size_t j = 0; j < ranks.size(); ++j) {
+    ResultView& year = whole.Years.emplace_back();
+    year.Of = Period::Year(1995 + static_cast<int>(j));
+    for (std::size_t k = 0; k < ranks[j].size(); ++k) {
+      if (ranks[j][k] != 0) year.Users.push_back(Ranked(whole.Users[k].UserId, whole.Users[k].Handle, ranks[j][k], ranks[j][k]));
+    }
+  }
+  const std::optional<Chart> chart = ChartOf(whole, PageChart::kRankMovement);
+  ASSERT_TRUE(chart);
+  const std::string& marks = chart->Marks;
+  struct Point {
+    double X, Y;
+  };
+  std::map<std::string, Point> last;  // by colour: the point furthest right
+  const std::regex circle(R"re(<circle cx="([0-9.]+)" cy="([0-9.]+)" r="4" fill="(#[0-9a-f]+)")re");
+  for (auto it = std::sregex_iterator(marks.begin(), marks.end(), circle); it != std::sregex_iterator(); ++it) {
+    const Point at{std::stod((*it)[1]), std::stod((*it)[2])};
+    if (!last.contains((*it)[3]) || at.X > last[(*it)[3]].X) last[(*it)[3]] = at;
+  }
+  const std::regex name(R"re(<text x="([0-9.]+)" y="([0-9.]+)"( text-anchor="end")? style="fill:(#[0-9a-f]+)">(\d)\. )re");
+  const std::regex leader(R"re(<line x1="([0-9.]+)" y1="([0-9.]+)" x2="[0-9.]+" y2="[0-9.]+" stroke="(#[0-9a-f]+)")re");
+  std::map<std::string, Point> lines;
+  for (auto it = std::sregex_iterator(marks.begin(), marks.end(), leader); it != std::sregex_iterator(); ++it) {
+    lines[(*it)[3]] = Point{std::stod((*it)[1]), std::stod((*it)[2])};
+  }
+  std::vector<Point> names;
+  for (auto it = std::sregex_iterator(marks.begin(), marks.end(), name); it != std::sregex_iterator(); ++it) {
+    const std::string colour = (*it)[4];
+    const Point at{std::stod((*it)[1]), std::stod((*it)[2])};
+    ASSERT_TRUE(last.contains(colour)) << (*it)[0];
+    const Point& point = last[colour];
+    // Beside the point, to its right or, at the right edge, its left.
+    EXPECT_NEAR(at.X, (*it)[3].matched ? point.X - 8 : point.X + 8, 0.1) << (*it)[0];
+    // At its height, or with a line from it.
+    if (std::abs(at.Y - (point.Y + 4)) > 6.5) {
+      ASSERT_TRUE(lines.contains(colour)) << (*it)[0];
+      EXPECT_NEAR(lines[colour].X, point.X, 0.1);
+      EXPECT_NEAR(lines[colour].Y, point.Y, 0.1);
+    }
+    names.push_back(at);
+  }
+  EXPECT_EQ(names.size(), 6U);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (std::abs(names[i].X - names[j].X) < 1) {
+        EXPECT_GE(std::abs(names[i].Y - names[j].Y), 13) << i << " " << j;
+      }
+    }
+  }
+}
+
+// Under pseudonyms every handle is its ID: the page names each poster once,
+// and its ranking has no column of handles.
+TEST(HtmlExportTest, APseudonymIsShownOnce) {
+  ResultView whole = ThreeYears();
+  for (UserRow& user : whole.Users) user.Handle = user.UserId;
+  for (ResultView& year : whole.Years) {
+    for (UserRow& user : year.Users) user.Handle = user.UserId;
+  }
+  whole.Longest.UserId = whole.Longest.Handle = "AAA00001";
+  whole.Longest.Chars = 77;
+  const std::string page = HtmlPage({&whole, 1});
+  for (const std::string_view id : {"AAA00001", "BBB00002"}) {
+    for (const std::string between : {" ", " <span class=\"id\">", " <tspan class=\"id\">", " ("}) {
+      EXPECT_THAT(page, Not(HasSubstr(std::string(id) + between + std::string(id)))) << between;
+    }
+  }
+  EXPECT_THAT(page, HasSubstr(" AAA00001 77 "));
+  const std::string_view ranking = Between(page, "<table class=\"ranking ids\">", "</table>");
+  EXPECT_THAT(ranking, Not(HasSubstr("\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB")));  // ハンドル
+  EXPECT_THAT(ranking, HasSubstr("<td>AAA00001</td><td class=\"n\">"));
+  EXPECT_EQ(Count(ranking, "<col "), 7U);
+  EXPECT_EQ(LeadersOf(whole).Rows.front().ByChars.front().Text, "BBB00002 999\xE6\x96\x87\xE5\xAD\x97");  // 文字
+}
+
+// A page of several logs is headed by their number and the first and the
+// last, in Japanese as the rest of the page; the other outputs keep
+// "4 logs: …".
+TEST(HtmlExportTest, SeveralLogsAreHeadedInJapanese) {
+  std::vector<ResultView> views(4);
+  for (std::size_t i = 0; i < views.size(); ++i) views[i].Log = "/home/u/1995-0" + std::to_string(i + 1) + ".log";
+  const std::string page = HtmlPage(views);
+  EXPECT_THAT(page, HasSubstr("<h1>\xE3\x83\xAD\xE3\x82\xB0 4 \xE4\xBB\xB6: 1995-01.log \xE2\x80\xA6 1995-04.log</h1>"));  // ログ 4 件
+  const std::vector<std::string> logs = {"a.log", "b.log", "c.log", "d.log"};
+  EXPECT_EQ(ArchiveName(logs), "4 logs: a.log \xE2\x80\xA6 d.log");
+  EXPECT_EQ(ArchiveName(std::span(logs).first(3), LogCount::kJapanese), "a.log + b.log + c.log");
 }
 
 TEST(HtmlExportTest, UnderTwoYearsTheLeadersGoByMonthWithoutRankMovement) {

@@ -10,9 +10,22 @@ pages the browser built.
   wide it never scrolls sideways, its heading is under 300 characters, its
   overview shows in the first screen at 1280 x 800, its charts draw at most 1500 marks, and no log text became an
   element.
+- The page of a seven-year archive of monthly logs, merged as the shell's
+  glob names them, in a 400 px frame (headless Chromium makes no window
+  under 500 px) and at 1280 px: a Japanese heading; the page never scrolls
+  sideways; no table cell whose text is at most 12 characters without a
+  space takes more than one line; the ranking's 発言文字数 and 発言数
+  headings are in view without scrolling; every chart's text is at least
+  10 px.
 
-Usage: html_in_browser.py ZUNKARO_REPORT MAKE_FORUM_ARCHIVE LOG...
+Usage: html_in_browser.py [--screenshots DIR] ZUNKARO_REPORT MAKE_FORUM_ARCHIVE LOG...
+
+--screenshots DIR  also writes DIR/page-phone.png (the seven-year page in
+                   three 400 px frames: its top, its history, its ranking)
+                   and DIR/page-wide.png (its top at 1280 px), as the test
+                   sees them.
 """
+import argparse
 import html
 import html.parser
 import json
@@ -46,6 +59,79 @@ window.addEventListener("load", function () {
   };
   document.body.insertAdjacentHTML("beforeend", "<pre id=measured></pre>");
   document.getElementById("measured").textContent = JSON.stringify(measured);
+});
+</script></body></html>
+"""
+
+
+# Measures the page as a phone and a laptop show it: in a frame 400 px wide
+# and in one 1280 px wide.
+LAYOUT = """<!DOCTYPE html><html><body>
+<iframe id="narrow" src="seven.html" style="width:400px;height:800px;border:0"></iframe>
+<iframe id="wide" src="seven.html" style="width:1280px;height:800px;border:0"></iframe>
+<script>
+"use strict";
+// The lines a cell's text is laid out on: its pieces, grouped where they
+// share a line.
+function lines(cell) {
+  var range = cell.ownerDocument.createRange();
+  range.selectNodeContents(cell);
+  var rects = Array.prototype.filter.call(range.getClientRects(), function (r) {
+    return r.width > 0 && r.height > 0;
+  }).sort(function (a, b) { return a.top - b.top; });
+  var count = 0, bottom = -1e9;
+  rects.forEach(function (r) {
+    if (r.top >= bottom - 2) { count++; bottom = r.bottom; } else { bottom = Math.max(bottom, r.bottom); }
+  });
+  return count;
+}
+function measure(frame) {
+  var doc = frame.contentDocument, win = frame.contentWindow, width = doc.documentElement.clientWidth;
+  var found = {scroll: doc.documentElement.scrollWidth, width: width, heading: doc.querySelector("h1").textContent,
+               broken: [], headings: [], smallText: [], texts: 0};
+  doc.querySelectorAll("td, th").forEach(function (cell) {
+    var text = cell.textContent.trim();
+    if (text.length > 12 || /\\s/.test(text) || !cell.getClientRects().length) return;
+    if (lines(cell) > 1) found.broken.push(text);
+  });
+  var ranking = doc.querySelector("table.ranking");
+  Array.prototype.forEach.call(ranking.tHead.rows[0].cells, function (th) {
+    if (th.textContent !== "発言文字数" && th.textContent !== "発言数") return;
+    var r = th.getBoundingClientRect();
+    found.headings.push({text: th.textContent, left: r.left, right: r.right, shown: r.width > 0 && r.right <= width});
+  });
+  doc.querySelectorAll("svg text, svg tspan").forEach(function (text) {
+    if (!text.closest("svg").getClientRects().length || !text.textContent.trim()) return;  // a chart not shown
+    found.texts++;
+    var size = parseFloat(win.getComputedStyle(text).fontSize) * text.getScreenCTM().a;
+    if (size < 10) found.smallText.push(text.textContent + ": " + size.toFixed(1) + " px");
+  });
+  return found;
+}
+window.addEventListener("load", function () {
+  var measured = {narrow: measure(document.getElementById("narrow")), wide: measure(document.getElementById("wide"))};
+  document.body.insertAdjacentHTML("beforeend", "<pre id=measured></pre>");
+  document.getElementById("measured").textContent = JSON.stringify(measured);
+});
+</script></body></html>
+"""
+
+# The screenshots: the page in three frames of a phone's width, at its top,
+# at its rank movement and at its ranking; and at a laptop's width.
+PHONE = """<!DOCTYPE html><html><body style="margin:0;display:flex;gap:20px;background:#d0d7de">
+<iframe src="seven.html" style="width:400px;height:860px;border:0"></iframe>
+<iframe src="seven.html" style="width:400px;height:860px;border:0"></iframe>
+<iframe src="seven.html" style="width:400px;height:860px;border:0"></iframe>
+<script>
+window.addEventListener("load", function () {
+  var frames = document.querySelectorAll("iframe");
+  function doc(i) { return frames[i].contentDocument; }
+  // The rank movement is the second chart; the ranking's heading is just
+  // before its table.
+  [null, doc(1).querySelectorAll("figure")[1], doc(2).querySelector("div.ranking").previousElementSibling]
+    .forEach(function (at, i) {
+      if (at) frames[i].contentWindow.scrollTo(0, at.getBoundingClientRect().top - 8);
+    });
 });
 </script></body></html>
 """
@@ -160,13 +246,69 @@ def check_archive(browser, program, logs, scratch, options):
     print(f"an archive of {len(logs)} logs {options}: {parsed.marks} chart marks, {measured}")
 
 
+def measured_of(dom, pre):
+    start = dom.find(f'<pre id="{pre}">')
+    if start < 0:
+        fail("the page could not be measured")
+    start += len(f'<pre id="{pre}">')
+    return json.loads(html.unescape(dom[start:dom.find("</pre>", start)]))
+
+
+def screenshot(browser, scratch, page, size, out):
+    subprocess.run(
+        [browser, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+         "--no-first-run", "--allow-file-access-from-files", "--hide-scrollbars", f"--window-size={size}",
+         f"--user-data-dir={os.path.join(scratch, 'profile')}", f"--screenshot={out}", "file://" + page],
+        capture_output=True, timeout=120, check=True)
+
+
+def check_layout(browser, program, make_archive, scratch, screenshots):
+    archive = os.path.join(scratch, "seven")
+    subprocess.run([sys.executable, make_archive, archive, "1995", "2001"], check=True)
+    logs = sorted(os.path.join(archive, name) for name in os.listdir(archive))
+    subprocess.run([program, "--merge", "--format=html", "-o", os.path.join(scratch, "seven.html"), *logs],
+                   check=True)
+    layout = os.path.join(scratch, "layout.html")
+    with open(layout, "w", encoding="utf-8") as out:
+        out.write(LAYOUT)
+    measured = measured_of(dump_dom(browser, scratch, layout), "measured")
+    for name, found in measured.items():
+        if found["heading"] != "ログ 84 件: 1995-01.log … 2001-12.log":
+            fail(f"the page's heading: {found['heading']!r}")
+        if found["scroll"] > found["width"]:
+            fail(f"{name}: the page scrolls sideways: {found['scroll']} px in {found['width']} px")
+        if found["broken"]:
+            fail(f"{name}: cells on more than one line: {found['broken'][:20]}")
+        if len(found["headings"]) != 2 or not all(h["shown"] for h in found["headings"]):
+            fail(f"{name}: the ranking's figures are out of view: {found['headings']}")
+        if found["texts"] < 100 or found["smallText"]:
+            fail(f"{name}: {found['texts']} chart texts, under 10 px: {found['smallText'][:20]}")
+        print(f"seven years, {name}: {found['scroll']} px wide in {found['width']} px, "
+              f"{found['texts']} chart texts of 10 px or more, figures at {found['headings']}")
+    if screenshots:
+        phone = os.path.join(scratch, "phone.html")
+        with open(phone, "w", encoding="utf-8") as out:
+            out.write(PHONE)
+        screenshot(browser, scratch, phone, "1240,860", os.path.join(screenshots, "page-phone.png"))
+        screenshot(browser, scratch, os.path.join(scratch, "seven.html"), "1280,1700",
+                   os.path.join(screenshots, "page-wide.png"))
+
+
 def main():
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
     if browser is None:
         print("SKIPPED: chromium is not installed (scripts/install-deps installs it)")
         return SKIP
-    program, make_archive, logs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--screenshots", metavar="DIR")
+    parser.add_argument("program")
+    parser.add_argument("make_archive")
+    parser.add_argument("logs", nargs="+")
+    args = parser.parse_args()
+    program, make_archive, logs = args.program, args.make_archive, args.logs
     with tempfile.TemporaryDirectory() as scratch:
+        check_layout(browser, program, make_archive, scratch,
+                     args.screenshots and os.path.abspath(args.screenshots))
         check_logs(browser, program, scratch, logs)
         archive = os.path.join(scratch, "archive")
         subprocess.run([sys.executable, make_archive, "--logs", "3000", "--messages", "20000",

@@ -291,6 +291,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "bad/crc.lzh",
                    {"bad/crc.lzh:a.log = 1",
                     "error bad/crc.lzh:b.log: cannot be read to its end: LHa data CRC error"}},
+        // Damage in a stream's first bytes, under its compression's name:
+        // damage, never a log of binary bytes.
+        DamageCase{"Bzip2BlockMagic",
+                   "bad/magic.tar.bz2",
+                   {"error bad/magic.tar.bz2: bzip2 data: CRC mismatch or damaged block"}},
+        DamageCase{"GzipMethod",
+                   "bad/method.log.gz",
+                   {"error bad/method.log.gz: gzip data damaged: unknown compression method"}},
+        // As unzip -t: said, and read under the central directory's name.
+        DamageCase{"ZipLocalName",
+                   "bad/names.zip",
+                   {"warning bad/names.zip:a.log: its local header names it b.log; read under the "
+                    "central directory's name",
+                    "bad/names.zip:a.log = 1", "bad/names.zip:c.log = 2"}},
+        DamageCase{"SevenZipEncryptedList",
+                   "bad/encrypted.7z",
+                   {"error bad/encrypted.7z: encrypted; extract it first"}},
         DamageCase{"SevenZip",
                    "bad/damaged.7z",
                    {"skipped bad/damaged.7z:.hidden/x.log: hidden",

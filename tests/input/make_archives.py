@@ -288,6 +288,66 @@ def write_damaged(out, sample, p1, p2, big):
     write(f"{out}/sample.log.lzma", lzma.compress(sample, format=lzma.FORMAT_ALONE))
 
 
+def seven_zip_number(n):
+    """A 7z header number: one byte up to 127 is all this writer needs."""
+    assert n < 0x80
+    return bytes([n])
+
+
+def seven_zip_header_encrypted():
+    """A 7z whose list of members is itself encrypted (7z a -p -mhe=on): its
+    header is an encoded header whose one coder is AES-256, so that no
+    member can be named without the password. The packed bytes are never
+    decrypted: a reader stops at the coder."""
+    import zlib
+    n = seven_zip_number
+    packed = bytes(range(32))
+    aes = b"\x06\xf1\x07\x01"
+    properties = b"\x00\x00"
+    folder = n(1) + bytes([0x20 | len(aes)]) + aes + n(len(properties)) + properties
+    header = (b"\x17"                                                  # encoded header
+              + b"\x06" + n(0) + n(1) + b"\x09" + n(len(packed)) + b"\x00"  # pack info
+              + b"\x07\x0b" + n(1) + b"\x00" + folder + b"\x0c" + n(40) + b"\x00"  # one folder
+              + b"\x08\x00" + b"\x00")                                # substreams, end
+    start = struct.pack("<QQI", len(packed), len(header), zlib.crc32(header))
+    return b"7z\xbc\xaf\x27\x1c\x00\x04" + struct.pack("<I", zlib.crc32(start)) + start + packed + header
+
+
+def write_damage_said(out, sample, p1, p2):
+    """bad/: damage in the first bytes of a stream named for its compression,
+    a ZIP whose local header names a member otherwise than its central
+    directory, a 7z encrypted as a whole."""
+    packed = bytearray(bz2.compress(tar([("a.log", p1)], "w")))
+    assert packed[4:10] == b"1AY&SY"
+    packed[4] ^= 0x55  # the first block's magic
+    write(f"{out}/bad/magic.tar.bz2", bytes(packed))
+    packed = bytearray(gzip.compress(sample, mtime=0))
+    packed[2] = 9  # a compression method gzip has not
+    write(f"{out}/bad/method.log.gz", bytes(packed))
+    names = bytearray(utf8_zip([("a.log", p1), ("c.log", p2)]))
+    local = names.index(b"PK\x03\x04")
+    assert names[local + 30:local + 35] == b"a.log"
+    names[local + 30:local + 35] = b"b.log"
+    write(f"{out}/bad/names.zip", bytes(names))
+    write(f"{out}/bad/encrypted.7z", seven_zip_header_encrypted())
+
+
+def write_folders(out, p1):
+    """Folders with files that are no logs, and bytes that only look like
+    the start of an archive or a stream."""
+    write(f"{out}/notes/readme.md", b"no log here\n")
+    write(f"{out}/papers/0/readme.md", b"")
+    for name in ("a b.doc", "b.doc", "c.doc", "d.doc", ".hidden"):
+        write(f"{out}/papers/{name}", b"no log here\n")
+    zeros = bytes(512) + p1
+    write(f"{out}/sniff/zeros.log", zeros)
+    write(f"{out}/sniff/zeros.dat", zeros)
+    write(f"{out}/sniff/zeros.log.gz", gzip.compress(zeros, mtime=0))
+    write(f"{out}/sniff/empty.tar", bytes(10240))
+    write(f"{out}/sniff/empty.tar.gz", gzip.compress(bytes(10240), mtime=0))
+    write(f"{out}/sniff/bzh.log", b"BZh9 " + p1)
+
+
 def write_names(out, p1):
     """names/: many empty members with long names, and a name too long."""
     write(f"{out}/names/empty-members.tar.gz",
@@ -375,6 +435,8 @@ def main():
 
     write_orders(out, p1, p2, p3)
     write_damaged(out, sample, p1, p2, big)
+    write_damage_said(out, sample, p1, p2)
+    write_folders(out, p1)
     write_names(out, p1)
 
 

@@ -42,7 +42,8 @@ namespace zunkaro::testing {
 }
 
 // Each item as one line, names below the fixture folder: "NAME = PIECE" for
-// a log, "error NAME: REASON", "skipped NAME: REASON"; each log is read (or
+// a log, "error NAME: REASON", "skipped NAME: REASON", "warning NAME:
+// REASON", "passed over in FOLDER: REASON"; each log is read (or
 // read ahead, below `detachBelow` bytes) in its turn, and the lines come in
 // the order of the names.
 [[nodiscard]] inline std::vector<std::string> Walk(const std::vector<std::string>& names,
@@ -71,6 +72,12 @@ namespace zunkaro::testing {
         break;
       case InputItem::Kind::kSkipped:
         line = local("skipped " + item->Name + ": " + item->Reason);
+        break;
+      case InputItem::Kind::kWarning:
+        line = local("warning " + item->Name + ": " + item->Reason);
+        break;
+      case InputItem::Kind::kPassedOver:
+        line = local("passed over in " + item->Name + ": " + item->Reason);
         break;
       case InputItem::Kind::kArchiveEnd:
         break;

@@ -307,10 +307,12 @@ TEST_P(PeopleTallyTest, MatchesTheLiteralRules) {
         const Period first = literal.firstMonth.at(id);
         if (plan.Split == By::kNone) {
           // New unless a counted message of theirs is dated before the range.
+          // (Named again: clang before 16 cannot capture a structured binding.)
+          const std::string& user = id;
           const bool earlier = plan.Range.Since && std::any_of(messages.begin(), messages.end(), [&](const Message& m) {
                                  const auto d = RealDateOf(m.Record);
                                  return StatusOf(m.Record) == MessageStatus::kCounted &&
-                                        std::string(View(m.Record.UserId)) == id && d && *d < *plan.Range.Since;
+                                        std::string(View(m.Record.UserId)) == user && d && *d < *plan.Range.Since;
                                });
           fresh += earlier ? 0 : 1;
         } else if (plan.Split == By::kYear) {
