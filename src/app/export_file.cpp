@@ -7,6 +7,7 @@
 
 #include "app/window_words.hpp"
 #include "export/formats.hpp"
+#include "export/pseudonyms.hpp"
 #include "io/file_replacement.hpp"
 #include "io/output_error.hpp"
 #include "ui/error.hpp"
@@ -67,8 +68,12 @@ std::string ExportExtension(std::size_t row) {
   return std::string(TraitsOf(kRowFormat[format]).Extensions.front());
 }
 
-PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
+PrintOptions PrintOptionsOf(ExportFormat format, const Publishing& publishing) {
   PrintOptions options;
+  options.Title = publishing.Title;
+  if (!publishing.Key.empty()) {
+    options.Pseudonymize = std::make_shared<const Pseudonyms>(publishing.Key);
+  }
   switch (format) {
     case ExportFormat::kHtml:
       options.Format = OutputFormat::kHtml;
@@ -90,8 +95,8 @@ PrintOptions PrintOptionsOf(ExportFormat format) noexcept {
 
 namespace {
 
-void Print(const ResultSource& result, ExportFormat format, io::ByteSink& out) {
-  PrintOptions options = PrintOptionsOf(format);
+void Print(const ResultSource& result, ExportFormat format, const Publishing& publishing, io::ByteSink& out) {
+  PrintOptions options = PrintOptionsOf(format, publishing);
   // A year or a month is printed as `--by` prints each of its periods.
   options.Periods = result.Of.has_value();
   const std::unique_ptr<Printer> printer = MakePrinter(options);
@@ -101,9 +106,9 @@ void Print(const ResultSource& result, ExportFormat format, io::ByteSink& out) {
 
 }  // namespace
 
-std::string ExportBytes(const ResultSource& result, ExportFormat format) {
+std::string ExportBytes(const ResultSource& result, ExportFormat format, const Publishing& publishing) {
   io::StringSink bytes;
-  Print(result, format, bytes);
+  Print(result, format, publishing, bytes);
   return bytes.bytes();
 }
 
@@ -113,12 +118,12 @@ void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::files
   }
 }
 
-void WriteExport(const ResultSource& result, const ExportTarget& target,
+void WriteExport(const ResultSource& result, const ExportTarget& target, const Publishing& publishing,
                  std::span<const std::filesystem::path> open) {
   RefuseOpenLog(target.File, open);
   try {
     io::FileReplacement file(target.File);
-    Print(result, target.Format, file);
+    Print(result, target.Format, publishing, file);
     file.Commit();
   } catch (const io::OutputError& error) {
     throw ui::Error(OutputErrorText(error));

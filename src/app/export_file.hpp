@@ -44,18 +44,28 @@ struct ExportTarget {
 // the log it comes from.
 void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::filesystem::path> open);
 
+// What an export adds to publish the figures: the title (`--title`: the
+// page's heading and <title>, a "title" on every JSON line) and the key of
+// the pseudonyms (`--pseudonymize`); empty for none.
+struct Publishing {
+  std::string Title;  // UTF-8
+  std::string Key;
+};
+
 // How the command prints the format: `zunkaro-report --format=html`,
-// `--format=csv --sjis`, `--format=csv` or `--format=json`.
-[[nodiscard]] PrintOptions PrintOptionsOf(ExportFormat format) noexcept;
+// `--format=csv --sjis`, `--format=csv` or `--format=json`, with
+// `--title` and `--pseudonymize` as `publishing` asks.
+[[nodiscard]] PrintOptions PrintOptionsOf(ExportFormat format, const Publishing& publishing = {});
 
 // The whole file for `result`, as the command's printer writes it.
-[[nodiscard]] std::string ExportBytes(const ResultSource& result, ExportFormat format);
+[[nodiscard]] std::string ExportBytes(const ResultSource& result, ExportFormat format,
+                                      const Publishing& publishing = {});
 
 // Writes the export of `result` to `target.File`, in its place only once
 // all of it is written, so that a failed write leaves the old file whole.
 // Refuses a file that is one of `open`, the logs the figures come from.
 // Throws ui::Error with the window's words, naming the file and the reason.
-void WriteExport(const ResultSource& result, const ExportTarget& target,
+void WriteExport(const ResultSource& result, const ExportTarget& target, const Publishing& publishing,
                  std::span<const std::filesystem::path> open);
 
 }  // namespace zunkaro

@@ -28,9 +28,11 @@
 #include "app/window_words.hpp"
 #include "io/output_error.hpp"
 #include "run/run.hpp"
+#include "run/run_results.hpp"
 #include "core/version.hpp"
 #include "encoding/shift_jis.hpp"
 #include "export/charts.hpp"
+#include "export/pseudonyms.hpp"
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
@@ -210,6 +212,9 @@ struct WindowReading {
 
 [[nodiscard]] std::string Utf8Of(const QString& text) { return text.toUtf8().toStdString(); }
 
+// What the dialogs that ask for the key say of it.
+[[nodiscard]] QString KeyWords() { return U("同じ鍵からは同じ仮名ができます。鍵は設定に保存しません。"); }
+
 // The Period1 rows: the whole, a period by its key, the range read.
 constexpr qint64 kWholeRow = -1;
 constexpr qint64 kRangeRow = -2;
@@ -220,10 +225,10 @@ constexpr qint64 kRangeRow = -2;
   return std::max(2U, std::thread::hardware_concurrency());
 }
 
-// A reading of `logs` as the window reads them, over `range`; `unique`
-// counts each repeated message once.
+// A reading of `logs` that counts what `plan` asks (WindowPlan, as the
+// window reads them); `unique` counts each repeated message once.
 [[nodiscard]] std::shared_ptr<WindowReading> ReadingOf(const std::vector<std::filesystem::path>& logs,
-                                                       const DateRange& range, bool unique) {
+                                                       const HistoryPlan& plan, bool unique) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
@@ -231,7 +236,7 @@ constexpr qint64 kRangeRow = -2;
   return std::make_shared<WindowReading>(RunPlan{.Names = std::move(names),
                                                  .Rules = {},
                                                  .Forced = {},
-                                                 .History = WindowPlan(range),
+                                                 .History = plan,
                                                  .Merge = true,
                                                  .Messages = KeepMessages::kNo,
                                                  .Threads = WindowThreads(),
@@ -241,7 +246,7 @@ constexpr qint64 kRangeRow = -2;
 }  // namespace
 
 void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
-  const auto reading = ReadingOf(logs, {}, KU1->isChecked());
+  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked());
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -277,7 +282,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   const bool report = tally.MessageCount() != 0;
   events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
   if (report) {
-    merged_.emplace(std::move(tally));
+    merged_.emplace(ReadTally{std::move(tally), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)});
   }
   closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
@@ -428,22 +433,35 @@ void TForm1::ProposeNames() {
   ExportDialog1->SetFileName(ProposedFile(shown_, period, ExportExtension(ExportDialog1->FilterIndex())));
 }
 
-ExportTarget TForm1::ExportShown(const std::filesystem::path& file, std::size_t row) const {
-  const ExportTarget target = ChooseExport(file, row);
-  // The page shows each year's and month's leaders, as the command's does.
+bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishing) {
+  const auto write = [&](const ResultSource& result) { WriteExport(result, target, publishing, shown_); };
   const bool page = target.Format == ExportFormat::kHtml;
-  const std::string name = oneLog_ ? shown_.front().string() : ShortNameOf(shown_);
-  std::vector<std::string> logs;
-  if (!oneLog_) {
-    for (const std::filesystem::path& log : shown_) {
-      logs.push_back(log.string());
-    }
+  if (!period_) {
+    WithShown(page, write);
+    return true;
   }
-  ResultSource result = ShownSource(page);
-  result.Log = name;
-  result.Logs = logs;
-  WriteExport(result, target, shown_);
-  return target;
+  // A year or a month as `zunkaro-report --by` prints it over its dates
+  // (`--since` and `--until`), read again: when its posts were made and
+  // the months without one are those of the period, which the window's
+  // tallies of every period do not keep.
+  PrintOptions options = PrintOptionsOf(target.Format, publishing);
+  options.Periods = true;
+  const By grain = period_->MonthOfYear() != 0 ? By::kMonth : By::kYear;
+  DateRange dates;  // the messages without a real date: all of them, in the unknown period
+  if (!period_->IsUnknown()) {
+    dates = DateRange{ParseRangeDate(period_->Name(), RangeEnd::kStart), ParseRangeDate(period_->Name(), RangeEnd::kEnd)};
+  }
+  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked());
+  if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
+    return false;  // nothing written
+  }
+  RunOutcome& outcome = *reading->Outcome;
+  if (outcome.LogsRead == 0 || !outcome.Merged) {
+    throw ui::Error(Joined(reading->Events.Failed));
+  }
+  const ReadTally read{std::move(*outcome.Merged), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)};
+  WithRead(read, page, write);
+  return true;
 }
 
 void TForm1::KS1Click(QObject* /*Sender*/) {
@@ -458,12 +476,64 @@ void TForm1::KS1Click(QObject* /*Sender*/) {
   }
 }
 
+std::optional<Publishing> TForm1::PublishingFor(ExportFormat format) {
+  if (format != ExportFormat::kHtml) {
+    // What the views show.
+    return Publishing{.Title = {}, .Key = shownPseudonyms_ ? Utf8Of(key_) : std::string()};
+  }
+  const std::optional<std::vector<QString>> answer = Owner().AskFields(ui::FieldsRequest{
+      .Caption = {},
+      .Text = U("ページの見出しと、User-ID とハンドルを仮名にする鍵です。") + KeyWords() +
+              U("話題の題名、発言の本文、ログのファイル名は仮名になりません。"),
+      .Fields = {ui::TextField{.Label = U("見出し(&T)"), .Text = title_, .Secret = false},
+                 ui::TextField{.Label = U("仮名の鍵(&K)"), .Text = key_, .Secret = true}},
+      .Parent = nullptr});
+  if (!answer) {
+    return std::nullopt;
+  }
+  title_ = (*answer)[0];
+  if ((*answer)[1] != key_) {
+    // One key for the run: the views show the pseudonyms of the new one.
+    key_ = (*answer)[1];
+    if (shownPseudonyms_) {
+      KP1->setChecked(!key_.isEmpty());
+      KP1Click(nullptr);
+    }
+  }
+  return Publishing{.Title = Utf8Of(title_), .Key = Utf8Of(key_)};
+}
+
+bool TForm1::AskKey() {
+  const std::optional<std::vector<QString>> answer = Owner().AskFields(
+      ui::FieldsRequest{.Caption = {},
+                        .Text = U("User-ID とハンドルを仮名で表示する鍵です。") + KeyWords(),
+                        .Fields = {ui::TextField{.Label = U("仮名の鍵(&K)"), .Text = key_, .Secret = true}},
+                        .Parent = nullptr});
+  if (!answer || answer->front().isEmpty()) {
+    return false;
+  }
+  key_ = answer->front();
+  return true;
+}
+
+void TForm1::KP1Click(QObject* /*Sender*/) {
+  if (KP1->isChecked() && key_.isEmpty() && !AskKey()) {
+    KP1->setChecked(false);
+  }
+  shownPseudonyms_ = KP1->isChecked() ? std::make_shared<const Pseudonyms>(Utf8Of(key_)) : nullptr;
+  ShowResult();
+}
+
 void TForm1::KE1Click(QObject* /*Sender*/) {
   if (shown_.empty() || !ExportDialog1->Execute()) {
     return;
   }
-  const ExportTarget written = ExportShown(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
-  if (written.Format != ExportFormat::kHtml) {
+  const ExportTarget written = ChooseExport(ExportDialog1->FileName(), ExportDialog1->FilterIndex());
+  const std::optional<Publishing> publishing = PublishingFor(written.Format);
+  if (!publishing) {
+    return;  // nothing written
+  }
+  if (!ExportShown(written, *publishing) || written.Format != ExportFormat::kHtml) {
     return;
   }
   // The page is best read in a browser: offered, never forced.
@@ -506,7 +576,7 @@ void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs, const Date
   }
 }
 
-const HistoryTally& TForm1::ShownHistory() const { return ranged_ ? *ranged_ : *merged_; }
+const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
 
 const ArchiveTally& TForm1::ShownTally() const {
   const HistoryTally& history = ShownHistory();
@@ -519,17 +589,27 @@ const ArchiveTally& TForm1::ShownTally() const {
   return history.Whole();
 }
 
-ResultSource TForm1::ShownSource(bool page) const {
-  const HistoryTally& history = ShownHistory();
-  ResultSource result = SourceOf(ShownTally());
-  if (oneLog_ && !summary_.Encodings.empty()) {
-    result.LogEncoding = summary_.Encodings.front();
+void TForm1::WithShown(bool page, const std::function<void(const ResultSource&)>& use) const {
+  WithRead(ShownRead(), page, use);
+}
+
+void TForm1::WithRead(const ReadTally& read, bool page, const std::function<void(const ResultSource&)>& use) const {
+  // One log as the command reads it alone, under its path; anything else
+  // as `zunkaro-report --merge` names it on a page, with the logs it read;
+  // elsewhere by the file names of what was opened.
+  std::string name;
+  ResultNames names{.Name = {}, .Logs = read.Logs, .Skipped = read.Skipped};
+  if (oneLog_) {
+    name = shown_.front().string();
+    names.Logs = {};
+    if (!summary_.Encodings.empty()) names.LogEncoding = summary_.Encodings.front();
+  } else {
+    std::vector<std::string> named;
+    for (const std::filesystem::path& log : shown_) named.push_back(log.string());
+    name = page ? MergedName(named, KU1->isChecked(), true) : ShortNameOf(shown_);
   }
-  result.Of = period_;
-  // A year's or a month's page is that of `--by`: no years within it.
-  result.History = page && !period_ ? &history : nullptr;
-  SetPeople(result, history, period_);
-  return result;
+  names.Name = name;
+  WithResult(read.History, period_, names, use);
 }
 
 std::string TForm1::PeriodLabel(bool forFileName) const {
@@ -550,6 +630,7 @@ void TForm1::ClearResult() {
   range_ = {};
   period_.reset();
   shownView_ = {};
+  shownAs_ = {};
   Memo1->Lines().Clear();
   Ranking1->SetData(UsersTable(shownView_));
   Topics1->SetData(TopicsTable(shownView_));
@@ -569,14 +650,14 @@ void TForm1::FillPeriods() {
   Period1->addItem(U("全期間"), kWholeRow);
   std::optional<RealDate> first;
   std::optional<RealDate> last;
-  for (const PeriodTallies::Entry& entry : merged_->Years().Periods()) {
+  for (const PeriodTallies::Entry& entry : merged_->History.Years().Periods()) {
     Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
     if (!entry.Of.IsUnknown()) {
       if (!first) first = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 1, 1};
       last = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 12, 31};
     }
   }
-  for (const PeriodTallies::Entry& entry : merged_->Months().Periods()) {
+  for (const PeriodTallies::Entry& entry : merged_->History.Months().Periods()) {
     if (!entry.Of.IsUnknown()) {  // the unknown period is listed with the years
       Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
     }
@@ -618,7 +699,7 @@ void TForm1::ReadRange(const DateRange& range) {
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));
   }
-  const auto reading = ReadingOf(shown_, range, KU1->isChecked());
+  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked());
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the view and the period stay as they were
   }
@@ -631,7 +712,7 @@ void TForm1::ReadRange(const DateRange& range) {
     Owner().ShowMessage(kNoMessagesText);
     return;
   }
-  ranged_.emplace(std::move(*outcome.Merged));
+  ranged_.emplace(ReadTally{std::move(*outcome.Merged), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)});
   range_ = range;
   period_.reset();
   if (const int at = Period1->findData(kRangeRow); at >= 0) {
@@ -646,12 +727,18 @@ void TForm1::ShowResult() {
   if (!merged_) {
     return;
   }
-  const ArchiveTally& tally = ShownTally();
   Memo1->Lines().Clear();
-  tally.WriteReport(Memo1->Lines());
-  shownView_ = ViewOf(ShownSource(false), ViewParts{.People = true});
-  Ranking1->SetData(UsersTable(shownView_));
-  Topics1->SetData(TopicsTable(shownView_));
+  WithShown(false, [this](const ResultSource& result) {
+    shownView_ = ViewOf(result, ViewParts{.People = true});
+    // As the views show it: with the pseudonyms, when they are on.
+    ResultSource shown = result;
+    shown.Pseudonymize = ShownPseudonyms();
+    ShownReport kept;
+    WriteReport(ShownReportOf(shown, 0, kept), Memo1->Lines());
+    shownAs_ = shown.Pseudonymize != nullptr ? ViewOf(shown, ViewParts{.People = true}) : shownView_;
+  });
+  Ranking1->SetData(UsersTable(shownAs_));
+  Topics1->SetData(TopicsTable(shownAs_));
   // Who came and went: the whole shown, then each year and each month of it.
   ResultSource whole = SourceOf(ShownHistory().Whole());
   whole.History = &ShownHistory();
@@ -694,6 +781,7 @@ void TForm1::ShowHistory() {
   ResultSource source = SourceOf(*tally);
   source.History = &history;
   SetPeople(source, history, scope);
+  source.Pseudonymize = ShownPseudonyms();
   ResultView view = ViewOf(source, kChartParts);
   if (scope) {
     // The years and months of the whole outside the year go; the unknown
@@ -713,18 +801,22 @@ void TForm1::OpenPerson(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
     return;
   }
-  PersonFacts person;
-  person.User = shownView_.Users[static_cast<std::size_t>(row)];
+  // The person as the tables show them; their figures found by their ID.
+  const std::string& userId = shownView_.Users[static_cast<std::size_t>(row)].UserId;
   UserIdText id{};
-  person.User.UserId.copy(id.data(), std::min(person.User.UserId.size(), id.size() - 1));
-  for (const HandleRow& handles : shownView_.Handles) {
+  userId.copy(id.data(), std::min(userId.size(), id.size() - 1));
+  PersonFacts person;
+  person.User = shownAs_.Users[static_cast<std::size_t>(row)];
+  for (const HandleRow& handles : shownAs_.Handles) {
     if (handles.UserId == person.User.UserId) person.Handles = handles;
   }
-  for (const TopicRow& topic : shownView_.Topics) {
+  for (const TopicRow& topic : shownAs_.Topics) {
     if (topic.StarterId == person.User.UserId) person.Started.push_back(topic);
   }
-  // The months and the longest message of the whole shown (or the range read).
-  if (const PeopleTally* people = ShownHistory().People()) {
+  // Every figure of the period shown (the whole, a year, a month, the
+  // range read): its months, its longest message, its years.
+  const HistoryTally& history = ShownHistory();
+  if (const PeopleTally* people = history.People()) {
     person.Months = people->MonthsOf(id);
     if (period_) {
       std::erase_if(person.Months, [this](const auto& month) {
@@ -732,12 +824,17 @@ void TForm1::OpenPerson(int row) {
                                             : month.first.FullYear() != period_->FullYear();
       });
     }
+  }
+  if (const PeopleTally* people = period_ ? history.PeopleOf(*period_) : history.People()) {
     person.Longest = people->LongestOf(id);
   }
-  for (const PeriodTallies::Entry& year : ShownHistory().Years().Periods()) {
+  for (const PeriodTallies::Entry& year : history.Years().Periods()) {
+    if (period_ && year.Of != *period_) {
+      continue;  // a year other than the one shown, or one that holds more than the month shown
+    }
     const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
     for (const UserRow& user : view.Users) {
-      if (user.UserId == person.User.UserId) person.Years.emplace_back(year.Of, user);
+      if (user.UserId == userId) person.Years.emplace_back(year.Of, user);
     }
   }
   Person1->Show(person);

@@ -67,6 +67,7 @@ class TForm1 : public ui::Form {
   ui::MenuItem* N3 = nullptr;
   ui::MenuItem* V1 = nullptr;   // the view menu
   ui::MenuItem* KU1 = nullptr;  // count each repeated message once, and read again
+  ui::MenuItem* KP1 = nullptr;  // show every User-ID and handle as its pseudonym
   // The period shown: 全期間, each year, each month (and the range read);
   // a range from a date to a date, read again behind the progress dialog.
   QComboBox* Period1 = nullptr;
@@ -108,6 +109,7 @@ class TForm1 : public ui::Form {
   void KS1Click(QObject* Sender);  // save the report
   void KE1Click(QObject* Sender);  // export the figures as HTML, CSV or JSON Lines
   void KU1Click(QObject* Sender);  // repeated messages counted once or not: read again
+  void KP1Click(QObject* Sender);  // pseudonyms shown or not, the key asked for once
   [[noreturn]] void KX1Click(QObject* Sender);  // end the program at once, exit code 0
 
   // The open-log command on `log`, as if it had been chosen in the open
@@ -135,7 +137,8 @@ class TForm1 : public ui::Form {
   [[nodiscard]] const std::optional<Period>& PeriodShown() const noexcept { return period_; }
   // The range read, open when none is.
   [[nodiscard]] const DateRange& RangeShown() const noexcept { return range_; }
-  // The view of the result shown, as the tables show it.
+  // The view of the result shown, with the IDs and handles of the log
+  // (the tables show their pseudonyms when KP1 is checked).
   [[nodiscard]] const ResultView& ShownView() const noexcept { return shownView_; }
   // Repeated messages found by the last reading, and in how many logs.
   [[nodiscard]] std::int64_t Repeats() const noexcept { return repeats_; }
@@ -174,13 +177,23 @@ class TForm1 : public ui::Form {
   void ShowNearMisses();
   // Runs `work` behind the progress dialog; false when it was cancelled.
   [[nodiscard]] bool RunWatched(const std::shared_ptr<RunWatch>& watch, std::function<void()> work);
-  // The history the result shown comes from: the range read, or the whole.
-  [[nodiscard]] const HistoryTally& ShownHistory() const;
+  // A reading's ranked tally, with the logs that gave it a message and the
+  // message numbers each skipped (RunOutcome::MergedLogs, MergedSkipped).
+  struct ReadTally {
+    HistoryTally History;
+    std::vector<std::string> Logs;
+    std::vector<std::int64_t> Skipped;
+  };
+  // The reading the result shown comes from: the range read, or the whole.
+  [[nodiscard]] const ReadTally& ShownRead() const;
+  [[nodiscard]] const HistoryTally& ShownHistory() const { return ShownRead().History; }
   // The tally of the result shown: the whole of ShownHistory, or a period of it.
   [[nodiscard]] const ArchiveTally& ShownTally() const;
-  // The result shown as the printers take it; `page` adds the years and
-  // months for the page of a whole.
-  [[nodiscard]] ResultSource ShownSource(bool page) const;
+  // Hands `use` the result shown as the printers take it, named as the
+  // command names it, on a `page` or not: of ShownRead, or of `read`, a
+  // reading of the logs shown.
+  void WithShown(bool page, const std::function<void(const ResultSource&)>& use) const;
+  void WithRead(const ReadTally& read, bool page, const std::function<void(const ResultSource&)>& use) const;
   // The label of the period shown ("1997", "1997-03", "1996-04-01〜1997-03-31");
   // empty for the whole.
   [[nodiscard]] std::string PeriodLabel(bool forFileName) const;
@@ -194,19 +207,28 @@ class TForm1 : public ui::Form {
   void ClearResult();
   void RebuildRecentMenu();
   void StoreSettings();
-  // The figures shown, as the printers take them, for `format`: what was
-  // written.
-  ExportTarget ExportShown(const std::filesystem::path& file, std::size_t row) const;
+  // Writes the figures shown to `target`, as the command prints them; a
+  // year or a month is read again for it. False when that was cancelled.
+  [[nodiscard]] bool ExportShown(const ExportTarget& target, const Publishing& publishing);
+  // What an export of `format` publishes: a page asks for its title and
+  // the key of its pseudonyms (none: cancelled); the others show the
+  // pseudonyms the views show.
+  [[nodiscard]] std::optional<Publishing> PublishingFor(ExportFormat format);
+  // Asks for the key of the pseudonyms; false when cancelled or left empty.
+  [[nodiscard]] bool AskKey();
+  // The pseudonyms the views show; null: the IDs and handles of the log.
+  [[nodiscard]] const Pseudonyms* ShownPseudonyms() const noexcept { return shownPseudonyms_.get(); }
   // The save and export dialogs offer a name made from the logs shown.
   void ProposeNames();
 
   std::vector<std::filesystem::path> shown_;  // the logs the report comes from
   std::vector<std::filesystem::path> opened_; // the logs opened last, report or not: never written over
-  std::optional<HistoryTally> merged_;        // their ranked tally
-  std::optional<HistoryTally> ranged_;        // the tally of range_, when one was read
+  std::optional<ReadTally> merged_;           // their ranked tally
+  std::optional<ReadTally> ranged_;           // the tally of range_, when one was read
   DateRange range_;                           // open: none read
   std::optional<Period> period_;              // the year or month shown; none: the whole
   ResultView shownView_;                      // of the result shown
+  ResultView shownAs_;                        // as the tables show it: with pseudonyms while KP1 is checked
   std::int64_t repeats_ = 0;                  // RunOutcome::RepeatedMessages
   std::size_t logsWithRepeats_ = 0;
   bool oneLog_ = false;                       // one log, shown under its path
@@ -215,6 +237,11 @@ class TForm1 : public ui::Form {
   std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
   std::optional<QString> settingsFile_;       // none: --no-settings
   WindowSettings settings_;
+  // The page's title and the key of the pseudonyms, for this run only: the
+  // key is never written to the settings.
+  QString title_;
+  QString key_;
+  std::shared_ptr<const Pseudonyms> shownPseudonyms_;  // of key_, while KP1 is checked
 };
 
 // The logs by their file names, as an archive is named: "a.log + b.log" for

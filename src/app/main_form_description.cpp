@@ -154,6 +154,11 @@ void TForm1::CreateComponents() {
   KU1->setCheckable(true);
   KU1->SetOnClick(*this, &TForm1::KU1Click);
   V1->Add(KU1);
+  // "仮名で表示(&P)": the views, copies and exports show pseudonyms.
+  KP1 = new ui::MenuItem(this, "\x89\xbc\x96\xbc\x82\xc5\x95\x5c\x8e\xa6(&P)");
+  KP1->setCheckable(true);
+  KP1->SetOnClick(*this, &TForm1::KP1Click);
+  V1->Add(KP1);
 
   MainMenu1->Add(F1);
   MainMenu1->Add(V1);

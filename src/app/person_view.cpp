@@ -70,13 +70,15 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
     Longest1->clear();
   } else {
     const UserRow& user = person->User;
-    Title1->setText(U("%1  %2  順位 %3  発言文字数 %4  発言数 %5 (%6位)  平均 %7 (%8位)")
-                        .arg(ui::FromShiftJis(user.UserId), ui::FromShiftJis(user.Handle))
-                        .arg(user.Rank)
-                        .arg(Grouped(user.Chars), Grouped(user.Posts))
-                        .arg(user.PostRank)
-                        .arg(Grouped(user.Average))
-                        .arg(user.AverageRank));
+    // A pseudonym stands for the ID and the handle alike: shown once.
+    const QString who = user.Handle == user.UserId
+                            ? ui::FromShiftJis(user.UserId)
+                            : ui::FromShiftJis(user.UserId) + U("  ") + ui::FromShiftJis(user.Handle);
+    Title1->setText(U("%1  順位 %2  発言文字数 %3  発言数 %4 (%5位)  平均 %6 (%7位)")
+                        // In one pass: a "%2" in a handle stays as it is.
+                        .arg(who, QString::number(user.Rank), Grouped(user.Chars), Grouped(user.Posts),
+                             QString::number(user.PostRank), Grouped(user.Average),
+                             QString::number(user.AverageRank)));
     if (person->Longest) {
       const MessageRecord& longest = *person->Longest;
       const std::optional<RealDate> date = RealDateOf(longest);

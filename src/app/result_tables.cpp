@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "export/csv_export.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {
@@ -43,7 +44,10 @@ TableCell NumberCell(std::int64_t value) {
   return TableCell{QVariant::fromValue(static_cast<qlonglong>(value)), Grouped(value), QString::number(value)};
 }
 
-TableCell TextCell(const QString& text) { return TableCell{text, text, text}; }
+TableCell TextCell(const QString& text) {
+  // Copied as the CSV writes it: a handle "=1+2" pasted is text, no formula.
+  return TableCell{text, text, QString::fromStdString(SpreadsheetText(text.toStdString()))};
+}
 
 TableCell SjisCell(std::string_view sjis) { return TextCell(ui::FromShiftJis(sjis)); }
 

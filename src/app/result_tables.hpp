@@ -25,7 +25,8 @@ class QTableView;
 namespace zunkaro {
 
 // One cell: shown with thousands separators, sorted and copied as a plain
-// figure, so that a spreadsheet gets one number per column.
+// figure, so that a spreadsheet gets one number per column; a text is
+// copied as the CSV writes it (SpreadsheetText), never as a formula.
 struct TableCell {
   QVariant Value;  // what the column sorts by: qint64, double or QString
   QString Shown;

@@ -19,7 +19,6 @@
 #include "cli/pseudonym_key.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
-#include "export/html_export.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -33,6 +32,7 @@
 #include "io/output_error.hpp"
 #include "run/reading_summary.hpp"
 #include "run/run.hpp"
+#include "run/run_results.hpp"
 
 namespace zunkaro {
 namespace {
@@ -203,17 +203,6 @@ class Destination {
                       .Title = options.Title};
 }
 
-// What the tallies count for `options`. The page shows the rankings of
-// each year and month of a whole result, and when the posts were made.
-[[nodiscard]] HistoryPlan PlanFor(const Options& options) {
-  const bool page = options.Format == OutputFormat::kHtml;
-  return HistoryPlan{.Split = options.Split,
-                     .Range = options.Range,
-                     .YearsAndMonths = page && options.Split == By::kNone,
-                     .Times = page ? PostTimes::kCounted : PostTimes::kLeftOut,
-                     .People = PeopleOf(PrintOptionsFor(options))};
-}
-
 // With --verbose, what a date range left out.
 void DiagnoseRange(const HistoryTally& history, const std::function<void(const std::string&)>& say) {
   if (history.Plan().Range.IsOpen()) {
@@ -221,47 +210,6 @@ void DiagnoseRange(const HistoryTally& history, const std::function<void(const s
   }
   say("messages outside --since/--until: " + std::to_string(history.OutsideRange()) + " (" +
       std::to_string(history.OutsideWithoutDate()) + " of them without a real date)");
-}
-
-// Hands each result of a history to `print`: the whole, or each period,
-// named `log` (and `logs` for a merged archive). `log`, for one log's
-// history, gives its messages and encoding.
-// `skipped` are the merged logs' skipped message numbers, in the order of
-// `logs`.
-void EachResult(const HistoryTally& history, std::string_view name, std::span<const std::string> logs,
-                std::span<const std::int64_t> skipped, const LogTally* log,
-                const std::function<void(const ResultSource&)>& print) {
-  const HistoryPlan& plan = history.Plan();
-  const std::vector<Period> missing = history.MissingMonths();
-  std::int64_t skippedTotal = 0;
-  for (const std::int64_t figure : skipped) skippedTotal += figure;
-  const auto result = [&](const ArchiveTally& tally, std::optional<Period> period) {
-    ResultSource source = SourceOf(tally);
-    source.SkippedNumbers = skippedTotal;
-    if (log != nullptr) {
-      source.LogEncoding = log->Input.Found;
-      source.Messages = log->Messages ? &*log->Messages : nullptr;
-      source.SkippedNumbers = log->SkippedNumbers;
-    }
-    source.SkippedByLog = skipped;
-    source.MissingMonths = missing;
-    source.Log = name;
-    source.Logs = logs;
-    source.Of = period;
-    source.Only = MessageFilter{plan.Range, plan.Split, period.value_or(Period())};
-    if (plan.YearsAndMonths) {
-      source.History = &history;
-    }
-    SetPeople(source, history, period);
-    print(source);
-  };
-  if (plan.Split == By::kNone) {
-    result(history.Whole(), std::nullopt);
-    return;
-  }
-  for (const PeriodTallies::Entry& period : history.Periods().Periods()) {
-    result(period.Tally, period.Of);
-  }
 }
 
 // The run's events as the command shows them: each log's results on the
@@ -309,7 +257,7 @@ class CommandEvents final : public RunEvents {
       // The one log: streamed out in its turn, with no copy kept.
       return;
     }
-    EachResult(history, name, {}, {}, &log.Tally, [&](const ResultSource& result) {
+    EachResult(history, NamesOf(name, log.Tally), [&](const ResultSource& result) {
       headed_.Print(result, log.Output.emplace_back());
     });
   }
@@ -341,7 +289,8 @@ class CommandEvents final : public RunEvents {
     progress_.Clear();
     if (!log.Named) {
       // The one log, as named: its results go straight to the output.
-      EachResult(log.Tally.History, NameOf(log), {}, {}, &log.Tally, [&](const ResultSource& result) {
+      const std::string name = NameOf(log);
+      EachResult(log.Tally.History, NamesOf(name, log.Tally), [&](const ResultSource& result) {
         printer_.Result(result, destination_.Bytes());
       });
     }
@@ -526,19 +475,15 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
       return RefuseUsage(err, *why);
     }
   }
-  // The archive is named by what the user named; with --unique, a name
-  // given again only once, as it adds nothing but repeats.
+  // The archive is named by what the user named (MergedName).
   std::vector<std::string> named;
   for (const std::string& name : *names) {
-    std::string shown = name == kStandardInputWord ? std::string(kStandardInputName) : name;
-    if (!options.Unique || std::ranges::find(named, shown) == named.end()) {
-      named.push_back(std::move(shown));
-    }
+    named.push_back(name == kStandardInputWord ? std::string(kStandardInputName) : name);
   }
   const RunPlan plan{.Names = std::move(*names),
                      .Rules = InputRules{options.Include},
                      .Forced = options.InputEncoding,
-                     .History = PlanFor(options),
+                     .History = PrintPlan(PrintOptionsFor(options), options.Split, options.Range),
                      .Merge = options.Merge,
                      .Messages = options.Messages ? KeepMessages::kYes : KeepMessages::kNo,
                      .Threads = ThreadsFor(options),
@@ -581,17 +526,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         events.Raise(kExitNoMessages);
       } else {
-        // The page names no path: each name by its file's name alone; and
-        // it counts the logs in Japanese, as the rest of it is.
-        const bool page = options.Format == OutputFormat::kHtml;
-        if (page) {
-          std::ranges::transform(named, named.begin(), [](const std::string& n) { return PageName(n); });
-        }
-        const std::string name = ArchiveName(named, page ? LogCount::kJapanese : LogCount::kEnglish);
-        EachResult(merged, name, outcome.MergedLogs, outcome.MergedSkipped, nullptr,
-                   [&](const ResultSource& result) {
-          printer->Result(result, destination.Bytes());
-        });
+        const std::string name = MergedName(named, options.Unique, options.Format == OutputFormat::kHtml);
+        EachResult(merged, ResultNames{.Name = name, .Logs = outcome.MergedLogs, .Skipped = outcome.MergedSkipped},
+                   [&](const ResultSource& result) { printer->Result(result, destination.Bytes()); });
         events.Put();
       }
     }

@@ -120,18 +120,24 @@ class CsvPrinter final : public Printer {
 
 }  // namespace
 
+std::string SpreadsheetText(std::string_view text) {
+  std::string cell;
+  if (!text.empty() && kFormulaStart.find(text.front()) != std::string_view::npos) {
+    cell += kTextMark;
+  }
+  cell += text;
+  return cell;
+}
+
 std::string CsvField(std::string_view text) {
-  const bool formula = !text.empty() && kFormulaStart.find(text.front()) != std::string_view::npos;
-  const bool quote = formula || text.find_first_of(kSpecial) != std::string_view::npos ||
+  const std::string cell = SpreadsheetText(text);
+  const bool quote = cell.size() != text.size() || text.find_first_of(kSpecial) != std::string_view::npos ||
                      (!text.empty() && text.front() == kSpace);
   if (!quote) {
-    return std::string(text);
+    return cell;
   }
   std::string field = "\"";
-  if (formula) {
-    field += kTextMark;
-  }
-  for (const char c : text) {
+  for (const char c : cell) {
     if (c == '"') field += '"';  // a quote inside is doubled
     field += c;
   }

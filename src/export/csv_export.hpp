@@ -14,13 +14,18 @@
 
 namespace zunkaro {
 
+// Text for a spreadsheet's cell: a text that begins with what a spreadsheet
+// takes for a formula (= + - @, or a tab or a CR) gets a ' before it, which
+// Excel and LibreOffice show as nothing and which makes the cell text: a
+// handle "=HYPERLINK(...)" is never run. Any other text stays as it is.
+// CSV fields and the window's copies both go through this.
+[[nodiscard]] std::string SpreadsheetText(std::string_view text);
+
 // One field of text (a name, a User-ID, a handle; never a number). Quoted,
 // its quotes doubled, when it holds a comma, a quote, a CR or an LF, or
-// begins with a space. A field that begins with what a spreadsheet takes
-// for a formula (= + - @, or a tab or a CR) is quoted and gets a ' before
-// it, which Excel and LibreOffice show as nothing and which makes the cell
-// text: a handle "=HYPERLINK(...)" is never run. A CSV reader gets the text
-// back with the ' at its front.
+// begins with a space. A field that begins with a formula's sign is quoted
+// and made SpreadsheetText. A CSV reader gets the text back with the ' at
+// its front.
 [[nodiscard]] std::string CsvField(std::string_view text);
 
 // How the rows are written.

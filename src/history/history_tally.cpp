@@ -46,8 +46,9 @@ void HistoryTally::AddPeople(const MessageRecord& message, std::string_view titl
 
 void HistoryTally::AddPeriodPeople(const MessageRecord& message, std::string_view title,
                                    const std::optional<RealDate>& date) {
-  // Small: no cards and no activity in a period's people.
-  const PeoplePlan plan{.Handles = plan_.People.Handles, .Topics = plan_.People.Topics};
+  // Small: no cards and no activity in a period's people; each person's
+  // longest message of the period, when the whole counts it.
+  const PeoplePlan plan{.Handles = plan_.People.Handles, .Topics = plan_.People.Topics, .Longest = plan_.People.Longest};
   const auto add = [&](Period period) {
     auto [at, added] = people_->Periods.try_emplace(period.Key(), plan);
     at->second.Add(message, title);

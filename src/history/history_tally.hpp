@@ -35,8 +35,9 @@ struct HistoryPlan {
   bool KeepMonths = false;
   // With YearsAndMonths, no split and People: the handles and topics of
   // each year and each month too (PeopleOf), for a window that shows the
-  // people of any of them. Only the handles and topics are counted there:
-  // the activity comes from the rankings, and the cards read the whole.
+  // people of any of them. Only the handles, the topics and the longest
+  // messages are counted there: the activity comes from the rankings, and
+  // the cards read the whole.
   bool PeoplePerPeriod = false;
 
   // Counts nothing that a plain tally does not: one result of every message.

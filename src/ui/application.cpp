@@ -4,8 +4,11 @@
 #include <QDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QLibraryInfo>
 #include <QMessageBox>
@@ -50,7 +53,39 @@ void ShowListingBox(const QString& title, const QString& text, const QString& de
   box.exec();
 }
 
+// The first `shown` of `lines`, then "…ほか N 件", the lines left out.
+[[nodiscard]] QString FirstLines(const QStringList& lines, qsizetype shown) {
+  return QStringList(lines.mid(0, shown)).join(QLatin1Char('\n')) + QLatin1Char('\n') +
+         QString::fromUtf8("\xe2\x80\xa6\xe3\x81\xbb\xe3\x81\x8b %1 \xe4\xbb\xb6").arg(lines.size() - shown);
+}
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request) {
+  auto box = std::make_unique<QMessageBox>(
+      request.Kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::NoIcon, request.Caption,
+      request.Text, QMessageBox::Ok, request.Parent);
+  box->setTextFormat(Qt::PlainText);
+  if (!request.DetailedText.isEmpty()) {
+    box->setDetailedText(request.DetailedText);
+    // Fewer lines still where long ones wrap on a small screen, so that the
+    // box and its button stay on it. The box finds its size, lines wrapped,
+    // only once shown: it is shown off the screen to be measured.
+    const QScreen* screen = request.Parent != nullptr ? request.Parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+      const int room = screen->availableGeometry().height();
+      const QStringList lines = request.DetailedText.split(QLatin1Char('\n'));
+      box->setAttribute(Qt::WA_DontShowOnScreen, true);
+      box->show();
+      for (qsizetype shown = kMostBoxLines - 1; shown > 0 && box->frameGeometry().height() > room; --shown) {
+        box->setText(FirstLines(lines, shown));
+      }
+      box->hide();
+      box->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
+  }
+  return box;
+}
 
 Application::Application()
     : qt_(std::make_unique<QApplication>(argc_, argv_)),
@@ -135,7 +170,7 @@ void Application::ShowListing(std::string_view sjisText, const std::vector<std::
 
 bool Application::Ask(const QString& text) {
   QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
-  const MessageRequest request{MessageKind::kQuestion, title_, text, parent, {}};
+  const MessageRequest request{MessageKind::kQuestion, title_, text, parent, {}, {}};
   if (questionResponder_) {
     return questionResponder_(request);
   }
@@ -150,6 +185,49 @@ bool Application::Ask(const QString& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
+std::optional<std::vector<QString>> Application::AskFields(FieldsRequest request) {
+  request.Caption = title_;
+  request.Parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  if (fieldsResponder_) {
+    return fieldsResponder_(request);
+  }
+  if (messageResponder_) {
+    return std::nullopt;
+  }
+  QDialog box(request.Parent);
+  box.setWindowTitle(request.Caption);
+  auto* layout = new QVBoxLayout(&box);
+  auto* text = new QLabel(request.Text, &box);
+  text->setTextFormat(Qt::PlainText);
+  text->setWordWrap(true);
+  layout->addWidget(text);
+  auto* form = new QFormLayout;
+  std::vector<QLineEdit*> edits;
+  for (const TextField& field : request.Fields) {
+    auto* edit = new QLineEdit(field.Text, &box);
+    if (field.Secret) {
+      edit->setEchoMode(QLineEdit::Password);
+    }
+    form->addRow(field.Label, edit);
+    edits.push_back(edit);
+  }
+  layout->addLayout(form);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &box);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+  layout->addWidget(buttons);
+  constexpr int kWidth = 480;
+  box.resize(kWidth, box.sizeHint().height());
+  if (box.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  std::vector<QString> answer;
+  for (const QLineEdit* edit : edits) {
+    answer.push_back(edit->text());
+  }
+  return answer;
+}
+
 void Application::OpenUrl(const QUrl& url) {
   if (urlResponder_) {
     urlResponder_(url);
@@ -161,8 +239,18 @@ void Application::OpenUrl(const QUrl& url) {
 void Application::ShowMessageBox(MessageKind kind, const QString& text, const QString& details) {
   // Over the main form, centred on it, once it is on the screen.
   QWidget* parent = mainForm_ != nullptr && mainForm_->isVisible() ? mainForm_ : nullptr;
+  MessageRequest request{kind, title_, text, parent, details, {}};
+  if (details.isEmpty()) {
+    // A box as tall as thousands of lines would put its button off the
+    // screen: the first lines, how many more, and the whole behind a button.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() > kMostBoxLines) {
+      request.Text = FirstLines(lines, kMostBoxLines);
+      request.DetailedText = text;
+    }
+  }
   if (messageResponder_) {
-    messageResponder_(MessageRequest{kind, title_, text, parent, details});
+    messageResponder_(request);
     return;
   }
   if (!details.isEmpty()) {
@@ -170,10 +258,7 @@ void Application::ShowMessageBox(MessageKind kind, const QString& text, const QS
     return;
   }
   // Modal to the whole application.
-  QMessageBox box(kind == MessageKind::kError ? QMessageBox::Critical : QMessageBox::NoIcon, title_,
-                  text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  MessageBoxOf(request)->exec();
 }
 
 }  // namespace zunkaro::ui

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/modal.hpp"
 
 class QApplication;
+class QMessageBox;
 class QTranslator;
 
 namespace zunkaro::ui {
@@ -62,7 +64,9 @@ class Application {
   void ShowException(const std::exception& error);
   // The plain message box: the title as caption, no icon, one OK button,
   // centred over the main form once it is shown (on the screen before).
-  // Waits until the user dismisses it.
+  // Waits until the user dismisses it. A text of more than kMostBoxLines
+  // lines (one for each of thousands of logs) shows its first lines and how
+  // many more there are; the whole is behind the box's details button.
   void ShowMessage(std::string_view sjisText);
   // The same with a list below the text (one item a line, UTF-8), in a box
   // that scrolls, however long it is.
@@ -71,6 +75,11 @@ class Application {
   // whatever it holds); true for Yes. Where messages are answered in the
   // user's place and questions are not, the answer is No: it never waits.
   [[nodiscard]] bool Ask(const QString& text);
+  // A dialog of fields to fill in (request.Fields), the title as caption,
+  // centred over the main form: the texts entered, in order; none when
+  // cancelled. Where messages are answered in the user's place and these
+  // dialogs are not, it is cancelled: it never waits.
+  [[nodiscard]] std::optional<std::vector<QString>> AskFields(FieldsRequest request);
   // Opens `url` (a page, a file) in the desktop's program for it.
   void OpenUrl(const QUrl& url);
 
@@ -80,6 +89,7 @@ class Application {
   void SetMessageResponder(MessageResponder responder) { messageResponder_ = std::move(responder); }
   void SetProgressResponder(ProgressResponder responder) { progressResponder_ = std::move(responder); }
   void SetQuestionResponder(QuestionResponder responder) { questionResponder_ = std::move(responder); }
+  void SetFieldsResponder(FieldsResponder responder) { fieldsResponder_ = std::move(responder); }
   void SetUrlResponder(UrlResponder responder) { urlResponder_ = std::move(responder); }
   [[nodiscard]] const ProgressResponder& CurrentProgressResponder() const noexcept {
     return progressResponder_;
@@ -103,10 +113,17 @@ class Application {
   MessageResponder messageResponder_;
   ProgressResponder progressResponder_;
   QuestionResponder questionResponder_;
+  FieldsResponder fieldsResponder_;
   UrlResponder urlResponder_;
   // Destroyed before qt_: a widget never outlives QApplication.
   std::vector<std::unique_ptr<Form>> forms_;
   Form* mainForm_ = nullptr;
 };
+
+// The message box of `request` (kPlain or kError), as the layer shows it:
+// its text as plain text, its DetailedText behind the details button; a
+// text cut to its first lines is cut shorter still where they wrap on a
+// small screen, so that the box fits on it.
+[[nodiscard]] std::unique_ptr<QMessageBox> MessageBoxOf(const MessageRequest& request);
 
 }  // namespace zunkaro::ui

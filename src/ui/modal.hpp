@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -59,9 +60,34 @@ struct MessageRequest {
   QString Text;
   QWidget* Parent = nullptr;  // the window it is centred over; none before one is shown
   QString Details;            // lines shown below the text, in a box that scrolls
+  // The whole text, behind the box's details button, when Text holds only
+  // its first lines (kMostBoxLines); empty when Text is whole.
+  QString DetailedText;
+};
+
+// A message box shows at most this many lines of its text, then how many
+// more there are ("…ほか N 件"), so that its button stays on the screen.
+inline constexpr qsizetype kMostBoxLines = 20;
+
+// A dialog of lines of text to fill in, each beside its label, with OK and
+// Cancel.
+struct TextField {
+  QString Label;
+  QString Text;          // offered when the dialog opens
+  bool Secret = false;   // shown as dots, as a password is
+};
+
+struct FieldsRequest {
+  QString Caption;
+  QString Text;  // above the fields, as plain text
+  std::vector<TextField> Fields;
+  QWidget* Parent = nullptr;  // the window it is centred over
 };
 
 using FileDialogResponder = std::function<FileDialogAnswer(const FileDialogRequest&)>;
+// Answers a dialog of fields: the texts entered, in the order of the
+// fields; none for Cancel.
+using FieldsResponder = std::function<std::optional<std::vector<QString>>(const FieldsRequest&)>;
 using MessageResponder = std::function<void(const MessageRequest&)>;
 // Answers a question (MessageKind::kQuestion): true for Yes.
 using QuestionResponder = std::function<bool(const MessageRequest&)>;

@@ -6,7 +6,9 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -34,6 +36,7 @@
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/made_archives.hpp"
+#include "ui/error.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -151,6 +154,40 @@ TEST_F(DesktopTest, ALogThatCannotBeReadIsLeftOutAndNamed) {
   EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
   EXPECT_EQ(user.Messages[0].Text, ui::FromPath(missing) + Q(": ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません."));
   EXPECT_EQ(Status().contains(Q("ﾛｸﾞ 2")), true);
+}
+
+// One line for each of hundreds of logs that cannot be read: the box shows
+// the first 20 and how many more, the whole behind its details button, and
+// stays on the screen with its button. 20 lines stay whole.
+TEST_F(DesktopTest, AnErrorOfManyLinesKeepsItsBoxOnTheScreen) {
+  std::vector<fs::path> missing;
+  QStringList lines;
+  for (int i = 0; i < 500; ++i) {
+    missing.push_back(a_.dir() / ("missing" + std::to_string(i) + ".log"));
+    lines << ui::FromPath(missing.back()) + Q(": ﾌｧｲﾙまたはﾌｫﾙﾀﾞがありません");
+  }
+  OpenAll(missing);
+  ASSERT_EQ(user.Messages.size(), 1U);
+  const ui::MessageRequest& error = user.Messages[0];
+  EXPECT_EQ(error.Kind, ui::MessageKind::kError);
+  EXPECT_EQ(error.Text, QStringList(lines.mid(0, 20)).join(QLatin1Char('\n')) + Q("\n…ほか 480 件"));
+  EXPECT_EQ(error.DetailedText, lines.join(QLatin1Char('\n')) + Q("."));
+
+  const std::unique_ptr<QMessageBox> box = ui::MessageBoxOf(error);
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+  const QRect screen = box->screen()->availableGeometry();
+  EXPECT_LE(box->frameGeometry().height(), screen.height());
+  EXPECT_EQ(box->detailedText(), error.DetailedText);
+  const QAbstractButton* ok = box->button(QMessageBox::Ok);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()))) << ok->mapToGlobal(QPoint(0, 0)).y();
+
+  lines = lines.mid(0, 20);
+  App().Guard([&lines] { throw ui::Error(lines.join(QLatin1Char('\n')).toStdString()); });
+  ASSERT_EQ(user.Messages.size(), 2U);
+  EXPECT_EQ(user.Messages[1].Text, lines.join(QLatin1Char('\n')) + Q("."));
+  EXPECT_EQ(user.Messages[1].DetailedText, QString());
 }
 
 TEST_F(DesktopTest, ACancelledReadingLeavesTheReportAndCaption) {

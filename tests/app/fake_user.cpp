@@ -42,6 +42,17 @@ FakeUser::FakeUser() {
     questionAnswers_.pop_front();
     return yes;
   });
+  App().SetFieldsResponder([this](const ui::FieldsRequest& request) -> std::optional<std::vector<QString>> {
+    FieldDialogs.push_back(request);
+    if (fieldAnswers_.empty()) {
+      std::vector<QString> offered;
+      for (const ui::TextField& field : request.Fields) offered.push_back(field.Text);
+      return offered;
+    }
+    std::optional<std::vector<QString>> answer = fieldAnswers_.front();
+    fieldAnswers_.pop_front();
+    return answer;
+  });
   App().SetUrlResponder([this](const QUrl& url) { OpenedUrls.push_back(url); });
   App().SetMessageResponder([this](const ui::MessageRequest& request) {
     Messages.push_back(request);
@@ -56,7 +67,9 @@ FakeUser::~FakeUser() {
   App().SetMessageResponder({});
   App().SetProgressResponder({});
   App().SetQuestionResponder({});
+  App().SetFieldsResponder({});
   App().SetUrlResponder({});
+  EXPECT_TRUE(fieldAnswers_.empty()) << fieldAnswers_.size() << " answers to dialogs of fields left unused";
   EXPECT_TRUE(questionAnswers_.empty()) << questionAnswers_.size() << " answers to questions left unused";
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " dialog answers left unused";
 }

@@ -40,6 +40,10 @@ class FakeUser {
   void WillCancel();
   // The next question is answered Yes or No; one not expected is answered No.
   void WillAnswer(bool yes) { questionAnswers_.push_back(yes); }
+  // The next dialog of fields is filled in with `texts`, in order, and
+  // accepted; or cancelled. One not expected is accepted as offered.
+  void WillFill(std::vector<QString> texts) { fieldAnswers_.push_back(std::move(texts)); }
+  void WillCancelFields() { fieldAnswers_.push_back(std::nullopt); }
   // Long work is cancelled as it starts, in place of its progress dialog's
   // cancel button.
   void WillCancelReading() { cancelReading_ = true; }
@@ -50,6 +54,7 @@ class FakeUser {
   std::vector<ui::FileDialogRequest> Dialogs;
   std::vector<ui::MessageRequest> Messages;
   std::vector<ui::MessageRequest> Questions;
+  std::vector<ui::FieldsRequest> FieldDialogs;
   std::vector<QUrl> OpenedUrls;  // what the desktop was asked to open
   // Called while a message box is shown, before it is dismissed.
   std::function<void(const ui::MessageRequest&)> WhileMessageShown;
@@ -63,6 +68,7 @@ class FakeUser {
   };
   std::deque<Answer> answers_;
   std::deque<bool> questionAnswers_;
+  std::deque<std::optional<std::vector<QString>>> fieldAnswers_;
   bool cancelReading_ = false;
 };
 

@@ -97,8 +97,10 @@ TEST_F(MainFormTest, MenuTreeAsDescribed) {
   ASSERT_EQ(form->menuBar(), form->MainMenu1);
   expectItems(form->MainMenu1->actions(),
               {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->V1, "表示(&V)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
-  expectItems(form->V1->Submenu()->actions(), {{form->KU1, "重複を1回と数える(&U)", true}});
+  expectItems(form->V1->Submenu()->actions(),
+              {{form->KU1, "重複を1回と数える(&U)", true}, {form->KP1, "仮名で表示(&P)", true}});
   EXPECT_TRUE(form->KU1->isCheckable());
+  EXPECT_TRUE(form->KP1->isCheckable());
   // The recent logs and the export are greyed until there is something in them.
   expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true, "Ctrl+O"},
                                                {form->KD1, "ﾌｫﾙﾀﾞを開く(&D)", true, "Ctrl+Shift+O"},

@@ -318,6 +318,82 @@ TEST_F(ResultViewsTest, TheWholesHistoryHasItsYearsAndHostileHandlesStayText) {
   EXPECT_TRUE(form->History1->widget()->findChildren<QSvgWidget*>().isEmpty());
 }
 
+// A copy pasted into a spreadsheet is text, never a formula: a handle or a
+// title that begins with = + - @ is copied as the command's CSV writes it,
+// with a ' before it.
+TEST_F(ResultViewsTest, CopiedCellsAreNeverFormulas) {
+  const char* handles[] = {"=1+2", "+SUM(A1)", "-2+3", "@cmd", "a=b"};
+  LogBuilder log;
+  for (int i = 0; i < 5; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "EEE%05d", i);
+    log.LongHeader(i + 1, id, handles[i], i == 0 ? "=HYPERLINK(1)" : "@title", {97, 3, 1 + i, 21, 0})
+        .BodyOfChars(50 - i)
+        .Separator();
+  }
+  const TempFile forum(log.Bytes(), "formulas.log");
+  Open(forum.path());
+  const std::vector<Row> ranking = Copied(*form->Ranking1);
+  ASSERT_EQ(ranking.size(), 5U);
+  const std::string csv = RunCommand({"--format=csv", forum.path().string()}).Out;
+  for (std::size_t i = 0; i < ranking.size(); ++i) {
+    SCOPED_TRACE(handles[i]);
+    const std::string& handle = ranking[i][2];
+    EXPECT_EQ(handle, i < 4 ? std::string("'") + handles[i] : std::string(handles[i]));
+    // The CSV's field, its quotes aside.
+    EXPECT_NE(csv.find(i < 4 ? "\"" + handle + "\"" : "," + handle + ","), std::string::npos) << csv;
+  }
+  const std::vector<Row> topics = Copied(*form->Topics1);
+  ASSERT_EQ(topics.size(), 2U);
+  EXPECT_EQ(topics[0][0], "'@title");
+  EXPECT_EQ(topics[0][2], "'+SUM(A1)");
+  EXPECT_EQ(topics[1][0], "'=HYPERLINK(1)");
+}
+
+// 人物 of the whole, a year, a month and a range read: every figure is of
+// the period shown, the longest message too (AAA00001's longest is of
+// 1996, a shorter one of 1997).
+TEST_F(ResultViewsTest, ThePersonFollowsThePeriodShown) {
+  Open(log_.path());
+  const struct {
+    const char* Name;
+    std::optional<Period> Shown;
+    DateRange Range;
+    const char* Longest;
+    QStringList Years;
+    QStringList Months;
+  } cases[] = {
+      {"Whole", std::nullopt, {}, "最長の発言: #1  1996-03-10  121 文字", {Q("1996"), Q("1997")}, {Q("1996-03"), Q("1997-01")}},
+      {"Year", Period::Year(1997), {}, "最長の発言: #4  1997-01-05  41 文字", {Q("1997")}, {Q("1997-01")}},
+      {"Month", Period::Month(1996, 3), {}, "最長の発言: #1  1996-03-10  121 文字", {}, {Q("1996-03")}},
+      {"Range", std::nullopt, {RealDate{1997, 1, 1}, RealDate{1998, 12, 31}}, "最長の発言: #4  1997-01-05  41 文字",
+       {Q("1997")}, {Q("1997-01")}},
+  };
+  const auto column = [](const ResultTable& table, int at) {
+    QStringList cells;
+    for (const std::vector<TableCell>& row : table.Model1->Data().Rows) cells << row[static_cast<std::size_t>(at)].Shown;
+    return cells;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Shown) {
+      ChooseRow(*c.Shown);
+    } else if (!c.Range.IsOpen()) {
+      form->ReadRange(c.Range);
+    } else {
+      form->ChoosePeriod(0);
+    }
+    const auto row = std::ranges::find(form->ShownView().Users, std::string("AAA00001"), &UserRow::UserId);
+    ASSERT_NE(row, form->ShownView().Users.end());
+    form->OpenPerson(static_cast<int>(row - form->ShownView().Users.begin()));
+    EXPECT_EQ(form->Person1->Longest1->text(), Q(c.Longest));
+    EXPECT_EQ(column(*form->Person1->Years1, 0), c.Years);
+    EXPECT_EQ(column(*form->Person1->Months1, 0), c.Months);
+    // The handle's posts are the period's, as the title's are.
+    EXPECT_EQ(column(*form->Person1->Handles1, 1), QStringList{QString::number(row->Posts)});
+  }
+}
+
 struct ThinCase {
   std::string Name;
   std::string Log;
