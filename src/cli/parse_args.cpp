@@ -245,15 +245,28 @@ std::string_view FormatName(OutputFormat format) noexcept {
 
 std::string_view HelpText() noexcept { return kHelp; }
 
-std::vector<std::string> OptionsTakingValues() {
+std::vector<CommandOption> CommandOptions() {
   CLI::App app;
   Read read;
   Declare(app, read);
-  std::vector<std::string> names;
+  std::vector<CommandOption> options;
   for (const CLI::Option* option : app.get_options()) {
-    if (!TakesValue(*option)) continue;
-    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
-    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    if (option->get_positional()) continue;
+    const auto& longNames = option->get_lnames();
+    const auto& shortNames = option->get_snames();
+    options.push_back(CommandOption{.Long = longNames.empty() ? std::string() : longNames.front(),
+                                    .Short = shortNames.empty() ? std::string() : shortNames.front(),
+                                    .TakesValue = TakesValue(*option)});
+  }
+  return options;
+}
+
+std::vector<std::string> OptionsTakingValues() {
+  std::vector<std::string> names;
+  for (const CommandOption& option : CommandOptions()) {
+    if (!option.TakesValue) continue;
+    if (!option.Long.empty()) names.push_back("--" + option.Long);
+    if (!option.Short.empty()) names.push_back("-" + option.Short);
   }
   return names;
 }
