@@ -380,22 +380,23 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"the title is empty"};
   }
   const FormatTraits& traits = TraitsOf(options.Format);
-  if (!options.Title.empty() && options.Format != OutputFormat::kJson && options.Format != OutputFormat::kHtml) {
-    return UsageError{"--title goes with --format=json or html"};
+  if (!options.Title.empty() && !traits.TakesTitle) {
+    return UsageError{"--title goes with --format=" + FormatNames(&FormatTraits::TakesTitle)};
   }
   const bool tableGiven = app.count("--table") > 0;
   if (tableGiven) {
     const std::optional<Table> found = TableNamed(table);
     if (!found) {
-      return UsageError{"unknown table " + Quoted(table) + " (users, handles, topics or activity)"};
+      return UsageError{"unknown table " + Quoted(table) + " (" + TableNames() + ")"};
     }
     options.Shown = *found;
   }
   if (tableGiven && options.Messages) {
     return UsageError{"--table chooses a table of the ranking; it does not go with --messages"};
   }
-  if (tableGiven && options.Format == OutputFormat::kHtml) {
-    return UsageError{"--table goes with --format=text, json or csv; the page shows every table"};
+  if (tableGiven && !traits.TakesTable) {
+    return UsageError{"--table goes with --format=" + FormatNames(&FormatTraits::TakesTable) +
+                      "; the page shows every table"};
   }
   if (options.Top != 0 && options.Shown != Table::kUsers) {
     return UsageError{"--top goes with the users table, not with --table=" + table};

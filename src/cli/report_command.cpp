@@ -19,6 +19,7 @@
 #include "cli/pseudonym_key.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
+#include "export/formats.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -373,7 +374,7 @@ class CommandEvents final : public RunEvents {
   // The log's name in its results. The text shows it as a terminal does,
   // in its own encoding; the other forms escape it their own way.
   [[nodiscard]] std::string NameOf(const LogResult& log) const {
-    return options_.Format != OutputFormat::kText ? log.Name
+    return !TraitsOf(options_.Format).NamesAsShown ? log.Name
            : options_.ShiftJis                   ? Shown(log.Name, NameForm::kCodePage932)
                                                  : Shown(log.Name);
   }
@@ -570,7 +571,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         events.Raise(kExitNoMessages);
       } else {
-        const std::string name = MergedName(named, options.Unique, options.Format == OutputFormat::kHtml);
+        const std::string name = MergedName(named, options.Unique, TraitsOf(options.Format).NamesByFile);
         EachResult(merged, ResultNames{.Name = name, .Logs = outcome.MergedLogs, .Skipped = outcome.MergedSkipped},
                    [&](const ResultSource& result) { printer->Result(result, destination.Bytes()); });
         events.Put();

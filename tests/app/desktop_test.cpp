@@ -529,6 +529,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"OtherExtensionKeptInRowFormat", "/o/r.txt", 3, {ExportFormat::kJsonLines, "/o/r.txt"}}),
     CaseName{});
 
+// The dialog's rows name each form's extensions as the format table has
+// them, the usual one first.
+TEST(ExportFilterTest, RowsNameTheirFormsExtensions) {
+  EXPECT_EQ(ExportFilter(),
+            "HTML \xcd\xdf\xb0\xbc\xde(*.html)|*.html;*.htm|"  // HTML ﾍﾟｰｼﾞ
+            "CSV Excel\x97p \xbc\xcc\xc4JIS(*.csv)|*.csv|"      // CSV Excel用 ｼﾌﾄJIS
+            "CSV UTF-8(*.csv)|*.csv|"
+            "JSON Lines(*.jsonl)|*.jsonl;*.json");
+}
+
 // What `zunkaro-report ARGS...` writes on standard output.
 std::string CommandOutput(std::vector<std::string> args) {
   std::vector<const char*> argv;
