@@ -137,7 +137,7 @@ TEST_F(DesktopTest, LogsHaveNoMessageLimit) {
 
   OpenAll({big.path(), a_.path()});
   EXPECT_EQ(ViewLines(), MergedReportOf({big.path(), a_.path()}));
-  EXPECT_EQ(form->Summary().Messages(), 65003);
+  EXPECT_EQ(form->Summary().Counts.All, 65003);
 }
 
 TEST_F(DesktopTest, ManyLogsAreNamedInShort) {
@@ -387,13 +387,13 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   Open(kSample);
   EXPECT_FALSE(form->NearMiss1->isVisibleTo(form.get()));
   const ReadingSummary& found = form->Summary();
-  EXPECT_EQ(found.Messages(), form->MessageCount);
-  EXPECT_GT(found.SysopDeleted, 0);
+  EXPECT_EQ(found.Counts.All, form->MessageCount);
+  EXPECT_GT(found.Counts.SysopDeleted, 0);
   EXPECT_EQ(Status(), Q("shift-jis  発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)  ﾕｰｻﾞｰ %5")
-                          .arg(found.Messages())
-                          .arg(found.Counted)
-                          .arg(found.PosterDeleted)
-                          .arg(found.SysopDeleted)
+                          .arg(found.Counts.All)
+                          .arg(found.Counts.Counted())
+                          .arg(found.Counts.PosterDeleted)
+                          .arg(found.Counts.SysopDeleted)
                           .arg(form->UserCount));
 
   // Merged, each line is named by its log.

@@ -137,8 +137,8 @@ TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
 
     const ReadingSummary& found = events.Summary;
     EXPECT_EQ(found.Logs, 2U);
-    EXPECT_EQ(found.Messages(), 2);
-    EXPECT_EQ(found.PosterDeleted, 1);
+    EXPECT_EQ(found.Counts.All, 2);
+    EXPECT_EQ(found.Counts.PosterDeleted, 1);
     EXPECT_EQ(found.NearMissCount, 1);
     EXPECT_EQ(NearMissListing(found, true),
               std::vector<std::string>{
