@@ -24,6 +24,7 @@
 #include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
+#include "app/reading_progress.hpp"
 #include "app/result_tables.hpp"
 #include "app/window_words.hpp"
 #include "io/output_error.hpp"
@@ -566,7 +567,8 @@ bool TForm1::RunWatched(const std::shared_ptr<RunWatch>& watch, std::function<vo
     bool& Reading;
     ~Done() { Reading = false; }
   } done{reading_};
-  return ui::RunWithProgress(*this, watch, std::move(work)) == ui::Finished::kDone;
+  ReadingProgress progress(watch);
+  return ui::RunWithProgress(*this, progress, std::move(work)) == ui::Finished::kDone;
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs, const DateRange& range) {

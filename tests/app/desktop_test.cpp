@@ -32,6 +32,7 @@
 #include "app/window_settings.hpp"
 #include "core/archive.hpp"
 #include "run/run.hpp"
+#include "ui/progress_dialog.hpp"
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
@@ -218,7 +219,7 @@ TEST_F(DesktopTest, ACancelReachesAReadingThatWaits) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   std::thread canceller;
-  App().SetProgressResponder([&canceller](RunWatch& watch) {
+  App().SetProgressResponder([&canceller](ui::WorkWatch& watch) {
     // The user cancels once the reading has begun to wait.
     canceller = std::thread([&watch] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
