@@ -59,6 +59,12 @@ enum class MessageStatus : std::uint8_t { kCounted, kPosterDeleted, kSysopDelete
   return MessageStatus::kCounted;
 }
 
+// Whether `m` is a post, one of the posts total: every message but one its
+// poster deleted (a SYSOP's deletion is a post without characters).
+[[nodiscard]] inline bool IsPost(const MessageRecord& m) noexcept {
+  return StatusOf(m) != MessageStatus::kPosterDeleted;
+}
+
 // The messages of a reading, by how they count.
 struct MessageCounts {
   std::int64_t All = 0;
