@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "history/period_tallies.hpp"
 #include "people/people_tally.hpp"
 #include "tally/archive_tally.hpp"
