@@ -29,7 +29,6 @@ namespace zunkaro {
 
 class ArchiveTally;
 class Pseudonyms;
-struct AnalysisState;
 
 struct UserRow {
   std::int32_t Rank = 0;  // by characters, as the report shows it

@@ -11,7 +11,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/analysis.hpp"
 #include "core/archive.hpp"
 #include "export/csv_export.hpp"
 #include "export/html_export.hpp"
