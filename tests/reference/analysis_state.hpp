@@ -10,11 +10,14 @@
 
 #include "log/message_record.hpp"
 #include "memory/pages.hpp"
+#include "reference/record_table.hpp"
 #include "tally/user_tally.hpp"
 #include "tally/write_report.hpp"
 
 namespace zunkaro::reference {
 
+// Slot n holds the message found n-th in the log, for n below the count.
+using MessageTable = RecordTable<MessageRecord>;
 // Slot n holds one User-ID's tally, for n below the user count.
 using UserTable = RecordTable<UserTally>;
 
