@@ -16,8 +16,8 @@
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
 #include "export/people_tables.hpp"
-#include "history/period.hpp"
-#include "history/real_date.hpp"
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "io/byte_sink.hpp"
 
 namespace zunkaro {
