@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis.hpp"
+#include "core/archive.hpp"
 #include "log_generator.hpp"
 #include "reference/literal_analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/log_builder.hpp"
-#include "tally/write_report.hpp"
 
 extern char** environ;
 
@@ -129,21 +129,19 @@ long PeakMemoryOf(const std::vector<std::string>& args) {
   return std::stol(text);
 }
 
-// The whole analysis of a file, fast, into report lines.
-std::vector<std::string> FastReport(Analysis& analysis, const std::filesystem::path& path) {
-  StringLines lines;
-  (void)analysis.Analyse(path, lines);
-  return lines.lines();
+// The whole analysis of a file as the command makes its report (TallyLog
+// on a plain plan, the ranking, the report), into report lines.
+std::vector<std::string> EngineReport(const std::filesystem::path& path) {
+  ArchiveTally tally = TallyArchiveLog(path, PostTimes::kLeftOut);
+  tally.Rank();
+  return testing::ReportOf(tally);
 }
 
 // The same with the literal reference.
-std::vector<std::string> LiteralReport(AnalysisState& state, const std::filesystem::path& path) {
+std::vector<std::string> LiteralReport(reference::AnalysisState& state,
+                                       const std::filesystem::path& path) {
   if (!reference::ExtractMessages(path, state)) throw std::runtime_error("reference failed");
-  reference::TallyUsers(state);
-  reference::RankUsers(state);
-  StringLines lines;
-  WriteReport(state, lines);
-  return lines.lines();
+  return reference::Report(state);
 }
 
 std::string Machine() {
@@ -194,16 +192,15 @@ class Bench {
 
   void MeasureShape(LogShape shape) {
     const std::filesystem::path path = Generate(shape);
-    auto analysis = std::make_unique<Analysis>();
-    auto literal = std::make_unique<AnalysisState>();
+    auto literal = std::make_unique<reference::AnalysisState>();
 
-    // In-process: the fast analysis against the literal one, and the same report.
+    // In-process: the analysis against the literal one, and the same report.
     std::vector<double> fast;
     std::vector<double> slow;
     std::vector<std::string> fastLines;
     std::vector<std::string> literalLines;
     for (int r = 0; r < options_.Runs; ++r) {
-      fast.push_back(Time([&] { fastLines = FastReport(*analysis, path); }));
+      fast.push_back(Time([&] { fastLines = EngineReport(path); }));
     }
     for (int r = 0; r < options_.ReferenceRuns; ++r) {
       slow.push_back(Time([&] { literalLines = LiteralReport(*literal, path); }));

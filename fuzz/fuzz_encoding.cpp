@@ -24,10 +24,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_file.hpp"
-#include "core/analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/read_forms.hpp"
 #include "support/two_pass.hpp"
 
@@ -94,17 +95,12 @@ std::optional<std::string> ToIso2022Jp(const std::string& sjis) {
 
 std::vector<zunkaro::MessageRecord> Records(const std::string& bytes, std::optional<Encoding> forced,
                                             zunkaro::InputNotes* notes = nullptr) {
-  static const auto analysis = std::make_unique<zunkaro::Analysis>();
   const MemoryFile file(bytes);
   zunkaro::LogInput input = zunkaro::LogInput::File(file.Path());
   input.Forced = forced;
-  analysis->ExtractMessages(input);
-  if (notes != nullptr) *notes = analysis->Input;
-  std::vector<zunkaro::MessageRecord> records;
-  for (std::int32_t i = 0; i < analysis->MessageCount; ++i) {
-    records.push_back(*analysis->Messages[static_cast<std::size_t>(i)]);
-  }
-  return records;
+  zunkaro::testing::Analysed analysed = zunkaro::testing::AnalyseLog(input);
+  if (notes != nullptr) *notes = std::move(analysed.Input);
+  return std::move(analysed.Records);
 }
 
 // `base` changed in one or two bytes, at places and to bytes that `seed`

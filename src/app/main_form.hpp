@@ -16,7 +16,7 @@
 #include "app/window_settings.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "log/message_record.hpp"
 #include "run/reading_summary.hpp"
 #include "ui/application.hpp"

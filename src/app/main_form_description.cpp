@@ -20,7 +20,7 @@
 #include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 
 #include "ui/fonts.hpp"
 #include "ui/text.hpp"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/result_tables.hpp"
-#include "history/real_date.hpp"
+#include "calendar/real_date.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 
 namespace zunkaro {
 

@@ -13,7 +13,7 @@
 
 #include "encoding/encoding.hpp"
 #include "export/printer.hpp"
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 
 namespace zunkaro {
 

@@ -34,7 +34,7 @@ struct LogTally {
 
   HistoryTally History;          // unranked
   InputNotes Input;              // what its bytes were
-  ReadingNotes Reading;          // how its lines fell; HeaderLines stays empty
+  ReadingNotes Reading;          // how its lines fell
   MessageCounts Counts;          // every message found, by how it counts
   std::optional<LogMessages> Messages;  // with KeepMessages::kYes or kWithTitles
   // Each message's identity (MessageIdentity), in log order: 8 bytes a

@@ -11,14 +11,14 @@
 #include <tuple>
 #include <vector>
 
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
 #include "export/page_charts.hpp"
 #include "export/page_text.hpp"
 #include "export/page_words.hpp"
 #include "export/post_times.hpp"
-#include "history/period.hpp"
-#include "history/real_date.hpp"
 
 namespace zunkaro::html {
 namespace {

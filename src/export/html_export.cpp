@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
 #include "export/charts.hpp"
@@ -20,8 +22,6 @@
 #include "export/page_words.hpp"
 #include "export/people_tables.hpp"
 #include "export/post_times.hpp"
-#include "history/period.hpp"
-#include "history/real_date.hpp"
 #include "io/byte_sink.hpp"
 
 namespace zunkaro::html {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "export/result_view.hpp"
-#include "history/real_date.hpp"
+#include "calendar/real_date.hpp"
 #include "io/line_list.hpp"
 
 namespace zunkaro {

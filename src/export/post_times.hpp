@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "history/period.hpp"
-#include "history/real_date.hpp"
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "tally/post_calendar.hpp"
 
 namespace zunkaro::html {

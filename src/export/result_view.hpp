@@ -19,8 +19,8 @@
 #include "encoding/encoding.hpp"
 #include "history/history_tally.hpp"
 #include "core/archive.hpp"
-#include "history/period.hpp"
-#include "history/real_date.hpp"
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "log/extract_messages.hpp"
 #include "tally/post_calendar.hpp"
 #include "tally/write_report.hpp"
@@ -29,7 +29,6 @@ namespace zunkaro {
 
 class ArchiveTally;
 class Pseudonyms;
-struct AnalysisState;
 
 struct UserRow {
   std::int32_t Rank = 0;  // by characters, as the report shows it

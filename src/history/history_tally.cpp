@@ -88,7 +88,7 @@ void HistoryTally::AddDated(const MessageRecord& message, std::string_view title
     years_.Add(message, Period::Of(date, By::kYear));
     if (!byYears_) {
       months_.Add(message, Period::Of(date, By::kMonth));
-      if (date && (message.Flags & mfPosterDeleted) == 0) {
+      if (date && IsPost(message)) {
         NotePost(*date);
       }
     }
@@ -251,15 +251,6 @@ void HistoryTally::RankActivity() {
   rank(periods_);
   rank(years_);
   rank(months_);
-}
-
-HistoryTally TallyHistory(const AnalysisState& log, const HistoryPlan& plan) {
-  HistoryTally history(plan);
-  for (std::int32_t i = 0; i < log.MessageCount; ++i) {
-    history.Add(*log.Messages[static_cast<std::size_t>(i)]);
-  }
-  history.Rank();
-  return history;
 }
 
 }  // namespace zunkaro

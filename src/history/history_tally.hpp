@@ -14,10 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "history/period_tallies.hpp"
 #include "people/people_tally.hpp"
-#include "tally/analysis_state.hpp"
 #include "tally/archive_tally.hpp"
 
 namespace zunkaro {
@@ -176,9 +175,8 @@ class HistoryTally {
   PeriodTallies periods_;
   PeriodTallies years_;
   PeriodTallies months_;
-  // The first and the last real date of a post in the range, as the page's
-  // charts count posts (every message but those deleted by their posters),
-  // while the months are counted.
+  // The first and the last real date of a post (IsPost) in the range, as
+  // the page's charts count them, while the months are counted.
   std::optional<RealDate> firstPost_;
   RealDate lastPost_{};
   bool byYears_ = false;  // the months dropped
@@ -200,8 +198,5 @@ class HistoryTally {
   };
   std::optional<PeopleParts> people_;
 };
-
-// The ranked history of a log's extracted messages, in log order.
-[[nodiscard]] HistoryTally TallyHistory(const AnalysisState& log, const HistoryPlan& plan);
 
 }  // namespace zunkaro

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "tally/archive_tally.hpp"
 
 namespace zunkaro {

@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstring>
-#include <string>
 
-#include "io/log_error.hpp"
 #include "log/line_analysis.hpp"
 #include "log/log_reader.hpp"
 
@@ -109,16 +107,9 @@ std::string_view TitleOf(std::string_view headerLine, const HeaderLayout& layout
 // The notes of a reading, or none; the extraction's loop stays the same.
 class NoteTaker {
  public:
-  // `headerLines`: whether each message's header line is kept.
-  NoteTaker(ReadingNotes* notes, bool headerLines) noexcept
-      : notes_(notes), headerLines_(headerLines) {
+  explicit NoteTaker(ReadingNotes* notes) noexcept : notes_(notes) {
     if (notes_ != nullptr) {
       notes_->Clear();
-    }
-  }
-  void Header(std::int64_t line) {
-    if (notes_ != nullptr && headerLines_) {
-      notes_->HeaderLines.push_back(line);
     }
   }
   void Outside() noexcept {
@@ -145,39 +136,16 @@ class NoteTaker {
 
  private:
   ReadingNotes* notes_;
-  bool headerLines_;
   std::int64_t lastNearMiss_ = 0;
 };
 
 namespace {
 
-// Where the records go: the slots of a table, up to its end.
-class TableStore {
- public:
-  static constexpr bool kKeepsHeaderLines = true;
-  explicit TableStore(MessageTable& messages) : messages_(messages) { messages_.Clear(); }
-  [[nodiscard]] MessageRecord& Next(const LogReader& reader) {
-    if (next_ == kTableSlots) {
-      throw LogError(reader.path(), "more than " + std::to_string(kTableSlots) +
-                                        " messages; a log may hold at most " +
-                                        std::to_string(kTableSlots));
-    }
-    return messages_.Put(next_++);
-  }
-  void Title(std::string_view /*title*/) noexcept {}
-  void Finish() noexcept {}
-  [[nodiscard]] std::size_t Count() const noexcept { return next_; }
-
- private:
-  MessageTable& messages_;
-  std::size_t next_ = 0;
-};
-
-// Or one record at a time into a sink: a record is handed over when the
-// next one begins or the log ends, as no line can add to it after that.
+// Where the records go: one at a time into a sink. A record is handed over
+// when the next one begins or the log ends, as no line can add to it after
+// that; memory follows the users, not the messages.
 class SinkStore {
  public:
-  static constexpr bool kKeepsHeaderLines = false;  // memory follows the users, not the messages
   explicit SinkStore(MessageSink& sink) noexcept : sink_(sink) {}
   [[nodiscard]] MessageRecord& Next(const LogReader& reader) {
     Finish();
@@ -215,9 +183,8 @@ class SinkStore {
 
 }  // namespace
 
-template <typename Store>
-static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
-  NoteTaker note(notes, Store::kKeepsHeaderLines);
+static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
+  NoteTaker note(notes);
   Line line;
   MessageRecord* open = nullptr;   // the open message, if any
   while (reader.ReadLine(line)) {
@@ -247,7 +214,6 @@ static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
       case LineKind::lkLongHeader: {
         // Closes the open message and opens the next, whose date line follows.
         MessageRecord& record = store.Next(reader);
-        note.Header(reader.LineNumber());
         const HeaderLayout& layout =
             kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout;
         ReadHeader(line, layout, record);
@@ -266,22 +232,10 @@ static void Extract(LogReader& reader, Store& store, ReadingNotes* notes) {
   store.Finish();
 }
 
-std::int32_t ExtractMessages(LogReader& reader, MessageTable& messages, ReadingNotes* notes) {
-  TableStore store(messages);
-  Extract(reader, store, notes);
-  return static_cast<std::int32_t>(store.Count());
-}
-
 std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes) {
   SinkStore store(sink);
   Extract(reader, store, notes);
   return store.Count();
-}
-
-std::int32_t ExtractMessages(const std::filesystem::path& path, MessageTable& messages,
-                             ReadingNotes* notes) {
-  LogReader reader(path);
-  return ExtractMessages(reader, messages, notes);
 }
 
 }  // namespace zunkaro

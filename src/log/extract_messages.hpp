@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +13,9 @@ namespace zunkaro {
 
 class LogReader;
 
-// What a reading found besides the records: where each message's header
-// stands in the file, and how the lines fell, for the audit and the
-// diagnostics. Lines are counted by line feeds, from 1.
+// What a reading found besides the records: how the lines fell, for the
+// audit and the diagnostics. Lines are counted by line feeds, from 1.
 struct ReadingNotes {
-  std::vector<std::int64_t> HeaderLines;  // per message, in slot order: its header's line
   std::int64_t LinesRead = 0;             // the lines of the log, up to its end
   std::int64_t LinesOutside = 0;          // lines before, between and after messages
   // Lines that would be headers but for a byte or two (IsNearMissHeader):
@@ -28,27 +25,12 @@ struct ReadingNotes {
   std::vector<std::int64_t> NearMissLines;
 
   void Clear() noexcept {
-    HeaderLines.clear();
     LinesRead = 0;
     LinesOutside = 0;
     NearMissCount = 0;
     NearMissLines.clear();
   }
 };
-
-// Reads the log at `path` into `messages` from slot 0, one record per header
-// line in file order, and returns how many there are. Records already in the
-// slots are reused. Throws LogError when the file cannot be opened or read to
-// its end, or when it holds more than kTableSlots header lines; nothing is
-// written past the table's end.
-// `notes`, when given, is filled anew.
-[[nodiscard]] std::int32_t ExtractMessages(const std::filesystem::path& path,
-                                           MessageTable& messages,
-                                           ReadingNotes* notes = nullptr);
-
-// The same, from a reader already open.
-[[nodiscard]] std::int32_t ExtractMessages(LogReader& reader, MessageTable& messages,
-                                           ReadingNotes* notes = nullptr);
 
 // A log's messages, as a listing of them shows them, and, when kept to be
 // tallied again, their titles.
@@ -79,8 +61,7 @@ struct LogMessages {
 [[nodiscard]] std::string_view TitleOf(std::string_view headerLine,
                                        const HeaderLayout& layout) noexcept;
 
-// Where extraction hands messages over one at a time when no table of them
-// is kept.
+// Where extraction hands the messages over, one at a time.
 class MessageSink {
  public:
   virtual ~MessageSink() = default;
@@ -91,10 +72,10 @@ class MessageSink {
                     std::string_view title) = 0;
 };
 
-// Reads the log message by message into `sink`, with no limit on how many
-// there are, and returns how many there were. Throws LogError as above.
-// `notes`, when given, is filled anew but for HeaderLines, which stays empty:
-// no line is kept per message.
+// Reads the log message by message into `sink`, one per header line in
+// file order, with no limit on how many there are, and returns how many
+// there were. Throws LogError when the log cannot be read to its end.
+// `notes`, when given, is filled anew.
 std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes = nullptr);
 
 }  // namespace zunkaro

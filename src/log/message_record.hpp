@@ -1,4 +1,4 @@
-// The record of one message found in a log, and the table that holds them.
+// The record of one message found in a log.
 #pragma once
 
 #include <array>
@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "log/line_analysis.hpp"
-#include "log/record_table.hpp"
 
 namespace zunkaro {
 
@@ -59,6 +58,12 @@ enum class MessageStatus : std::uint8_t { kCounted, kPosterDeleted, kSysopDelete
   return MessageStatus::kCounted;
 }
 
+// Whether `m` is a post, one of the posts total: every message but one its
+// poster deleted (a SYSOP's deletion is a post without characters).
+[[nodiscard]] inline bool IsPost(const MessageRecord& m) noexcept {
+  return StatusOf(m) != MessageStatus::kPosterDeleted;
+}
+
 // The messages of a reading, by how they count.
 struct MessageCounts {
   std::int64_t All = 0;
@@ -79,8 +84,5 @@ struct MessageCounts {
   // Neither deleted by their posters nor by the SYSOP.
   [[nodiscard]] std::int64_t Counted() const noexcept { return All - PosterDeleted - SysopDeleted; }
 };
-
-// Slot n holds the message found n-th in the log, for n below the count.
-using MessageTable = RecordTable<MessageRecord>;
 
 }  // namespace zunkaro

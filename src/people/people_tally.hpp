@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "history/period.hpp"
-#include "history/real_date.hpp"
+#include "calendar/period.hpp"
+#include "calendar/real_date.hpp"
 #include "log/message_record.hpp"
 
 namespace zunkaro {

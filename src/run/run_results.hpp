@@ -16,7 +16,7 @@
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 
 namespace zunkaro {
 

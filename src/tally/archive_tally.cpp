@@ -38,7 +38,7 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
     if (users_.size() == kScannedUsers) {
       // Past a scan's worth: the index takes over, its slots those of the
       // users so far, in order.
-      index_.emplace(roomBits_, work_.Pages());
+      index_.emplace(roomBits_, pages_);
       for (std::size_t i = 0; i < users_.size(); ++i) {
         (void)index_->FindOrAdd(scanned[i].UserId, idOfSlot);
       }

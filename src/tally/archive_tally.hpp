@@ -32,7 +32,7 @@ class ArchiveTally {
   explicit ArchiveTally(PostTimes times = PostTimes::kCounted,
                         unsigned roomBits = UserIndex::kSmallRoom,
                         memory::Pages pages = memory::DefaultPages()) noexcept
-      : users_(pages), work_(pages), roomBits_(roomBits), times_(times) {}
+      : users_(pages), roomBits_(roomBits), times_(times), pages_(pages) {}
   ArchiveTally(const ArchiveTally&) = delete;
   ArchiveTally& operator=(const ArchiveTally&) = delete;
   ArchiveTally(ArchiveTally&&) noexcept = default;
@@ -94,6 +94,7 @@ class ArchiveTally {
   unsigned roomBits_;
   std::int64_t messageCount_ = 0;
   PostTimes times_;
+  memory::Pages pages_;  // of the index
   bool ranked_ = false;
 };
 

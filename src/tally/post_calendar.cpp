@@ -57,8 +57,7 @@ void PostCalendar::Count(std::uint32_t key, std::int64_t count) {
 }
 
 void PostCalendar::Add(const MessageRecord& message) {
-  if ((message.Flags & mfPosterDeleted) != 0) {
-    // Deleted by its poster: no post.
+  if (!IsPost(message)) {
     return;
   }
   const bool knownHour = message.Hour >= 0 && static_cast<std::size_t>(message.Hour) < kHours;

@@ -1,6 +1,6 @@
 // When the posts were made: how many in each hour of the day and in each
 // hour of each date, as the date lines give them, for the charts of a report. A post is a
-// message counted in the posts total (ordinary, or deleted by the SYSOP).
+// message counted in the posts total (IsPost).
 // Dates are kept as written, two-digit fields and all, so counting one costs
 // a few instructions; what a date means is settled when it is read out.
 // The charts of a whole archive add up one calendar per log.

@@ -334,24 +334,6 @@ void MoveContents(std::span<UserTally*> slots, std::span<std::uint32_t> order) {
 
 }  // namespace
 
-void SortUsersBy(UserTable& users, std::int32_t count, SortKey key) {
-  const auto n = static_cast<std::size_t>(count);
-  const std::span<UserTally*> slots = users.Slots().first(n);
-  std::vector<std::int64_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    keys[i] = KeyOf(*slots[i], key);
-  }
-  std::vector<std::uint32_t> order;
-  ExchangeOrder().Find(keys, order);
-  MoveContents(slots, order);
-}
-
-void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField rank) noexcept {
-  CompetitionRanks(
-      static_cast<std::size_t>(count), [&](std::size_t j) { return KeyOf(*users[j], key); },
-      [&](std::size_t j, std::int32_t r) { users[j]->*rank = r; });
-}
-
 // The three sorts work on arrays of keys, read from the records once in
 // slot order as the tally left them (the order they were made in), and
 // compose their orders; the records are touched once more at the end.
@@ -419,10 +401,6 @@ void RankUsers(std::span<UserTally*> slots, Workspace& work) {
     slots[i]->AverageRank = averageRanks[i];
   }
   MoveContents(slots, order);
-}
-
-void RankUsers(AnalysisState& state, Workspace& work) {
-  RankUsers(state.Users.Slots().first(static_cast<std::size_t>(state.UserCount)), work);
 }
 
 }  // namespace zunkaro

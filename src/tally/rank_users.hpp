@@ -6,28 +6,11 @@
 #include <span>
 #include <vector>
 
-#include "tally/analysis_state.hpp"
+#include "tally/user_tally.hpp"
 #include "tally/work_array.hpp"
 #include "tally/workspace.hpp"
 
 namespace zunkaro {
-
-enum class SortKey : std::uint8_t { PostCount, AverageChars, CharCount };
-
-[[nodiscard]] constexpr std::int64_t KeyOf(const UserTally& user, SortKey key) noexcept {
-  switch (key) {
-    case SortKey::PostCount:
-      return user.PostCount;
-    case SortKey::AverageChars:
-      return user.AverageChars;
-    case SortKey::CharCount:
-      return user.CharCount;
-  }
-  return 0;
-}
-
-// The rank fields a ranking may set.
-using RankField = std::int32_t UserTally::*;
 
 // How a group's ring is built from the places where its keys join it: by
 // inserting each key in turn, which moves the keys after it (quicker for
@@ -70,20 +53,11 @@ class ExchangeOrder {
   WorkArray<std::uint32_t> ring_;          // a group's members, in ring order
 };
 
-// Orders slots 0..count-1 of a user table by a key, largest first, in the
-// exchange procedure's order.
-void SortUsersBy(UserTable& users, std::int32_t count, SortKey key);
-
-// Competition ranks (1, 1, 3, 4) into `rank` of a table just sorted by `key`.
-void AssignRanks(UserTable& users, std::int32_t count, SortKey key, RankField rank) noexcept;
-
-// Sorts by PostCount and sets PostRank, sorts by AverageChars and sets
-// AverageRank, then sorts by CharCount: the order of the report's rows. Its
-// arrays are kept in `work`.
-void RankUsers(AnalysisState& state, Workspace& work);
-
-// The same over any slots, such as the users of a whole archive, which may
-// be more than a table holds.
+// Orders the users of `slots` as the exchange procedure would, sorting by
+// PostCount and setting PostRank (competition ranks: 1, 1, 3, 4), sorting
+// by AverageChars and setting AverageRank, then sorting by CharCount: the
+// order of the report's rows. Each slot keeps its record, and the records'
+// contents move. Its arrays are kept in `work`.
 void RankUsers(std::span<UserTally*> slots, Workspace& work);
 
 }  // namespace zunkaro

@@ -32,12 +32,6 @@ UserIndex::UserIndex(unsigned roomBits, memory::Pages pages)
       capacityBits_(std::max(roomBits, kSmallestBits)),
       bits_(kSmallestBits) {}
 
-void UserIndex::Clear() noexcept {
-  std::fill_n(Entries(), std::size_t{1} << bits_, Entry{0, kEmpty});
-  bits_ = kSmallestBits;
-  count_ = 0;
-}
-
 void UserIndex::Grow(const UserIdText& newest, const IdOfSlot& idOfSlot) {
   const std::size_t oldSize = std::size_t{1} << bits_;
   ++bits_;

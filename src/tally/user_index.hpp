@@ -1,6 +1,6 @@
 // An index from User-ID to a slot number, by open addressing. It starts
 // small and doubles as User-IDs come, so its size follows the users, not the
-// messages; its memory is kept from one run to the next.
+// messages.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,6 @@ class UserIndex {
   // With room for 2^roomBits entries at first, taken in the form `pages`.
   explicit UserIndex(unsigned roomBits = kRoomForOneLog,
                      memory::Pages pages = memory::DefaultPages());
-
-  // Forgets every User-ID; keeps the memory.
-  void Clear() noexcept;
 
   // The User-ID of a slot already added: the index rebuilds itself from them
   // when it grows, so that it keeps no second copy of its entries.

@@ -1,4 +1,4 @@
-// The tally of one User-ID, and the table of them.
+// The tally of one User-ID.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +40,5 @@ struct UserTally {
 
   friend bool operator==(const UserTally&, const UserTally&) = default;
 };
-
-// Slot n holds one User-ID's tally, for n below the user count.
-using UserTable = RecordTable<UserTally>;
 
 }  // namespace zunkaro

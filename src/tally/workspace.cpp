@@ -4,7 +4,7 @@
 
 namespace zunkaro {
 
-Workspace::Workspace(memory::Pages pages) noexcept : pages_(pages) {}
+Workspace::Workspace() noexcept = default;
 
 Workspace::~Workspace() = default;
 

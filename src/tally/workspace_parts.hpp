@@ -1,12 +1,10 @@
-// What a Workspace holds, for the tally's and the rankings' own code only.
+// What a Workspace holds, for the rankings' own code only.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "tally/rank_users.hpp"
-#include "tally/user_index.hpp"
 #include "tally/work_array.hpp"
 #include "tally/workspace.hpp"
 
@@ -23,32 +21,17 @@ struct RankingWork {
 };
 
 struct Workspace::Parts {
-  explicit Parts(memory::Pages pages) noexcept : Pages(pages) {}
-
-  memory::Pages Pages;
-  std::optional<UserIndex> Index;  // a log's User-IDs, made at the first tally
   RankingWork Ranking;
 };
 
 class WorkspaceParts {
  public:
-  // The index of a log's User-IDs, emptied.
-  [[nodiscard]] static UserIndex& EmptyIndex(Workspace& work) {
-    Workspace::Parts& parts = Of(work);
-    if (!parts.Index) {
-      parts.Index.emplace(UserIndex::kRoomForOneLog, parts.Pages);
-    } else {
-      parts.Index->Clear();
-    }
-    return *parts.Index;
-  }
-
   [[nodiscard]] static RankingWork& Ranking(Workspace& work) { return Of(work).Ranking; }
 
  private:
   [[nodiscard]] static Workspace::Parts& Of(Workspace& work) {
     if (!work.parts_) {
-      work.parts_ = std::make_unique<Workspace::Parts>(work.pages_);
+      work.parts_ = std::make_unique<Workspace::Parts>();
     }
     return *work.parts_;
   }

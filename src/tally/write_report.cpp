@@ -46,15 +46,6 @@ constexpr std::string_view kCharacters = "\x95\xb6\x8e\x9a";
 
 }  // namespace
 
-ReportSource ReportOf(const AnalysisState& state) noexcept {
-  const auto slots = std::span<UserTally* const>(state.Users.Slots().data(),
-                                                 static_cast<std::size_t>(state.UserCount));
-  return ReportSource{slots, state.SysopDeletedCount, state.PostTotal, state.CharTotal,
-                      &state.LongestMessage};
-}
-
-void WriteReport(const AnalysisState& state, LineList& lines) { WriteReport(ReportOf(state), lines); }
-
 void WriteReport(const ReportSource& state, LineList& lines) {
   LineFormat line;
   const auto add = [&lines, &line] {

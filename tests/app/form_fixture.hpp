@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/main_form.hpp"
-#include "core/analysis.hpp"
 #include "fake_user.hpp"
+#include "support/analyse_log.hpp"
 #include "support/log_builder.hpp"
 #include "ui/text.hpp"
 
@@ -43,10 +43,7 @@ class FormTest : public ::testing::Test {
 
   // The report of `log` as a fresh analysis makes it.
   [[nodiscard]] static std::vector<std::string> ReportOf(const std::filesystem::path& log) {
-    auto analysis = std::make_unique<Analysis>();
-    StringLines lines;
-    (void)analysis->Analyse(log, lines);
-    return lines.lines();
+    return AnalyseLog(log).Report;
   }
 
   // The lines, each ended by CR LF.

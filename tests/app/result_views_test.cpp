@@ -25,7 +25,7 @@
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "form_fixture.hpp"
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "support/case_name.hpp"
 #include "cli/command_run.hpp"
 

@@ -21,7 +21,7 @@
 #include "app/main_form.hpp"
 #include "app/start_up.hpp"
 #include "fake_user.hpp"
-#include "core/analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/log_builder.hpp"
 #include "ui/text.hpp"
 #include "support/case_name.hpp"
@@ -53,12 +53,7 @@ struct Session {
 };
 
 // The report of `log` as a fresh analysis makes it.
-std::vector<std::string> ReportOf(const fs::path& log) {
-  auto analysis = std::make_unique<Analysis>();
-  StringLines lines;
-  (void)analysis->Analyse(log, lines);
-  return lines.lines();
-}
+std::vector<std::string> ReportOf(const fs::path& log) { return AnalyseLog(log).Report; }
 
 // One log of the two logs' bytes, one after the other: its report is their
 // merged report.

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "cli/command_run.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"

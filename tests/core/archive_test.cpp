@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis.hpp"
-#include "io/log_error.hpp"
 #include "reference/literal_analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/log_builder.hpp"
 #include "support/random_log.hpp"
-#include "tally/write_report.hpp"
 
 namespace zunkaro {
 namespace {
@@ -25,16 +23,12 @@ using testing::TempFile;
 // The report of one log as the literal analysis makes it; empty when the
 // log holds no message.
 std::vector<std::string> LiteralReport(const std::filesystem::path& path) {
-  auto state = std::make_unique<AnalysisState>();
+  auto state = std::make_unique<reference::AnalysisState>();
   EXPECT_TRUE(reference::ExtractMessages(path, *state));
-  reference::TallyUsers(*state);
   if (state->MessageCount == 0) {
     return {};
   }
-  reference::RankUsers(*state);
-  StringLines lines;
-  WriteReport(*state, lines);
-  return lines.lines();
+  return reference::Report(*state);
 }
 
 std::vector<std::string> MergedReport(const std::vector<std::filesystem::path>& logs) {
@@ -46,9 +40,7 @@ std::vector<std::string> MergedReport(const std::vector<std::filesystem::path>& 
     return {};
   }
   archive.Rank();
-  StringLines lines;
-  archive.WriteReport(lines);
-  return lines.lines();
+  return testing::ReportOf(archive);
 }
 
 // The files one after the other, as one log.
@@ -116,8 +108,8 @@ TEST(ArchiveTest, EachFileEndsOnItsOwn) {
   EXPECT_EQ(MergedReport({a.path(), b.path(), c.path()}), LiteralReport(firstAndThird.path()));
 }
 
-// More messages than a log's table holds: merged with no limit, and the same
-// as the parts merged.
+// More messages than the literal analysis's table holds: read with no
+// limit, and the same as the parts merged.
 TEST(ArchiveTest, MoreMessagesThanOneLogMayHold) {
   constexpr int kMessages = 70000;
   constexpr int kCut = 40000;
@@ -138,10 +130,6 @@ TEST(ArchiveTest, MoreMessagesThanOneLogMayHold) {
   const TempFile big(whole, "big.log");
   const TempFile head(firstPart, "head.log");
   const TempFile tail(whole.substr(firstPart.size()), "tail.log");
-
-  auto analysis = std::make_unique<Analysis>();
-  StringLines refused;
-  EXPECT_THROW((void)analysis->Analyse(big.path(), refused), LogError);
 
   ArchiveTally tally = TallyArchiveLog(big.path());
   EXPECT_EQ(tally.MessageCount(), kMessages);

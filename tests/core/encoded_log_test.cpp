@@ -11,14 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis.hpp"
 #include "io/log_error.hpp"
-#include "log/log_reader.hpp"
+#include "support/analyse_log.hpp"
 #include "support/case_name.hpp"
+#include "support/collect_messages.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
 #include "support/two_pass.hpp"
-#include "tally/write_report.hpp"
 
 namespace zunkaro {
 namespace {
@@ -28,25 +27,16 @@ using testing::ReadFileBytes;
 using testing::Sjis;
 using testing::TempFile;
 
-struct Analysed {
-  Outcome Result;
-  std::vector<std::string> Report;
-  std::vector<MessageRecord> Records;
-  InputNotes Input;
-  ReadingNotes Notes;
-};
+using testing::Analysed;
 
-Analysed AnalyseFile(const std::filesystem::path& path, std::optional<Encoding> forced = {}) {
-  auto analysis = std::make_unique<Analysis>();
-  StringLines lines;
+LogInput InputOf(const std::filesystem::path& path, std::optional<Encoding> forced) {
   LogInput input = LogInput::File(path);
   input.Forced = forced;
-  const Outcome outcome = analysis->Analyse(input, lines);
-  std::vector<MessageRecord> records;
-  for (std::int32_t i = 0; i < analysis->MessageCount; ++i) {
-    records.push_back(*analysis->Messages[static_cast<std::size_t>(i)]);
-  }
-  return {outcome, lines.lines(), records, analysis->Input, analysis->Notes};
+  return input;
+}
+
+Analysed AnalyseFile(const std::filesystem::path& path, std::optional<Encoding> forced = {}) {
+  return testing::AnalyseLog(InputOf(path, forced));
 }
 
 Analysed AnalyseBytes(const std::string& bytes, std::optional<Encoding> forced = {}) {
@@ -98,11 +88,10 @@ TEST_P(EncodedLogTest, GivesTheReportOfItsShiftJisOriginal) {
     EXPECT_EQ(read.Input.Found, GetParam().Gives);
     EXPECT_FALSE(read.Input.CloseCall) << read.Input.Why;
     EXPECT_EQ(read.Input.Substituted.Count, 0u);
-    EXPECT_EQ(read.Result, original.Result);
     EXPECT_EQ(read.Records, original.Records);
     EXPECT_EQ(read.Report, original.Report);
-    EXPECT_EQ(read.Notes.LinesRead, original.Notes.LinesRead);
-    EXPECT_EQ(read.Notes.HeaderLines, original.Notes.HeaderLines);
+    EXPECT_EQ(read.Reading.LinesRead, original.Reading.LinesRead);
+    EXPECT_EQ(read.HeaderLines, original.HeaderLines);
   }
   EXPECT_GE(carried, 2);
 }
@@ -244,17 +233,13 @@ TEST_P(ForcedEncodingTest, ReadsOrRefuses) {
     EXPECT_EQ(read.Input.Found, GetParam().Forced);
     return;
   }
-  auto analysis = std::make_unique<Analysis>();
-  LogInput input = LogInput::File(file.path());
-  input.Forced = GetParam().Forced;
   try {
-    analysis->ExtractMessages(input);
+    (void)testing::AnalyseLog(InputOf(file.path(), GetParam().Forced));
     FAIL() << "read without an error";
   } catch (const LogError& error) {
     EXPECT_EQ(error.path(), file.path());
     EXPECT_EQ(error.reason(), GetParam().Reason);
   }
-  EXPECT_EQ(analysis->MessageCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,12 +287,10 @@ TEST(EncodedLogTest, ShiftJisLogsReadExactlyAsBefore) {
   // among line feeds is dropped as before.
   for (const std::string& bytes : {std::string("abc"), Sjis("日付\r\n") + "a\rb\n"}) {
     const TempFile file(bytes);
-    auto reader = std::make_unique<LogReader>(file.path());
-    auto table = std::make_unique<MessageTable>();
     ReadingNotes direct;
-    (void)ExtractMessages(*reader, *table, &direct);
+    (void)testing::CollectMessages(file.path(), &direct);
     const Analysed read = AnalyseFile(file.path());
-    EXPECT_EQ(read.Notes.LinesRead, direct.LinesRead);
+    EXPECT_EQ(read.Reading.LinesRead, direct.LinesRead);
     EXPECT_FALSE(read.Input.CarriageReturnLineEnds);
   }
 }

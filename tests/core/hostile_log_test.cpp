@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "core/analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
 
@@ -23,13 +23,16 @@ std::string Repeat(int times, const std::function<void(LogBuilder&, int)>& messa
   return log.Bytes();
 }
 
+// What a log gives: a report, or "Cannot find messages." and none.
+enum class Gives : bool { kNoMessages, kReport };
+
 struct HostileCase {
   const char* Name;
   std::function<std::string()> Bytes;
-  Outcome Result;
-  std::int32_t Users;
-  std::int32_t SysopDeletions;
-  std::int32_t Posts;
+  Gives Result;
+  std::size_t Users;
+  std::int64_t SysopDeletions;
+  std::int64_t Posts;
   friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.Name; }
 };
 
@@ -37,50 +40,49 @@ class HostileLogTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileLogTest, GivesWhatTheLogHolds) {
   const TempFile file(GetParam().Bytes());
-  auto analysis = std::make_unique<Analysis>();
-  StringLines lines;
-  ASSERT_EQ(analysis->Analyse(file.path(), lines), GetParam().Result);
-  EXPECT_EQ(analysis->UserCount, GetParam().Users);
-  EXPECT_EQ(analysis->SysopDeletedCount, GetParam().SysopDeletions);
-  EXPECT_EQ(analysis->PostTotal, GetParam().Posts);
-  if (GetParam().Result == Outcome::kReport) {
+  const testing::Analysed analysed = testing::AnalyseLog(file.path());
+  const ArchiveTally& tally = analysed.Tally;
+  ASSERT_EQ(tally.MessageCount() == 0 ? Gives::kNoMessages : Gives::kReport, GetParam().Result);
+  EXPECT_EQ(tally.Users().size(), GetParam().Users);
+  EXPECT_EQ(tally.SysopDeletedCount, GetParam().SysopDeletions);
+  EXPECT_EQ(tally.PostTotal, GetParam().Posts);
+  if (GetParam().Result == Gives::kReport) {
     // Title, rules, heading, users, the SYSOP line if any, totals, longest.
-    EXPECT_EQ(lines.lines().size(), static_cast<std::size_t>(analysis->UserCount) + 9 +
-                                        (analysis->SysopDeletedCount != 0 ? 1 : 0));
+    EXPECT_EQ(analysed.Report.size(), tally.Users().size() + 9 + (tally.SysopDeletedCount != 0 ? 1 : 0));
   } else {
-    EXPECT_TRUE(lines.lines().empty());
+    EXPECT_TRUE(analysed.Report.empty());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, HostileLogTest,
     ::testing::Values(
-        HostileCase{"Empty", [] { return std::string(); }, Outcome::kNoMessages, 0, 0, 0},
+        HostileCase{"Empty", [] { return std::string(); }, Gives::kNoMessages, 0, 0, 0},
         HostileCase{"OnlyNulBytes", [] { return std::string(1 << 20, '\0'); },
-                    Outcome::kNoMessages, 0, 0, 0},
+                    Gives::kNoMessages, 0, 0, 0},
         HostileCase{"EndOfFileByteFirst",
                     [] {
                       return std::string("\x1a").append(Repeat(3, [](LogBuilder& l, int i) {
                         l.ShortHeader(i, "ABC00001", "x", "t").Body("b");
                       }));
                     },
-                    Outcome::kNoMessages, 0, 0, 0},
+                    Gives::kNoMessages, 0, 0, 0},
         HostileCase{"LongLineWithoutLineFeed", [] { return std::string(8 << 20, 'x'); },
-                    Outcome::kNoMessages, 0, 0, 0},
+                    Gives::kNoMessages, 0, 0, 0},
         HostileCase{"EverythingDeletedBySysop",
                     [] {
                       return Repeat(500, [](LogBuilder& l, int i) {
                         l.LongHeader(i, "********", "", "t").Body("本文").Separator();
                       });
                     },
-                    Outcome::kReport, 0, 500, 500},
+                    Gives::kReport, 0, 500, 500},
         HostileCase{"EverythingDeletedByPosters",
                     [] {
                       return Repeat(500, [](LogBuilder& l, int i) {
                         l.ShortHeader(i, "ABC00001", "x", "発言者削除").Body("本文");
                       });
                     },
-                    Outcome::kReport, 0, 0, 0},
+                    Gives::kReport, 0, 0, 0},
         HostileCase{"RandomBytes",
                     [] {
                       std::mt19937 random(99);
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       for (char& c : bytes) c = static_cast<char>(random());
                       return bytes;
                     },
-                    Outcome::kNoMessages, 0, 0, 0}),
+                    Gives::kNoMessages, 0, 0, 0}),
     testing::CaseName{});
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/analysis.hpp"
 #include "core/archive.hpp"
 #include "export/charts.hpp"
 #include "export/csv_export.hpp"

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "reference/literal_analysis.hpp"
+#include "support/analyse_log.hpp"
 #include "support/state_builder.hpp"
-#include "tally/write_report.hpp"
 
 namespace zunkaro {
 namespace {
 
 using testing::AddMessage;
 using testing::NewState;
+using testing::ReportOf;
 
 using Report = std::vector<std::string>;
 
@@ -28,17 +29,7 @@ Report LiteralReport(const std::vector<MessageRecord>& messages) {
     MessageRecord& added = AddMessage(*state, "", "", 0);
     added = m;
   }
-  reference::TallyUsers(*state);
-  reference::RankUsers(*state);
-  StringLines lines;
-  WriteReport(*state, lines);
-  return lines.lines();
-}
-
-Report ReportOf(const ArchiveTally& tally) {
-  StringLines lines;
-  tally.WriteReport(lines);
-  return lines.lines();
+  return reference::Report(*state);
 }
 
 // Random messages with random date fields: real dates across the century

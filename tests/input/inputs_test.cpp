@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "core/analysis.hpp"
 #include "input/name_list.hpp"
 #include "input/shown_name.hpp"
 #include "io/file_source.hpp"
 #include "io/log_error.hpp"
 #include "io/memory_source.hpp"
 #include "input/walk.hpp"
+#include "support/analyse_log.hpp"
 #include "support/case_name.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
@@ -53,14 +53,9 @@ TEST(InputItemTest, GivesALogThatTurnsLateAgain) {
     } else {
       item.Stream = std::make_unique<FileSource>(file.path());
     }
-    Analysis analysis;
-    analysis.ExtractMessages(item.TakeInput({}));
-    EXPECT_EQ(analysis.Input.Found, reference.Found) << (inMemory ? "memory" : "file");
-    std::vector<MessageRecord> records;
-    for (std::int32_t i = 0; i < analysis.MessageCount; ++i) {
-      records.push_back(*analysis.Messages[static_cast<std::size_t>(i)]);
-    }
-    EXPECT_EQ(records, reference.Records) << (inMemory ? "memory" : "file");
+    const testing::Analysed analysed = testing::AnalyseLog(item.TakeInput({}));
+    EXPECT_EQ(analysed.Input.Found, reference.Found) << (inMemory ? "memory" : "file");
+    EXPECT_EQ(analysed.Records, reference.Records) << (inMemory ? "memory" : "file");
   }
 }
 

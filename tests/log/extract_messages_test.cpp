@@ -1,6 +1,5 @@
 #include "log/extract_messages.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,25 +9,21 @@
 
 #include "io/log_error.hpp"
 #include "support/case_name.hpp"
+#include "support/collect_messages.hpp"
 #include "support/log_builder.hpp"
 
 namespace zunkaro {
 namespace {
 
+using testing::CollectMessages;
 using testing::LogBuilder;
 using testing::Sjis;
 using testing::TempFile;
 
-// The messages a log yields, copied out of a table.
+// The messages a log yields.
 std::vector<MessageRecord> Extract(std::string_view bytes) {
   const TempFile file(bytes);
-  auto table = std::make_unique<MessageTable>();
-  const std::int32_t count = ExtractMessages(file.path(), *table);
-  std::vector<MessageRecord> records;
-  for (std::int32_t i = 0; i < count; ++i) {
-    records.push_back(*(*table)[static_cast<std::size_t>(i)]);
-  }
-  return records;
+  return CollectMessages(file.path()).Records;
 }
 
 std::string Handle16(std::string_view utf8) {
@@ -80,11 +75,9 @@ TEST(ExtractMessagesTest, NotesWhereHeadersStandAndHowLinesFell) {
   // that share one line number, and two stray lines at the end.
   for (const bool crlf : {false, true}) {
     const TempFile file(WorkedExample(crlf).Body(std::string(299, 'x')).Separator().Body("z").Bytes());
-    auto table = std::make_unique<MessageTable>();
     ReadingNotes notes;
     notes.LinesOutside = 99;  // filled anew
-    ASSERT_EQ(ExtractMessages(file.path(), *table, &notes), 2);
-    EXPECT_EQ(notes.HeaderLines, (std::vector<std::int64_t>{2, 8}));
+    EXPECT_EQ(CollectMessages(file.path(), &notes).HeaderLines, (std::vector<std::int64_t>{2, 8}));
     EXPECT_EQ(notes.LinesRead, 13);
     EXPECT_EQ(notes.LinesOutside, 3);  // the first line, the line after the separator, the last
   }
@@ -99,9 +92,8 @@ TEST(ExtractMessagesTest, NotesLinesThatLookLikeHeaders) {
   log[gap] = '\t';
   log.append("99/99\tXYZ00001\t").append(300, 'x').append("\n");
   const TempFile file(log);
-  auto table = std::make_unique<MessageTable>();
   ReadingNotes notes;
-  ASSERT_EQ(ExtractMessages(file.path(), *table, &notes), 1);
+  ASSERT_EQ(CollectMessages(file.path(), &notes).Records.size(), 1U);
   EXPECT_EQ(notes.NearMissCount, 2);
   EXPECT_EQ(notes.NearMissLines, (std::vector<std::int64_t>{2, 11}));
 }
@@ -114,10 +106,9 @@ TEST(ExtractMessagesTest, WellFormedLogsHaveNoNearMisses) {
        std::filesystem::directory_iterator(ZUNKARO_SAMPLES "/../fuzz/corpus/analysis")) {
     logs.push_back(entry.path());
   }
-  auto table = std::make_unique<MessageTable>();
   ReadingNotes notes;
   for (const auto& log : logs) {
-    (void)ExtractMessages(log, *table, &notes);
+    (void)CollectMessages(log, &notes);
     EXPECT_EQ(notes.NearMissCount, 0) << log;
   }
 }
@@ -239,34 +230,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"Empty", "\n", {0, 0, 0, 0, 0}}),
     testing::CaseName{});
 
-TEST(ExtractMessagesTest, ReusedTableHoldsOnlyTheNewLog) {
-  auto table = std::make_unique<MessageTable>();
-  const TempFile first(Header(1) + std::string(50, 'a') + "\n" + Header(2));
-  const TempFile second(Header(9, "XYZ00009"));
-  ASSERT_EQ(ExtractMessages(first.path(), *table), 2);
-  ASSERT_EQ(ExtractMessages(second.path(), *table), 1);
-  EXPECT_EQ((*table)[0]->Number, 9);
-  EXPECT_EQ((*table)[0]->CharCount, 2);
-  EXPECT_STREQ((*table)[0]->UserId.data(), "XYZ00009");
-}
-
-TEST(ExtractMessagesTest, HoldsExactlyAFullTable) {
-  std::string log;
-  for (std::size_t i = 0; i < kTableSlots; ++i) log += Header(static_cast<int>(i % 1000));
-  const TempFile full(log);
-  auto table = std::make_unique<MessageTable>();
-  EXPECT_EQ(ExtractMessages(full.path(), *table), static_cast<std::int32_t>(kTableSlots));
-
-  const TempFile over(log + Header(1));
-  try {
-    (void)ExtractMessages(over.path(), *table);
-    FAIL() << "a log of 65001 messages was read";
-  } catch (const LogError& error) {
-    EXPECT_EQ(error.path(), over.path());
-    EXPECT_THAT(error.what(), ::testing::HasSubstr("more than 65000 messages"));
-  }
-}
-
 struct OpenFailure {
   const char* Name;
   friend void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.Name; }
@@ -279,9 +242,8 @@ class UnreadableLogTest : public ::testing::TestWithParam<OpenFailure> {};
 TEST_P(UnreadableLogTest, NamesFileAndReason) {
   const TempFile file(Header(1));
   const std::filesystem::path path = GetParam().Path(file);
-  auto table = std::make_unique<MessageTable>();
   try {
-    (void)ExtractMessages(path, *table);
+    (void)CollectMessages(path);
     FAIL() << path << " was read";
   } catch (const LogError& error) {
     EXPECT_EQ(error.path(), path);

@@ -18,6 +18,7 @@
 #include "log/line_analysis.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/case_name.hpp"
+#include "support/collect_messages.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
 #include "support/random_log.hpp"
@@ -97,12 +98,8 @@ const FileCalls kFaultyCalls{
 std::vector<MessageRecord> ExtractWith(const std::filesystem::path& path, const FaultPlan& p) {
   plan = p;
   readSizes.seed(p.RandomReadSeed);
-  auto table = std::make_unique<MessageTable>();
   LogReader reader(path, kFaultyCalls);
-  const std::int32_t count = ExtractMessages(reader, *table);
-  std::vector<MessageRecord> records;
-  for (std::int32_t i = 0; i < count; ++i) records.push_back(*(*table)[static_cast<std::size_t>(i)]);
-  return records;
+  return testing::CollectMessages(reader).Records;
 }
 
 std::string LongLog() {
@@ -214,14 +211,10 @@ std::vector<MessageRecord> OpenAndExtractWith(const std::filesystem::path& path,
                                               const FaultPlan& p) {
   plan = p;
   readSizes.seed(p.RandomReadSeed);
-  auto table = std::make_unique<MessageTable>();
   InputNotes notes;
   OpenedLog opened = OpenLog(LogInput::File(path), notes, kFaultyCalls);
   LogReader reader(std::move(opened.Source));
-  const std::int32_t count = ExtractMessages(reader, *table);
-  std::vector<MessageRecord> records;
-  for (std::int32_t i = 0; i < count; ++i) records.push_back(*(*table)[static_cast<std::size_t>(i)]);
-  return records;
+  return testing::CollectMessages(reader).Records;
 }
 
 std::string LongUtf8Log() {
@@ -290,7 +283,7 @@ TEST(LogReaderTest, LinesAgainstTheBoundsOfTheReading) {
       for (const std::string& beforeCr : {std::string("a"), std::string("\x82"), testing::Sjis("　")}) {
         SCOPED_TRACE("carriage return at " + std::to_string(crAt));
         const TempFile file(LogWithCrAt(crAt, beforeCr));
-        auto literal = std::make_unique<AnalysisState>();
+        auto literal = std::make_unique<reference::AnalysisState>();
         ASSERT_TRUE(reference::ExtractMessages(file.path(), *literal));
         const auto records = ExtractWith(file.path(), {});
         ASSERT_EQ(records.size(), static_cast<std::size_t>(literal->MessageCount));

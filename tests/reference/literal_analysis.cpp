@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "io/line_list.hpp"
+
 namespace zunkaro::reference {
 namespace {
 
@@ -201,6 +203,22 @@ void TallyUsers(AnalysisState& state) {
   }
 }
 
+namespace {
+
+std::int64_t KeyOf(const UserTally& user, SortKey key) {
+  switch (key) {
+    case SortKey::PostCount:
+      return user.PostCount;
+    case SortKey::AverageChars:
+      return user.AverageChars;
+    case SortKey::CharCount:
+      return user.CharCount;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void SortUsersBy(AnalysisState& state, SortKey key) {
   const int n = state.UserCount;
   for (int i = 0; i < n; ++i) {
@@ -240,6 +258,21 @@ void RankUsers(AnalysisState& state) {
   SortUsersBy(state, SortKey::AverageChars);
   AssignRanks(state, SortKey::AverageChars, &UserTally::AverageRank);
   SortUsersBy(state, SortKey::CharCount);
+}
+
+ReportSource ReportOf(const AnalysisState& state) noexcept {
+  const auto slots = std::span<UserTally* const>(state.Users.Slots().data(),
+                                                 static_cast<std::size_t>(state.UserCount));
+  return ReportSource{slots, state.SysopDeletedCount, state.PostTotal, state.CharTotal,
+                      &state.LongestMessage};
+}
+
+std::vector<std::string> Report(AnalysisState& state) {
+  TallyUsers(state);
+  RankUsers(state);
+  StringLines lines;
+  WriteReport(ReportOf(state), lines);
+  return lines.lines();
 }
 
 }  // namespace zunkaro::reference

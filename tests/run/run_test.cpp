@@ -13,6 +13,7 @@
 #include "core/archive.hpp"
 #include "run/reading_summary.hpp"
 #include "run/run.hpp"
+#include "support/analyse_log.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
 #include "support/made_archives.hpp"
@@ -24,12 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSample = ZUNKARO_SAMPLES "/sample.log";
-
-std::vector<std::string> ReportOf(const ArchiveTally& tally) {
-  StringLines lines;
-  tally.WriteReport(lines);
-  return lines.lines();
-}
 
 // The people tables of a ranked history, as text to compare: the topics,
 // each user's handles, and the activity of the whole.

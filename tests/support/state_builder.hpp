@@ -1,14 +1,16 @@
-// Fills an analysis state by hand, for tests of the tally, the rankings and
-// the report.
+// Fills the literal analysis's state by hand, for tests of the tally, the
+// rankings and the report.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "tally/analysis_state.hpp"
+#include "reference/analysis_state.hpp"
 
 namespace zunkaro::testing {
+
+using reference::AnalysisState;
 
 [[nodiscard]] inline std::unique_ptr<AnalysisState> NewState(
     memory::Pages pages = memory::DefaultPages()) {
@@ -16,8 +18,7 @@ namespace zunkaro::testing {
 }
 
 // Appends a message to state.Messages; the handle is filled with spaces to
-// 16 bytes. A test that starts a second log sets MessageCount to 0 and calls
-// state.Messages.Clear() first.
+// 16 bytes.
 MessageRecord& AddMessage(AnalysisState& state, std::string_view userId, std::string_view handle,
                           std::int64_t chars, MessageFlags flags = mfNone);
 

@@ -10,23 +10,12 @@
 #include "encoding/transcoder.hpp"
 #include "log/extract_messages.hpp"
 #include "log/log_reader.hpp"
+#include "support/collect_messages.hpp"
 #include "support/log_builder.hpp"
 
 namespace zunkaro::testing {
 namespace {
 
-
-class Collect final : public MessageSink {
- public:
-  explicit Collect(std::vector<MessageRecord>& records) : records_(records) {}
-  void Take(const MessageRecord& message, std::int64_t /*headerLine*/,
-            std::string_view /*title*/) override {
-    records_.push_back(message);
-  }
-
- private:
-  std::vector<MessageRecord>& records_;
-};
 
 // A source of bytes in memory.
 class Bytes final : public ByteSource {
@@ -45,11 +34,8 @@ class Bytes final : public ByteSource {
 };
 
 std::vector<MessageRecord> RecordsOf(std::unique_ptr<ByteSource> source) {
-  std::vector<MessageRecord> records;
-  Collect sink(records);
   LogReader reader(std::move(source));
-  (void)ExtractMessages(reader, sink);
-  return records;
+  return CollectMessages(reader).Records;
 }
 
 }  // namespace
@@ -97,10 +83,8 @@ Read OnePass(const std::string& bytes, const FileCalls& calls) {
       LogInput::File(file.path()), notes,
       [&](OpenedLog& opened) {
         ++reads;
-        r.Records.clear();
-        Collect sink(r.Records);
         LogReader reader(std::move(opened.Source));
-        (void)ExtractMessages(reader, sink);
+        r.Records = CollectMessages(reader).Records;
       },
       calls);
   r.Reads = reads;

@@ -15,6 +15,8 @@
 namespace zunkaro {
 namespace {
 
+using reference::AnalysisState;
+using reference::SortKey;
 using testing::AddUser;
 using testing::NewState;
 
@@ -46,21 +48,22 @@ std::unique_ptr<AnalysisState> WorkedExample() {
   return state;
 }
 
+// The literal procedure, step by step, as the worked example gives it.
 TEST(RankUsersTest, WorkedExampleStepByStep) {
   auto state = WorkedExample();
-  SortUsersBy(state->Users, state->UserCount, SortKey::PostCount);
-  AssignRanks(state->Users, state->UserCount, SortKey::PostCount, &UserTally::PostRank);
+  reference::SortUsersBy(*state, SortKey::PostCount);
+  reference::AssignRanks(*state, SortKey::PostCount, &UserTally::PostRank);
   EXPECT_EQ(Ids(*state), (std::vector<std::string>{"GHI00003", "DEF00002", "ABC00001",
                                                    "MNO00005", "JKL00004"}));
   EXPECT_EQ(Column(*state, &UserTally::PostRank), (std::vector<std::int64_t>{1, 2, 2, 2, 5}));
 
-  SortUsersBy(state->Users, state->UserCount, SortKey::AverageChars);
-  AssignRanks(state->Users, state->UserCount, SortKey::AverageChars, &UserTally::AverageRank);
+  reference::SortUsersBy(*state, SortKey::AverageChars);
+  reference::AssignRanks(*state, SortKey::AverageChars, &UserTally::AverageRank);
   EXPECT_EQ(Ids(*state), (std::vector<std::string>{"JKL00004", "MNO00005", "ABC00001",
                                                    "DEF00002", "GHI00003"}));
   EXPECT_EQ(Column(*state, &UserTally::AverageRank), (std::vector<std::int64_t>{1, 2, 2, 4, 4}));
 
-  SortUsersBy(state->Users, state->UserCount, SortKey::CharCount);
+  reference::SortUsersBy(*state, SortKey::CharCount);
   EXPECT_EQ(Ids(*state), (std::vector<std::string>{"GHI00003", "MNO00005", "ABC00001",
                                                    "JKL00004", "DEF00002"}));
   // The ranks travel with their records.
@@ -72,7 +75,7 @@ TEST(RankUsersTest, WorkedExampleAsLiterallyExchanged) {
   auto fast = WorkedExample();
   auto literal = WorkedExample();
   Workspace work;
-  RankUsers(*fast, work);
+  RankUsers(fast->UserSlots(), work);
   reference::RankUsers(*literal);
   EXPECT_EQ(Ids(*fast), Ids(*literal));
 }
@@ -84,19 +87,19 @@ struct RankCase {
   std::vector<std::int64_t> Ranks;
 };
 
-class AssignRanksTest : public ::testing::TestWithParam<RankCase> {};
+class CompetitionRankTest : public ::testing::TestWithParam<RankCase> {};
 
-TEST_P(AssignRanksTest, GivesCompetitionRanks) {
+TEST_P(CompetitionRankTest, GivesCompetitionRanks) {
   auto state = NewState();
   for (std::size_t i = 0; i < GetParam().Posts.size(); ++i) {
     AddUser(*state, std::string("U").append(std::to_string(i)), GetParam().Posts[i], 0, 0);
   }
   Workspace work;
-  RankUsers(*state, work);
+  RankUsers(state->UserSlots(), work);
   EXPECT_EQ(Column(*state, &UserTally::PostRank), GetParam().Ranks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, AssignRanksTest,
+INSTANTIATE_TEST_SUITE_P(Keys, CompetitionRankTest,
                          ::testing::Values(RankCase{"One", {3}, {1}},
                                            RankCase{"AllEqual", {2, 2, 2}, {1, 1, 1}},
                                            RankCase{"TiesOnTop", {5, 5, 5, 1}, {1, 1, 1, 4}},
@@ -104,14 +107,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, AssignRanksTest,
                          testing::CaseName{});
 
 // The fast ordering is the exchange procedure's, on many random tables: tie
-// heavy ones where keys take a few values, and ones of wide keys; in either
-// form of memory, with one workspace for all the tables, as an analysis
-// keeps it from one log to the next.
-class SortUsersByTest : public testing::PagesTest {};
+// heavy ones where keys take a few values, and ones of wide keys; the
+// records in either form of memory, with one workspace for all the tables.
+class RankUsersOrderTest : public testing::PagesTest {};
 
-TEST_P(SortUsersByTest, OrdersAsTheExchangeProcedure) {
+TEST_P(RankUsersOrderTest, OrdersAsTheExchangeProcedure) {
   std::mt19937 random(20261211);
-  Workspace work(GetParam());
+  Workspace work;
   for (int round = 0; round < 600; ++round) {
     // The last table's records fill more than the first block of its user
     // table, into the blocks of huge pages.
@@ -128,7 +130,7 @@ TEST_P(SortUsersByTest, OrdersAsTheExchangeProcedure) {
       AddUser(*fast, id, posts, chars, chars / posts);
       AddUser(*literal, id, posts, chars, chars / posts);
     }
-    RankUsers(*fast, work);
+    RankUsers(fast->UserSlots(), work);
     reference::RankUsers(*literal);
     ASSERT_EQ(Ids(*fast), Ids(*literal)) << "round " << round << ", " << n << " users";
     for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
@@ -137,7 +139,7 @@ TEST_P(SortUsersByTest, OrdersAsTheExchangeProcedure) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SortUsersByTest, testing::BothPages(), testing::PagesName{});
+INSTANTIATE_TEST_SUITE_P(Pages, RankUsersOrderTest, testing::BothPages(), testing::PagesName{});
 
 // The exchange procedure itself, on keys: the order it leaves them in.
 std::vector<std::uint32_t> ExchangedLiterally(std::vector<std::int64_t> keys) {

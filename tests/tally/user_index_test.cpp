@@ -20,29 +20,25 @@ UserIdText IdOf(std::uint32_t n) {
 }
 
 // From either room, in either form of memory, past several growths and out
-// of the first room: every User-ID keeps its slot; and after Clear the index
-// starts afresh.
+// of the first room: every User-ID keeps its slot.
 class UserIndexTest : public testing::PagesTest {};
 
 TEST_P(UserIndexTest, KeepsEverySlotAsItGrows) {
   for (const unsigned room : {UserIndex::kSmallRoom, UserIndex::kRoomForOneLog}) {
     UserIndex index(room, GetParam());
-    for (int run = 0; run < 2; ++run) {
-      std::vector<UserIdText> ids;
-      const auto idOfSlot = [&ids](std::uint32_t slot) -> const UserIdText& { return ids[slot]; };
-      constexpr std::uint32_t kUsers = 150000;  // more than the first room of either
-      for (std::uint32_t n = 0; n < kUsers; ++n) {
-        const UserIdText id = IdOf(n * 7 + static_cast<std::uint32_t>(run));
-        ASSERT_EQ(index.FindOrAdd(id, idOfSlot), UserIndex::kAdded) << n;
-        ids.push_back(id);
-        if (n % 1000 == 0) {
-          ASSERT_EQ(index.FindOrAdd(ids[n / 2], idOfSlot), n / 2);
-        }
+    std::vector<UserIdText> ids;
+    const auto idOfSlot = [&ids](std::uint32_t slot) -> const UserIdText& { return ids[slot]; };
+    constexpr std::uint32_t kUsers = 150000;  // more than the first room of either
+    for (std::uint32_t n = 0; n < kUsers; ++n) {
+      const UserIdText id = IdOf(n * 7);
+      ASSERT_EQ(index.FindOrAdd(id, idOfSlot), UserIndex::kAdded) << n;
+      ids.push_back(id);
+      if (n % 1000 == 0) {
+        ASSERT_EQ(index.FindOrAdd(ids[n / 2], idOfSlot), n / 2);
       }
-      for (std::uint32_t slot = 0; slot < kUsers; ++slot) {
-        ASSERT_EQ(index.FindOrAdd(ids[slot], idOfSlot), slot);
-      }
-      index.Clear();
+    }
+    for (std::uint32_t slot = 0; slot < kUsers; ++slot) {
+      ASSERT_EQ(index.FindOrAdd(ids[slot], idOfSlot), slot);
     }
   }
 }

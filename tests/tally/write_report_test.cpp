@@ -15,9 +15,9 @@ using testing::AddUser;
 using testing::NewState;
 using testing::Sjis;
 
-std::vector<std::string> Report(const AnalysisState& state) {
+std::vector<std::string> Report(const reference::AnalysisState& state) {
   StringLines lines;
-  WriteReport(state, lines);
+  WriteReport(reference::ReportOf(state), lines);
   return lines.lines();
 }
 

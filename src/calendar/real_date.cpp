@@ -1,4 +1,4 @@
-#include "history/real_date.hpp"
+#include "calendar/real_date.hpp"
 
 namespace zunkaro {
 namespace {

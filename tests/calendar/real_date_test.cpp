@@ -1,11 +1,11 @@
-#include "history/real_date.hpp"
+#include "calendar/real_date.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <optional>
 
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 #include "support/case_name.hpp"
 
 namespace zunkaro {

@@ -1,4 +1,4 @@
-#include "history/period.hpp"
+#include "calendar/period.hpp"
 
 #include <array>
 #include <charconv>

@@ -1,11 +1,8 @@
-// A table of record pointers with a fixed number of slots, and the records
-// it points to. Records are made in blocks, owned by the table, and handed
-// out again by the next run, so a run costs no allocation once the table has
-// held as many records before. The first block is small, of ordinary pages
-// touched as records fill them, so that a small log does not have a huge
-// page cleared that it hardly uses; every later block is one huge page,
-// asked for as such in the system's form of memory (memory/pages.hpp), so
-// that a large log does not fault its records in 4 KiB at a time.
+// The literal analysis's fixed table: record pointers in a fixed number of
+// slots, and the records they point to. Records are made in blocks, owned
+// by the table, and handed out again by the next run. The first block is
+// small, of ordinary pages; every later block is one huge page, in the
+// form of memory the table is given (memory/pages.hpp).
 #pragma once
 
 #include <cstddef>
@@ -19,10 +16,10 @@
 
 #include "memory/pages.hpp"
 
-namespace zunkaro {
+namespace zunkaro::reference {
 
-// A table holds at most this many records; a log with more messages is
-// refused as a whole.
+// A table holds at most this many records; the literal analysis refuses a
+// log with more messages as a whole.
 inline constexpr std::size_t kTableSlots = 65000;
 
 template <typename Record>
@@ -92,4 +89,4 @@ class RecordTable {
   std::size_t made_ = 0;
 };
 
-}  // namespace zunkaro
+}  // namespace zunkaro::reference

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "history/real_date.hpp"
+#include "calendar/real_date.hpp"
 #include "log/message_record.hpp"
 
 namespace zunkaro {
