@@ -32,13 +32,21 @@ constexpr std::array<OutputFormat, 4> kRowFormat = {OutputFormat::kHtml, OutputF
 
 }  // namespace
 
-// "HTML ﾍﾟｰｼﾞ(*.html)|*.html;*.htm|CSV Excel用 ｼﾌﾄJIS(*.csv)|*.csv|
-// CSV UTF-8(*.csv)|*.csv|JSON Lines(*.jsonl)|*.jsonl;*.json"
-const std::string_view kExportFilter =
-    "HTML \xcd\xdf\xb0\xbc\xde(*.html)|*.html;*.htm|"
-    "CSV Excel\x97p \xbc\xcc\xc4JIS(*.csv)|*.csv|"
-    "CSV UTF-8(*.csv)|*.csv|"
-    "JSON Lines(*.jsonl)|*.jsonl;*.json";
+std::string ExportFilter() {
+  // "HTML ﾍﾟｰｼﾞ", "CSV Excel用 ｼﾌﾄJIS", "CSV UTF-8", "JSON Lines".
+  static constexpr std::array<std::string_view, kRowFormat.size()> kRowLabels = {
+      "HTML \xcd\xdf\xb0\xbc\xde", "CSV Excel\x97p \xbc\xcc\xc4JIS", "CSV UTF-8", "JSON Lines"};
+  std::string filter;
+  for (std::size_t row = 0; row < kRowFormat.size(); ++row) {
+    const std::span<const std::string_view> extensions = TraitsOf(kRowFormat[row]).Extensions;
+    filter.append(row == 0 ? "" : "|").append(kRowLabels[row]);
+    filter.append("(*").append(extensions.front()).append(")|");
+    for (const std::string_view extension : extensions) {
+      filter.append(extension == extensions.front() ? "*" : ";*").append(extension);
+    }
+  }
+  return filter;
+}
 
 ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) {
   const auto rowFormat = static_cast<ExportFormat>(std::min<std::size_t>(row, kRowFormat.size() - 1));

@@ -19,8 +19,10 @@ namespace zunkaro {
 // In the order of the export dialog's file-type rows.
 enum class ExportFormat : std::uint8_t { kHtml, kCsvExcel, kCsvUtf8, kJsonLines };
 
-// The rows of the export dialog, in Shift-JIS as the dialog's filter takes them.
-extern const std::string_view kExportFilter;
+// The rows of the export dialog, in Shift-JIS as the dialog's filter takes
+// them: "HTML ﾍﾟｰｼﾞ(*.html)|*.html;*.htm|...", each with its form's
+// extensions, the usual one first.
+[[nodiscard]] std::string ExportFilter();
 
 struct ExportTarget {
   ExportFormat Format = ExportFormat::kHtml;

@@ -24,6 +24,7 @@
 #include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
+#include "app/reading_progress.hpp"
 #include "app/result_tables.hpp"
 #include "app/window_words.hpp"
 #include "io/output_error.hpp"
@@ -301,7 +302,7 @@ void TForm1::ShowFigures() {
   const ArchiveTally* whole = merged_ ? &ShownTally() : nullptr;
   const bool all = !period_ && range_.IsOpen();
   LongestMessage = whole != nullptr ? whole->LongestMessage : MessageRecord{};
-  MessageCount = whole == nullptr ? 0 : all ? summary_.Messages() : whole->MessageCount();
+  MessageCount = whole == nullptr ? 0 : all ? summary_.Counts.All : whole->MessageCount();
   UserCount = whole != nullptr ? static_cast<std::int64_t>(whole->Users().size()) : 0;
   SysopDeletedCount = whole != nullptr ? whole->SysopDeletedCount : 0;
   PostTotal = whole != nullptr ? whole->PostTotal : 0;
@@ -338,10 +339,10 @@ void TForm1::ShowStatus() {
   QStringList fields;
   fields << encodings.join(QStringLiteral(", "));
   fields << ui::FromShiftJis(kMessagesField)
-                .arg(found.Messages())
-                .arg(found.Counted)
-                .arg(found.PosterDeleted)
-                .arg(found.SysopDeleted);
+                .arg(found.Counts.All)
+                .arg(found.Counts.Counted())
+                .arg(found.Counts.PosterDeleted)
+                .arg(found.Counts.SysopDeleted);
   fields << ui::FromShiftJis(kUsersField).arg(found.Users);
   if (shown_.size() > 1 || found.Logs > 1) {
     fields << ui::FromShiftJis(kLogsField).arg(found.Logs);
@@ -566,7 +567,8 @@ bool TForm1::RunWatched(const std::shared_ptr<RunWatch>& watch, std::function<vo
     bool& Reading;
     ~Done() { Reading = false; }
   } done{reading_};
-  return ui::RunWithProgress(*this, watch, std::move(work)) == ui::Finished::kDone;
+  ReadingProgress progress(watch);
+  return ui::RunWithProgress(*this, progress, std::move(work)) == ui::Finished::kDone;
 }
 
 void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs, const DateRange& range) {

@@ -40,6 +40,7 @@ namespace zunkaro {
 class HistoryView;
 class PersonView;
 class ResultTable;
+class RunWatch;
 
 class TForm1 : public ui::Form {
  public:

@@ -181,7 +181,7 @@ void TForm1::CreateComponents() {
   // The format follows the row or the extension typed (ChooseExport).
   ExportDialog1 = new ui::SaveDialog(*this);
   ExportDialog1->SetTitle(kExportTitle);
-  ExportDialog1->SetFilter(kExportFilter);
+  ExportDialog1->SetFilter(ExportFilter());
 
   // Read-only, both scroll bars, no word wrap, its own font.
   Memo1 = new ui::TextView(this);

@@ -284,15 +284,10 @@ std::string JapaneseFailure(const std::string& name, std::string_view reason) {
 }
 
 std::vector<std::string> JapaneseNearMissListing(const ReadingSummary& summary, bool named) {
-  std::vector<std::string> lines;
-  for (const NearMiss& miss : summary.NearMisses) {
-    lines.push_back((named ? miss.Log + ": " : std::string()) + WithNumber(kNearMissLine, miss.Line));
-  }
-  const auto unlisted = summary.NearMissCount - static_cast<std::int64_t>(summary.NearMisses.size());
-  if (unlisted > 0) {
-    lines.push_back(WithNumber(kMoreNearMisses, unlisted));
-  }
-  return lines;
+  static constexpr NearMissWords kWords{
+      .Line = [](std::int64_t line) { return WithNumber(kNearMissLine, line); },
+      .More = [](std::int64_t unlisted) { return WithNumber(kMoreNearMisses, unlisted); }};
+  return NearMissListing(summary, named, kWords);
 }
 
 std::string JapaneseCloseCall(std::string_view why) {

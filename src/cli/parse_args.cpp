@@ -245,15 +245,28 @@ std::string_view FormatName(OutputFormat format) noexcept {
 
 std::string_view HelpText() noexcept { return kHelp; }
 
-std::vector<std::string> OptionsTakingValues() {
+std::vector<CommandOption> CommandOptions() {
   CLI::App app;
   Read read;
   Declare(app, read);
-  std::vector<std::string> names;
+  std::vector<CommandOption> options;
   for (const CLI::Option* option : app.get_options()) {
-    if (!TakesValue(*option)) continue;
-    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
-    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    if (option->get_positional()) continue;
+    const auto& longNames = option->get_lnames();
+    const auto& shortNames = option->get_snames();
+    options.push_back(CommandOption{.Long = longNames.empty() ? std::string() : longNames.front(),
+                                    .Short = shortNames.empty() ? std::string() : shortNames.front(),
+                                    .TakesValue = TakesValue(*option)});
+  }
+  return options;
+}
+
+std::vector<std::string> OptionsTakingValues() {
+  std::vector<std::string> names;
+  for (const CommandOption& option : CommandOptions()) {
+    if (!option.TakesValue) continue;
+    if (!option.Long.empty()) names.push_back("--" + option.Long);
+    if (!option.Short.empty()) names.push_back("-" + option.Short);
   }
   return names;
 }
@@ -367,22 +380,23 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"the title is empty"};
   }
   const FormatTraits& traits = TraitsOf(options.Format);
-  if (!options.Title.empty() && options.Format != OutputFormat::kJson && options.Format != OutputFormat::kHtml) {
-    return UsageError{"--title goes with --format=json or html"};
+  if (!options.Title.empty() && !traits.TakesTitle) {
+    return UsageError{"--title goes with --format=" + FormatNames(&FormatTraits::TakesTitle)};
   }
   const bool tableGiven = app.count("--table") > 0;
   if (tableGiven) {
     const std::optional<Table> found = TableNamed(table);
     if (!found) {
-      return UsageError{"unknown table " + Quoted(table) + " (users, handles, topics or activity)"};
+      return UsageError{"unknown table " + Quoted(table) + " (" + TableNames() + ")"};
     }
     options.Shown = *found;
   }
   if (tableGiven && options.Messages) {
     return UsageError{"--table chooses a table of the ranking; it does not go with --messages"};
   }
-  if (tableGiven && options.Format == OutputFormat::kHtml) {
-    return UsageError{"--table goes with --format=text, json or csv; the page shows every table"};
+  if (tableGiven && !traits.TakesTable) {
+    return UsageError{"--table goes with --format=" + FormatNames(&FormatTraits::TakesTable) +
+                      "; the page shows every table"};
   }
   if (options.Top != 0 && options.Shown != Table::kUsers) {
     return UsageError{"--top goes with the users table, not with --table=" + table};

@@ -68,6 +68,15 @@ using ParsedArgs = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 // logs and the other options.
 [[nodiscard]] ParsedArgs ParseArgs(std::span<const char* const> args);
 
+// An option of the command, as the parser knows it: "output", "o", and
+// whether it takes a value (else it is a flag).
+struct CommandOption {
+  std::string Long;
+  std::string Short;  // none: empty
+  bool TakesValue = false;
+};
+// Every option of the command, in the order the parser declares them.
+[[nodiscard]] std::vector<CommandOption> CommandOptions();
 // Every name of every option that takes a value ("--output", "-o"), as the
 // parser knows them.
 [[nodiscard]] std::vector<std::string> OptionsTakingValues();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 namespace zunkaro {
 namespace {
 
@@ -10,8 +12,8 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Progress::Progress(std::FILE* err, bool shown, Clock::duration delay)
-    : err_(err), shown_(shown), start_(Clock::now()), delay_(delay) {}
+Progress::Progress(std::FILE* err, bool shown, Clock::duration delay, Now now)
+    : err_(err), shown_(shown), now_(std::move(now)), start_(now_()), delay_(delay) {}
 
 bool Progress::IsTerminal(std::FILE* err) noexcept {
   const int fd = ::fileno(err);
@@ -45,7 +47,7 @@ void Progress::Draw(const RunProgress& progress) {
   if (!shown_) {
     return;
   }
-  const Clock::time_point now = Clock::now();
+  const Clock::time_point now = now_();
   const Clock::duration elapsed = now - start_;
   if (elapsed < delay_ || (drawnWidth_ != 0 && now - drawnAt_ < kRedrawEvery)) {
     return;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "run/run.hpp"
@@ -17,9 +18,12 @@ class Progress {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // What the time is: Clock::now, or a test's clock.
+  using Now = std::function<Clock::time_point()>;
+
   // A line on `err`, drawn once `delay` has passed, when `shown`;
   // otherwise nothing is ever written.
-  Progress(std::FILE* err, bool shown, Clock::duration delay = std::chrono::seconds(1));
+  Progress(std::FILE* err, bool shown, Clock::duration delay = std::chrono::seconds(1), Now now = Clock::now);
   ~Progress() { Clear(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -40,6 +44,7 @@ class Progress {
  private:
   std::FILE* err_;
   bool shown_;
+  Now now_;
   Clock::time_point start_;
   Clock::duration delay_;
   std::size_t drawnWidth_ = 0;  // of the line on the screen; 0 when none

@@ -19,6 +19,7 @@
 #include "cli/pseudonym_key.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
+#include "export/formats.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -212,6 +213,47 @@ void DiagnoseRange(const HistoryTally& history, const std::function<void(const s
       std::to_string(history.OutsideWithoutDate()) + " of them without a real date)");
 }
 
+// What the command makes of a log on an analysing thread, ahead of its
+// turn: what it says of it on standard error, and its results printed for
+// the output (none for the one log not named, streamed out in its turn).
+class PrintedLog final : public LogRendering {
+ public:
+  // The rendering of `log`, made the first time it is asked for.
+  [[nodiscard]] static PrintedLog& Of(LogResult& log) {
+    if (!log.Rendering) {
+      log.Rendering = std::make_unique<PrintedLog>();
+    }
+    return static_cast<PrintedLog&>(*log.Rendering);
+  }
+  // Keeps `said` for the log's turn, if anything is said.
+  static void Say(LogResult& log, std::string said) {
+    if (!said.empty()) {
+      Of(log).Said = std::move(said);
+    }
+  }
+
+  // A result to print into, after those before it.
+  [[nodiscard]] Printed& Next() { return first_ ? rest_.emplace_back() : first_.emplace(); }
+  // Each result printed, in order, handed over.
+  template <typename Put>
+  void PutEach(const Put& put) {
+    if (first_) {
+      put(std::move(*first_));
+    }
+    for (Printed& result : rest_) {
+      put(std::move(result));
+    }
+  }
+
+  std::string Said;
+
+ private:
+  // A log has one result, or one per period with --by: the first is kept
+  // here, so that a log's rendering is a single allocation.
+  std::optional<Printed> first_;
+  std::vector<Printed> rest_;
+};
+
 // The run's events as the command shows them: each log's results on the
 // output, its errors and warnings on standard error, in the order of the
 // logs, and the status.
@@ -233,24 +275,24 @@ class CommandEvents final : public RunEvents {
     if (options_.Merge) {
       // Of a merged log, only what its bytes were is said, and with
       // --verbose the numbers it skipped.
+      std::string said;
       if (!log.Tally.Input.Warning.empty()) {
-        log.Said = ErrorLine(shown + ": warning: " + log.Tally.Input.Warning);
+        said = ErrorLine(shown + ": warning: " + log.Tally.Input.Warning);
       }
       if (options_.Verbose && log.Tally.Counts.All != 0) {
-        log.Said += ErrorLine(shown + ": message numbers skipped: " + std::to_string(log.Tally.SkippedNumbers));
+        said += ErrorLine(shown + ": message numbers skipped: " + std::to_string(log.Tally.SkippedNumbers));
       }
+      PrintedLog::Say(log, std::move(said));
       return;
     }
     const std::string name = NameOf(log);
-    log.Said = Diagnose(shown, log.Tally, options_.Verbose);
-    if (log.Tally.Counts.All == 0) {
-      return;
-    }
+    std::string said = Diagnose(shown, log.Tally, options_.Verbose);
     const HistoryTally& history = log.Tally.History;
-    if (options_.Verbose) {
-      DiagnoseRange(history, [&](const std::string& text) { log.Said += ErrorLine(shown + ": " + text); });
+    if (options_.Verbose && log.Tally.Counts.All != 0) {
+      DiagnoseRange(history, [&](const std::string& text) { said += ErrorLine(shown + ": " + text); });
     }
-    if (history.MessageCount() == 0) {
+    PrintedLog::Say(log, std::move(said));
+    if (log.Tally.Counts.All == 0 || history.MessageCount() == 0) {
       return;
     }
     if (!log.Named) {
@@ -258,12 +300,15 @@ class CommandEvents final : public RunEvents {
       return;
     }
     EachResult(history, NamesOf(name, log.Tally), [&](const ResultSource& result) {
-      headed_.Print(result, log.Output.emplace_back());
+      headed_.Print(result, PrintedLog::Of(log).Next());
     });
   }
 
   void LogDone(LogResult& log) override {
-    Say(log.Said);
+    auto* const printed = static_cast<PrintedLog*>(log.Rendering.get());
+    if (printed != nullptr) {
+      Say(printed->Said);
+    }
     if (options_.Verbose && log.Repeats != 0) {
       Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
                     (log.Repeats == 1 ? " repeats an earlier one" : "s repeat earlier ones") +
@@ -294,8 +339,8 @@ class CommandEvents final : public RunEvents {
         printer_.Result(result, destination_.Bytes());
       });
     }
-    for (Printed& result : log.Output) {
-      printer_.Put(std::move(result), destination_.Bytes());
+    if (printed != nullptr) {
+      printed->PutEach([this](Printed&& result) { printer_.Put(std::move(result), destination_.Bytes()); });
     }
     anyOutput_ = true;
     destination_.LogDone();
@@ -329,7 +374,7 @@ class CommandEvents final : public RunEvents {
   // The log's name in its results. The text shows it as a terminal does,
   // in its own encoding; the other forms escape it their own way.
   [[nodiscard]] std::string NameOf(const LogResult& log) const {
-    return options_.Format != OutputFormat::kText ? log.Name
+    return !TraitsOf(options_.Format).NamesAsShown ? log.Name
            : options_.ShiftJis                   ? Shown(log.Name, NameForm::kCodePage932)
                                                  : Shown(log.Name);
   }
@@ -526,7 +571,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      kNoMessagesText.data());
         events.Raise(kExitNoMessages);
       } else {
-        const std::string name = MergedName(named, options.Unique, options.Format == OutputFormat::kHtml);
+        const std::string name = MergedName(named, options.Unique, TraitsOf(options.Format).NamesByFile);
         EachResult(merged, ResultNames{.Name = name, .Logs = outcome.MergedLogs, .Skipped = outcome.MergedSkipped},
                    [&](const ResultSource& result) { printer->Result(result, destination.Bytes()); });
         events.Put();

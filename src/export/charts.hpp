@@ -3,8 +3,7 @@
 // movement of the whole span's leaders, the new and the returning posters,
 // the posts by weekday and hour, the top posters. The page embeds each in
 // its figure; ChartSvg gives the same drawing as an SVG document of its own,
-// coloured without the page's style sheet. The drawing is in html_export.cpp,
-// beside the page that has always drawn it.
+// coloured without the page's style sheet. The drawing is in charts.cpp.
 #pragma once
 
 #include <cstdint>

@@ -13,13 +13,8 @@ namespace {
   });
 }
 
-}  // namespace
-
-std::string FormatNames(bool FormatTraits::*takes) {
-  std::vector<std::string_view> names;
-  for (const FormatTraits& traits : kFormats) {
-    if (takes == nullptr || traits.*takes) names.push_back(traits.Name);
-  }
+// "a, b or c".
+[[nodiscard]] std::string Sentence(std::span<const std::string_view> names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
@@ -27,6 +22,18 @@ std::string FormatNames(bool FormatTraits::*takes) {
   }
   return text;
 }
+
+}  // namespace
+
+std::string FormatNames(bool FormatTraits::*takes) {
+  std::vector<std::string_view> names;
+  for (const FormatTraits& traits : kFormats) {
+    if (takes == nullptr || traits.*takes) names.push_back(traits.Name);
+  }
+  return Sentence(names);
+}
+
+std::string TableNames() { return Sentence(kTableNames); }
 
 std::optional<OutputFormat> FormatNamed(std::string_view name) noexcept {
   for (const FormatTraits& traits : kFormats) {

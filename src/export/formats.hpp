@@ -19,6 +19,19 @@ struct FormatTraits {
   bool TakesTop;       // --top: the ranking lines shown
   bool TakesShiftJis;  // --sjis: code page 932 with CR LF
   bool TakesMessages;  // --messages: one record per message
+  bool TakesTitle;     // --title: the output's own title
+  bool TakesTable;     // --table: one table of the ranking; else it shows every table
+  // A whole result comes with its years and months and the times of its
+  // posts, for the history it tells.
+  bool History;
+  // A log is named by its file's name alone (PageName) and logs are
+  // counted in Japanese; else by the name given, as the inputs name it.
+  bool NamesByFile;
+  // A log's name is written as a terminal shows it, in the output's code
+  // page; else as its bytes, escaped the form's own way.
+  bool NamesAsShown;
+  // The users table gives each user's topics started and answered.
+  bool UserTopics;
 };
 
 namespace formats_detail {
@@ -30,11 +43,25 @@ inline constexpr std::array<std::string_view, 2> kHtml = {".html", ".htm"};
 
 // Every form, in the order of OutputFormat.
 inline constexpr std::array<FormatTraits, 4> kFormats = {{
-    {OutputFormat::kText, "text", formats_detail::kText, true, true, true},
-    {OutputFormat::kJson, "json", formats_detail::kJson, false, false, true},
-    {OutputFormat::kCsv, "csv", formats_detail::kCsv, false, true, true},
-    {OutputFormat::kHtml, "html", formats_detail::kHtml, true, false, false},
+    {.Format = OutputFormat::kText, .Name = "text", .Extensions = formats_detail::kText, .TakesTop = true,
+     .TakesShiftJis = true, .TakesMessages = true, .TakesTitle = false, .TakesTable = true, .History = false,
+     .NamesByFile = false, .NamesAsShown = true, .UserTopics = false},
+    {.Format = OutputFormat::kJson, .Name = "json", .Extensions = formats_detail::kJson, .TakesTop = false,
+     .TakesShiftJis = false, .TakesMessages = true, .TakesTitle = true, .TakesTable = true, .History = false,
+     .NamesByFile = false, .NamesAsShown = false, .UserTopics = true},
+    {.Format = OutputFormat::kCsv, .Name = "csv", .Extensions = formats_detail::kCsv, .TakesTop = false,
+     .TakesShiftJis = true, .TakesMessages = true, .TakesTitle = false, .TakesTable = true, .History = false,
+     .NamesByFile = false, .NamesAsShown = false, .UserTopics = true},
+    {.Format = OutputFormat::kHtml, .Name = "html", .Extensions = formats_detail::kHtml, .TakesTop = true,
+     .TakesShiftJis = false, .TakesMessages = false, .TakesTitle = true, .TakesTable = false, .History = true,
+     .NamesByFile = true, .NamesAsShown = false, .UserTopics = false},
 }};
+static_assert([] {
+  for (std::size_t i = 0; i < kFormats.size(); ++i) {
+    if (static_cast<std::size_t>(kFormats[i].Format) != i) return false;
+  }
+  return true;
+}(), "kFormats is in the order of OutputFormat");
 
 [[nodiscard]] constexpr const FormatTraits& TraitsOf(OutputFormat format) noexcept {
   return kFormats[static_cast<std::size_t>(format)];
@@ -50,6 +77,10 @@ inline constexpr std::array<FormatTraits, 4> kFormats = {{
 // The tables --table names, in the order of Table: "users", "handles",
 // "topics", "activity".
 inline constexpr std::array<std::string_view, 4> kTableNames = {"users", "handles", "topics", "activity"};
+
+// The names of the tables, as a sentence lists them: "users, handles,
+// topics or activity".
+[[nodiscard]] std::string TableNames();
 
 // The table --table names `name`; none for another word.
 [[nodiscard]] std::optional<Table> TableNamed(std::string_view name) noexcept;

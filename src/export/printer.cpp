@@ -1,6 +1,7 @@
 #include "export/printer.hpp"
 
 #include "export/csv_export.hpp"
+#include "export/formats.hpp"
 #include "export/html_printer.hpp"
 #include "export/json_export.hpp"
 #include "export/text_printer.hpp"
@@ -60,7 +61,8 @@ std::unique_ptr<Printer> MakePrinter(const PrintOptions& options) {
 }
 
 PeoplePlan PeopleOf(const PrintOptions& options) noexcept {
-  if (options.Format == OutputFormat::kHtml) {
+  const FormatTraits& traits = TraitsOf(options.Format);
+  if (!traits.TakesTable) {
     return PeoplePlan{.Handles = true, .Topics = true, .Activity = true, .Months = true};
   }
   if (options.Messages) {
@@ -68,8 +70,7 @@ PeoplePlan PeopleOf(const PrintOptions& options) noexcept {
   }
   switch (options.Shown) {
     case Table::kUsers:
-      // JSON and CSV give each user's topics started and answered.
-      return PeoplePlan{.Topics = options.Format != OutputFormat::kText};
+      return PeoplePlan{.Topics = traits.UserTopics};
     case Table::kHandles:
       return PeoplePlan{.Handles = true};
     case Table::kTopics:

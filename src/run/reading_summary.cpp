@@ -7,9 +7,20 @@
 namespace zunkaro {
 namespace {
 
-// Those beyond the lines kept.
-[[nodiscard]] std::string MoreNearMisses(std::int64_t unlisted) {
-  return "and " + std::to_string(unlisted) + " more such lines";
+// A listing of `count` near misses: the `kept` listed, each as `line(i)`
+// gives it, and one line for the rest.
+template <typename Line>
+[[nodiscard]] std::vector<std::string> Listing(std::size_t kept, std::int64_t count, const NearMissWords& words,
+                                               const Line& line) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < kept; ++i) {
+    lines.push_back(line(i));
+  }
+  const auto unlisted = count - static_cast<std::int64_t>(kept);
+  if (unlisted > 0) {
+    lines.push_back(words.More(unlisted));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -19,9 +30,7 @@ void ReadingSummary::Add(const LogResult& log) {
   if (std::ranges::find(Encodings, tally.Input.Found) == Encodings.end()) {
     Encodings.push_back(tally.Input.Found);
   }
-  Counted += tally.Counts.Counted();
-  PosterDeleted += tally.Counts.PosterDeleted;
-  SysopDeleted += tally.Counts.SysopDeleted;
+  Counts.Add(tally.Counts);
   ++Logs;
   NearMissCount += tally.Reading.NearMissCount;
   for (const std::int64_t line : tally.Reading.NearMissLines) {
@@ -34,28 +43,20 @@ std::string NearMissLine(std::int64_t line) {
          ": looks like a message header but is not one; its message is left out";
 }
 
-std::vector<std::string> NearMissLines(const ReadingNotes& notes) {
-  std::vector<std::string> lines;
-  for (const std::int64_t line : notes.NearMissLines) {
-    lines.push_back(NearMissLine(line));
-  }
-  const auto unlisted = notes.NearMissCount - static_cast<std::int64_t>(notes.NearMissLines.size());
-  if (unlisted > 0) {
-    lines.push_back(MoreNearMisses(unlisted));
-  }
-  return lines;
+std::string MoreNearMisses(std::int64_t unlisted) {
+  return "and " + std::to_string(unlisted) + " more such lines";
 }
 
-std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named) {
-  std::vector<std::string> lines;
-  for (const NearMiss& miss : summary.NearMisses) {
-    lines.push_back((named ? miss.Log + ": " : std::string()) + NearMissLine(miss.Line));
-  }
-  const auto unlisted = summary.NearMissCount - static_cast<std::int64_t>(summary.NearMisses.size());
-  if (unlisted > 0) {
-    lines.push_back(MoreNearMisses(unlisted));
-  }
-  return lines;
+std::vector<std::string> NearMissLines(const ReadingNotes& notes) {
+  return Listing(notes.NearMissLines.size(), notes.NearMissCount, kNearMissWords,
+                 [&notes](std::size_t i) { return NearMissLine(notes.NearMissLines[i]); });
+}
+
+std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named, const NearMissWords& words) {
+  return Listing(summary.NearMisses.size(), summary.NearMissCount, words, [&](std::size_t i) {
+    const NearMiss& miss = summary.NearMisses[i];
+    return (named ? miss.Log + ": " : std::string()) + words.Line(miss.Line);
+  });
 }
 
 std::string NearMissWarning(std::int64_t count) {

@@ -9,6 +9,7 @@
 
 #include "encoding/encoding.hpp"
 #include "log/extract_messages.hpp"
+#include "log/message_record.hpp"
 
 namespace zunkaro {
 
@@ -23,15 +24,11 @@ struct NearMiss {
 
 struct ReadingSummary {
   std::vector<Encoding> Encodings;  // each one found, once, in the order met
-  std::int64_t Counted = 0;         // messages neither deleted by their posters nor by the SYSOP
-  std::int64_t PosterDeleted = 0;
-  std::int64_t SysopDeleted = 0;
+  MessageCounts Counts;             // the messages of every log read, as tallied
   std::int64_t Users = 0;
   std::size_t Logs = 0;             // the logs read
   std::int64_t NearMissCount = 0;
   std::vector<NearMiss> NearMisses; // the first ReadingNotes::kMostNearMissLines of each log
-
-  [[nodiscard]] std::int64_t Messages() const noexcept { return Counted + PosterDeleted + SysopDeleted; }
 
   // Adds what one more log's reading found (not its users: a tally knows
   // how many there are of all the logs together).
@@ -41,11 +38,24 @@ struct ReadingSummary {
 // "line 12: looks like a message header but is not one; its message is
 // left out".
 [[nodiscard]] std::string NearMissLine(std::int64_t line);
+// "and 3 more such lines": those beyond the lines kept.
+[[nodiscard]] std::string MoreNearMisses(std::int64_t unlisted);
+
+// The words of a listing of near misses: a line's, and the last line's,
+// for those beyond the lines kept. The command's are English; the window
+// gives its own.
+struct NearMissWords {
+  std::string (*Line)(std::int64_t line) = nullptr;
+  std::string (*More)(std::int64_t unlisted) = nullptr;
+};
+inline constexpr NearMissWords kNearMissWords{.Line = &NearMissLine, .More = &MoreNearMisses};
+
 // The near-miss lines of a reading, one each, and a last line for those
 // beyond the ones kept.
 [[nodiscard]] std::vector<std::string> NearMissLines(const ReadingNotes& notes);
-// The same of a summary, with "LOG: " first when `named`.
-[[nodiscard]] std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named);
+// The same of a summary, with "LOG: " first when `named`, in `words`.
+[[nodiscard]] std::vector<std::string> NearMissListing(const ReadingSummary& summary, bool named,
+                                                       const NearMissWords& words = kNearMissWords);
 // "3 lines look like a message header but is not one, so its message is
 // left out; --verbose lists them".
 [[nodiscard]] std::string NearMissWarning(std::int64_t count);

@@ -292,8 +292,7 @@ class Teller {
     if (!plan.Merge) {
       log.Tally.History.Rank();
     }
-    log.Output.clear();
-    log.Said.clear();
+    log.Rendering.reset();
     run_.Events.Render(log);
   }
 

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -35,7 +36,6 @@
 #include <vector>
 
 #include "core/archive.hpp"
-#include "export/printer.hpp"
 #include "history/history_tally.hpp"
 #include "input/inputs.hpp"
 
@@ -60,6 +60,14 @@ struct RunPlan {
 // input named twice. None when it can.
 [[nodiscard]] std::optional<std::string> RefuseNames(const std::vector<std::string>& names);
 
+// What the program makes of a log on an analysing thread (RunEvents::
+// Render), carried with the log to its turn (RunEvents::LogDone). The run
+// never reads it.
+class LogRendering {
+ public:
+  virtual ~LogRendering() = default;
+};
+
 // One log, read.
 struct LogResult {
   explicit LogResult(LogTally tally) : Tally(std::move(tally)) {}
@@ -70,8 +78,7 @@ struct LogResult {
   // messages are then named.
   bool Named = false;
   LogTally Tally;         // ranked, unless the run merges
-  std::vector<Printed> Output;  // what RunEvents::Render made of it
-  std::string Said;             // and what it says of it, for the program to show
+  std::unique_ptr<LogRendering> Rendering;  // what RunEvents::Render made of it, if anything
   // Its messages that repeat one told before in the run, or one before in
   // itself: known by LogDone. With RunPlan::Unique, Tally no longer counts
   // them, and a log whose every message repeats has none.
@@ -102,9 +109,9 @@ class RunEvents {
   virtual ~RunEvents() = default;
 
   // On an analysing thread, once a log is tallied (and ranked, unless the
-  // run merges): what the program makes of it, into its Output and Said.
+  // run merges): what the program makes of it, into its Rendering.
   // Runs for several logs at once. With RunPlan::Unique, a log that repeats
-  // messages is tallied again and rendered anew, from empty, on the calling
+  // messages is tallied again and rendered anew, from none, on the calling
   // thread before its LogDone.
   virtual void Render(LogResult& /*log*/) const {}
 

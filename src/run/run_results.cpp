@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "export/formats.hpp"
 #include "export/html_export.hpp"
 
 namespace zunkaro {
 
 HistoryPlan PrintPlan(const PrintOptions& options, By split, const DateRange& range) {
-  const bool page = options.Format == OutputFormat::kHtml;
+  const bool history = TraitsOf(options.Format).History;
   return HistoryPlan{.Split = split,
                      .Range = range,
-                     .YearsAndMonths = page && split == By::kNone,
-                     .Times = page ? PostTimes::kCounted : PostTimes::kLeftOut,
+                     .YearsAndMonths = history && split == By::kNone,
+                     .Times = history ? PostTimes::kCounted : PostTimes::kLeftOut,
                      .People = PeopleOf(options)};
 }
 

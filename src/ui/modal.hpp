@@ -16,11 +16,9 @@
 
 class QWidget;
 
-namespace zunkaro {
-class RunWatch;
-}  // namespace zunkaro
-
 namespace zunkaro::ui {
+
+class WorkWatch;
 
 enum class FileDialogKind : std::uint8_t { kOpen, kSave, kFolder };
 
@@ -94,6 +92,6 @@ using QuestionResponder = std::function<bool(const MessageRequest&)>;
 // Takes a page to be opened in the browser, in the desktop's place.
 using UrlResponder = std::function<void(const QUrl&)>;
 // Called as long work starts, in place of its progress dialog: may cancel it.
-using ProgressResponder = std::function<void(RunWatch&)>;
+using ProgressResponder = std::function<void(WorkWatch&)>;
 
 }  // namespace zunkaro::ui

@@ -3,11 +3,11 @@
 // its cancel button asks the work to stop.
 #pragma once
 
-#include <chrono>
-#include <functional>
-#include <memory>
+#include <QString>
 
-#include "run/run.hpp"
+#include <chrono>
+#include <cstdint>
+#include <functional>
 
 namespace zunkaro::ui {
 
@@ -15,10 +15,31 @@ class Form;
 
 enum class Finished : bool { kDone, kCancelled };
 
+// What the progress dialog shows of long work: its text, and how far the
+// work has come, Done of Of (none when Of is 0).
+struct WorkState {
+  QString Text;
+  std::uint64_t Done = 0;
+  std::uint64_t Of = 0;
+};
+
+// Long work as the progress dialog watches it and cancels it.
+class WorkWatch {
+ public:
+  virtual ~WorkWatch() = default;
+
+  // From any thread.
+  virtual void Cancel() = 0;
+  [[nodiscard]] virtual bool Cancelled() const = 0;
+  // From the window's thread, about ten times a second: the state of the
+  // work `spent` after it began.
+  [[nodiscard]] virtual WorkState State(std::chrono::duration<double> spent) const = 0;
+};
+
 // Runs `work` on a thread of its own and returns once it has returned,
 // rethrowing what it threw. Meanwhile the event loop runs: the window is
 // redrawn, and after `showAfter` a modal progress dialog over `owner` shows
-// how far `watch` says the run has come. Its cancel button cancels the run;
+// the state `watch` gives. Its cancel button cancels the work;
 // should the work not have returned a second later (a pipe whose writer
 // never comes holds the thread in open(2)), it is left to end on its own
 // and kCancelled comes back at once: `work` must hold, by value or shared,
@@ -27,7 +48,7 @@ enum class Finished : bool { kDone, kCancelled };
 // A test may answer in the user's place: the application's progress
 // responder is then called once with `watch`, before the work starts, and
 // no dialog is shown.
-[[nodiscard]] Finished RunWithProgress(Form& owner, const std::shared_ptr<RunWatch>& watch,
+[[nodiscard]] Finished RunWithProgress(Form& owner, WorkWatch& watch,
                                        std::function<void()> work,
                                        std::chrono::milliseconds showAfter = std::chrono::milliseconds(400));
 

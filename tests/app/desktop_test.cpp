@@ -32,6 +32,7 @@
 #include "app/window_settings.hpp"
 #include "core/archive.hpp"
 #include "run/run.hpp"
+#include "ui/progress_dialog.hpp"
 #include "export/result_view.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
@@ -137,7 +138,7 @@ TEST_F(DesktopTest, LogsHaveNoMessageLimit) {
 
   OpenAll({big.path(), a_.path()});
   EXPECT_EQ(ViewLines(), MergedReportOf({big.path(), a_.path()}));
-  EXPECT_EQ(form->Summary().Messages(), 65003);
+  EXPECT_EQ(form->Summary().Counts.All, 65003);
 }
 
 TEST_F(DesktopTest, ManyLogsAreNamedInShort) {
@@ -218,7 +219,7 @@ TEST_F(DesktopTest, ACancelReachesAReadingThatWaits) {
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   std::thread canceller;
-  App().SetProgressResponder([&canceller](RunWatch& watch) {
+  App().SetProgressResponder([&canceller](ui::WorkWatch& watch) {
     // The user cancels once the reading has begun to wait.
     canceller = std::thread([&watch] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -387,13 +388,13 @@ TEST_F(DesktopTest, StatusLineCountsDeletionsAndListsNearMisses) {
   Open(kSample);
   EXPECT_FALSE(form->NearMiss1->isVisibleTo(form.get()));
   const ReadingSummary& found = form->Summary();
-  EXPECT_EQ(found.Messages(), form->MessageCount);
-  EXPECT_GT(found.SysopDeleted, 0);
+  EXPECT_EQ(found.Counts.All, form->MessageCount);
+  EXPECT_GT(found.Counts.SysopDeleted, 0);
   EXPECT_EQ(Status(), Q("shift-jis  発言 %1 (集計 %2, 発言者削除 %3, SYSOP削除 %4)  ﾕｰｻﾞｰ %5")
-                          .arg(found.Messages())
-                          .arg(found.Counted)
-                          .arg(found.PosterDeleted)
-                          .arg(found.SysopDeleted)
+                          .arg(found.Counts.All)
+                          .arg(found.Counts.Counted())
+                          .arg(found.Counts.PosterDeleted)
+                          .arg(found.Counts.SysopDeleted)
                           .arg(form->UserCount));
 
   // Merged, each line is named by its log.
@@ -528,6 +529,16 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"TypedCsvElseForExcel", "/o/r.csv", 3, {ExportFormat::kCsvExcel, "/o/r.csv"}},
         ChoiceCase{"OtherExtensionKeptInRowFormat", "/o/r.txt", 3, {ExportFormat::kJsonLines, "/o/r.txt"}}),
     CaseName{});
+
+// The dialog's rows name each form's extensions as the format table has
+// them, the usual one first.
+TEST(ExportFilterTest, RowsNameTheirFormsExtensions) {
+  EXPECT_EQ(ExportFilter(),
+            "HTML \xcd\xdf\xb0\xbc\xde(*.html)|*.html;*.htm|"  // HTML ﾍﾟｰｼﾞ
+            "CSV Excel\x97p \xbc\xcc\xc4JIS(*.csv)|*.csv|"      // CSV Excel用 ｼﾌﾄJIS
+            "CSV UTF-8(*.csv)|*.csv|"
+            "JSON Lines(*.jsonl)|*.jsonl;*.json");
+}
 
 // What `zunkaro-report ARGS...` writes on standard output.
 std::string CommandOutput(std::vector<std::string> args) {

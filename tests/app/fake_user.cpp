@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run.hpp"
+#include "ui/progress_dialog.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -27,7 +28,7 @@ FakeUser::FakeUser() {
     return ui::FileDialogAnswer{answer.Accepted, answer.File,
                                 answer.Row.value_or(request.FilterIndex), answer.More};
   });
-  App().SetProgressResponder([this](RunWatch& progress) {
+  App().SetProgressResponder([this](ui::WorkWatch& progress) {
     ++Readings;
     if (cancelReading_) {
       progress.Cancel();

@@ -278,19 +278,24 @@ TEST(ParseArgsValueTest, EveryOptionTakesItsValueWhole) {
   }
 }
 
+// Every option the parser knows starts a line of the help, spelt as it is
+// given: "  -o, --output=FILE", "      --merge  ".
 TEST(ParseArgsHelpTest, DocumentsEveryOption) {
-  for (const char* option : {"--encoding=NAME", "--format=FORMAT", "--messages", "-o, --output=FILE",
-                             "--merge", "-j, --jobs=N", "--by=PERIOD", "--since=DATE",
-                             "--until=DATE", "--top=N", "--sjis", "--pseudonymize=KEY", "--title=TEXT",
-                             "--pseudonymize-key-file=FILE", "ZUNKARO_PSEUDONYM_KEY",
-                             "-v, --verbose", "-h, --help",
-                             "--version", "Exit status"}) {
-    EXPECT_NE(HelpText().find(option), std::string_view::npos) << option;
-  }
-  for (const std::string& option : OptionsTakingValues()) {
-    if (option.starts_with("--")) {
-      EXPECT_NE(HelpText().find(option + "="), std::string_view::npos) << option;
+  const std::vector<CommandOption> options = CommandOptions();
+  EXPECT_GE(options.size(), 20U);
+  for (const CommandOption& option : options) {
+    ASSERT_FALSE(option.Long.empty()) << "-" << option.Short;
+    std::string line = "\n";
+    if (option.Short.empty()) {
+      line.append(6, ' ');
+    } else {
+      line.append("  -").append(option.Short).append(", ");
     }
+    line.append("--").append(option.Long).append(option.TakesValue ? "=" : " ");
+    EXPECT_NE(HelpText().find(line), std::string_view::npos) << line;
+  }
+  for (const char* also : {"ZUNKARO_PSEUDONYM_KEY", "Exit status"}) {
+    EXPECT_NE(HelpText().find(also), std::string_view::npos) << also;
   }
 }
 

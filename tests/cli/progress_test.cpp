@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "support/log_builder.hpp"
 
@@ -18,18 +17,22 @@ namespace {
 TEST(ProgressTest, RedrawsInPlaceAndClearsAtTheEnd) {
   std::FILE* err = std::tmpfile();
   RunProgress now{.LogsDone = 1, .LogsFound = 3, .AllFound = true, .LogBytes = 2'500'000};
+  // The time, as the test moves it on.
+  Progress::Clock::time_point time{};
+  const auto clock = [&time] { return time; };
   {
-    Progress progress(err, true, std::chrono::seconds(0));
+    Progress progress(err, true, std::chrono::seconds(0), clock);
     progress.Draw(now);
     now.LogsDone = 3;
     now.LogBytes = 3'000'000;
+    time += std::chrono::milliseconds(99);
     progress.Draw(now);  // too soon after the last: not drawn
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    time += std::chrono::milliseconds(1);
     progress.Draw(now);
   }
   const std::string text = testing::Drain(err);
-  EXPECT_EQ(text.rfind("\rzunkaro-report: 1/3 logs, 2.5 MB, ", 0), 0U) << text;
-  EXPECT_NE(text.find("\rzunkaro-report: 3/3 logs, 3.0 MB, "), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("\rzunkaro-report: 1/3 logs, 2.5 MB, 0.0 MB/s", 0), 0U) << text;
+  EXPECT_NE(text.find("\rzunkaro-report: 3/3 logs, 3.0 MB, 30.0 MB/s"), std::string::npos) << text;
   EXPECT_EQ(text.find("logs", text.find("logs") + 1), text.rfind("logs")) << "drawn twice";
   EXPECT_EQ(text.find('\n'), std::string::npos) << "never a new line";
   // The end: the line overwritten with spaces, the cursor back at its start.
@@ -40,7 +43,8 @@ TEST(ProgressTest, RedrawsInPlaceAndClearsAtTheEnd) {
   for (const bool shown : {false, true}) {
     std::FILE* quiet = std::tmpfile();
     {
-      Progress progress(quiet, shown, shown ? std::chrono::hours(1) : std::chrono::seconds(0));
+      Progress progress(quiet, shown, shown ? std::chrono::hours(1) : std::chrono::seconds(0), clock);
+      time += std::chrono::minutes(59);
       progress.Draw(now);
     }
     EXPECT_EQ(testing::Drain(quiet), "");

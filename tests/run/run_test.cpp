@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -54,17 +55,26 @@ class Recorder final : public RunEvents {
   // A merged run's logs are not ranked, and have no report of their own.
   explicit Recorder(bool merged = false) : merged_(merged) {}
 
+  // A log's report and people, rendered on the thread that read it.
+  struct Rendered final : LogRendering {
+    std::string Text;
+  };
+
   void Render(LogResult& log) const override {
     if (!merged_) {
+      auto rendered = std::make_unique<Rendered>();
       StringLines lines;
       log.Tally.History.Whole().WriteReport(lines);
-      for (const std::string& line : lines.lines()) log.Said += line + "\n";
-      log.Said += PeopleOf(log.Tally.History);
+      for (const std::string& line : lines.lines()) rendered->Text += line + "\n";
+      rendered->Text += PeopleOf(log.Tally.History);
+      log.Rendering = std::move(rendered);
     }
   }
   void LogDone(LogResult& log) override {
+    const auto* rendered = static_cast<const Rendered*>(log.Rendering.get());
     Told.push_back("done " + log.Name + (log.Named ? " named" : "") +
-                   (log.Repeats != 0 ? " repeats " + std::to_string(log.Repeats) : "") + "\n" + log.Said);
+                   (log.Repeats != 0 ? " repeats " + std::to_string(log.Repeats) : "") + "\n" +
+                   (rendered != nullptr ? rendered->Text : std::string()));
     Summary.Add(log);
   }
   void LogFailed(const InputNote& failure) override {
@@ -122,8 +132,8 @@ TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
 
     const ReadingSummary& found = events.Summary;
     EXPECT_EQ(found.Logs, 2U);
-    EXPECT_EQ(found.Messages(), 2);
-    EXPECT_EQ(found.PosterDeleted, 1);
+    EXPECT_EQ(found.Counts.All, 2);
+    EXPECT_EQ(found.Counts.PosterDeleted, 1);
     EXPECT_EQ(found.NearMissCount, 1);
     EXPECT_EQ(NearMissListing(found, true),
               std::vector<std::string>{
