@@ -186,27 +186,6 @@ document.querySelectorAll("div.ranking").forEach(function (group) {
 </html>
 )";
 
-// The ranking table's columns: the class of each one's width, its heading,
-// whether it holds a figure, and whether the first click on it puts the
-// largest first.
-struct RankingColumn {
-  std::string_view Width;
-  std::string_view Heading;
-  bool Figure;
-  bool Descending;
-};
-constexpr std::array<RankingColumn, 8> kRankingColumns = {{
-    {"rank", "\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 文字数順位
-    {"id", "User-ID", false, false},
-    {"handle", "\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB", false, false},  // ハンドル
-    {"chars", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 発言文字数
-    {"posts", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0", true, true},  // 発言数
-    {"rank", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 発言数順位
-    {"average", "\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 平均文字数
-    {"rank", "\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 平均順位
-}};
-constexpr std::size_t kHandleColumn = 2;
-
 constexpr std::string_view kSysopDeleted = "SYSOP\xE5\x89\x8A\xE9\x99\xA4";  // SYSOP削除
 constexpr std::string_view kTotalsLabel = "\xE5\x90\x88\xE8\xA8\x88";  // 合計
 constexpr std::string_view kSpanLabel = "\xE6\x9C\x9F\xE9\x96\x93";  // 期間
@@ -612,20 +591,26 @@ void PlainPoster(Page& page, const UserRow& user) {
   page.Log(user.Handle).Raw(" (").Log(user.UserId).Raw(")");
 }
 
-// The ranking table's start, up to its body; without the handles' column
-// when every handle is its ID, as under pseudonyms.
+// Whether the ranking table shows a column: those of the page, without the
+// handles' when every handle is its ID, as under pseudonyms.
+[[nodiscard]] bool Shown(const UserColumnSpec& column, bool handles) noexcept {
+  return column.In(kInPage) && (handles || column.Id != UserColumn::kHandle);
+}
+
+// The ranking table's start, up to its body (kUserColumns' of the page).
 void RankingHead(Page& page, bool handles) {
   page.Raw("<div class=\"scroll\"><table class=\"").Raw(handles ? "ranking" : "ranking ids").Raw("\">\n<colgroup>");
-  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
-    if (i != kHandleColumn || handles) page.Raw("<col class=\"").Raw(kRankingColumns[i].Width).Raw("\">");
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (Shown(column, handles)) page.Raw("<col class=\"").Raw(column.Class).Raw("\">");
   }
   page.Raw("</colgroup>\n<thead><tr>");
-  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
-    const RankingColumn& column = kRankingColumns[i];
-    if (i == kHandleColumn && !handles) continue;
-    page.Raw(column.Figure ? "<th class=\"n\"" : "<th").Raw(" scope=\"col\" data-first=\"");
-    page.Raw(column.Descending ? "descending\"" : "ascending\"").Raw(i == 0 ? " aria-sort=\"ascending\">" : ">");
-    page.Raw(column.Heading).Raw("</th>");
+  bool first = true;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (!Shown(column, handles)) continue;
+    page.Raw(column.Text() ? "<th" : "<th class=\"n\"").Raw(" scope=\"col\" data-first=\"");
+    page.Raw(column.Kind == ColumnKind::kFigure ? "descending\"" : "ascending\"");
+    page.Raw(first ? " aria-sort=\"ascending\">" : ">").Raw(column.Heading).Raw("</th>");
+    first = false;
   }
   page.Raw("</tr></thead>\n<tbody>\n");
 }
@@ -635,13 +620,17 @@ void Ranking(Page& page, const ResultView& view) {
   const auto rows = [&page, handles](std::span<const UserRow> users, std::size_t first) {
     std::size_t order = first;
     for (const UserRow& user : users) {
-      page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\"><td class=\"n\">");
-      page.Number(user.Rank).Raw("</td><td>").Log(user.UserId);
-      if (handles) page.Raw("</td><td>").Log(user.Handle);
-      page.Raw("</td><td class=\"n\">").Number(user.Chars).Raw("</td><td class=\"n\">").Number(user.Posts);
-      page.Raw("</td><td class=\"n\">").Number(user.PostRank).Raw("</td><td class=\"n\">");
-      page.Number(user.Average).Raw("</td><td class=\"n\">").Number(user.AverageRank);
-      page.Raw("</td></tr>\n");
+      page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\">");
+      for (const UserColumnSpec& column : kUserColumns) {
+        if (!Shown(column, handles)) continue;
+        if (column.Text()) {
+          page.Raw("<td>").Log(user.Text(column.Id));
+        } else {
+          page.Raw("<td class=\"n\">").Number(user[column.Id]);
+        }
+        page.Raw("</td>");
+      }
+      page.Raw("</tr>\n");
     }
   };
   // --top: the first Top users by characters.
@@ -803,11 +792,11 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
   const int barRoom = width - left - kFigureRoom;
   Chart chart = ChartStart(kTopCaption, width, std::max<int>(1, static_cast<int>(shown)) * row);
   Page page;
-  const std::int64_t most = view.Users.empty() ? 0 : view.Users.front().Chars;
+  const std::int64_t most = view.Users.empty() ? 0 : view.Users.front()[UserColumn::kChars];
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
     const int y = static_cast<int>(i) * row + (above ? kNameRoom : 0);
-    const double length = Scaled(user.Chars, most, barRoom);
+    const double length = Scaled(user[UserColumn::kChars], most, barRoom);
     if (above) {
       page.Raw("<text x=\"0\" y=\"").Number(y - 4).Raw("\">");
     } else {
@@ -818,9 +807,9 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
     page.Raw("</text><rect class=\"bar\" x=\"").Number(left).Raw("\" y=\"").Number(y);
     page.Raw("\" width=\"").Units(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
     PlainPoster(page, user);
-    page.Raw(": ").Number(user.Chars).Raw("</title></rect>");
+    page.Raw(": ").Number(user[UserColumn::kChars]).Raw("</title></rect>");
     page.Raw("<text x=\"").Units(left + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
-    page.Raw("\">").Number(user.Chars).Raw("</text>\n");
+    page.Raw("\">").Number(user[UserColumn::kChars]).Raw("</text>\n");
   }
   chart.Marks = page.Take();
   return chart;
@@ -976,7 +965,9 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
   for (const UserRow& user : users) order.push_back(&user);
   const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(count, order.size()));
   std::partial_sort(order.begin(), end, order.end(), [](const UserRow* a, const UserRow* b) {
-    return a->PostRank != b->PostRank ? a->PostRank < b->PostRank : a < b;
+    const std::int64_t rankA = (*a)[UserColumn::kPostRank];
+    const std::int64_t rankB = (*b)[UserColumn::kPostRank];
+    return rankA != rankB ? rankA < rankB : a < b;
   });
   order.erase(end, order.end());
   return order;
@@ -986,13 +977,14 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
 // the user's name and figure in `Text` for a plain list.
 [[nodiscard]] std::vector<PeriodLeaders> LeadersOf(std::span<const ResultView> periods) {
   std::vector<PeriodLeaders> rows;
-  const auto entry = [](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
+  const auto entry = [](const UserRow& user, UserColumn rankColumn, UserColumn figureColumn, std::string_view unit) {
+    const std::int64_t figure = user[figureColumn];
     ShiftJisDecoder decoder;
     const bool idAlone = IdAlone(user.UserId, user.Handle);
     std::string text = decoder.ToUtf8(idAlone ? user.UserId : user.Handle);
     if (!idAlone) text.append(" (").append(decoder.ToUtf8(user.UserId)).append(")");
     text.append(" ").append(std::to_string(figure)).append(unit);
-    return Leader{.User = &user, .Rank = rank, .Figure = figure, .Text = std::move(text)};
+    return Leader{.User = &user, .Rank = static_cast<std::int32_t>(user[rankColumn]), .Figure = figure, .Text = std::move(text)};
   };
   for (const ResultView& period : periods) {
     PeriodLeaders& row = rows.emplace_back();
@@ -1000,10 +992,10 @@ constexpr std::array<std::string_view, kMovers> kLineColours = {
     row.Label = ValidUtf8(period.Of ? period.Of->Label() : std::string());
     const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
     for (std::size_t i = 0; i < shown; ++i) {
-      row.ByChars.push_back(entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit));
+      row.ByChars.push_back(entry(period.Users[i], UserColumn::kRank, UserColumn::kChars, kCharsUnit));
     }
     for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
-      row.ByPosts.push_back(entry(*user, user->PostRank, user->Posts, kPostsUnit));
+      row.ByPosts.push_back(entry(*user, UserColumn::kPostRank, UserColumn::kPosts, kPostsUnit));
     }
   }
   return rows;
@@ -1049,7 +1041,7 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   for (std::size_t j = 0; j < known.size(); ++j) {
     for (const UserRow& user : known[j]->Users) {
       for (std::size_t k = 0; k < movers; ++k) {
-        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = user.Rank;
+        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = static_cast<std::int32_t>(user[UserColumn::kRank]);
       }
     }
   }
@@ -1285,11 +1277,12 @@ void Cards(Page& page, const ResultView& view) {
   page.Raw("<h3>").Raw(kCardsCaption).Raw("</h3>\n<div class=\"cards\">\n");
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
-    page.Raw("<div class=\"card\"><h4>").Number(user.Rank).Raw(". ");
+    page.Raw("<div class=\"card\"><h4>").Number(user[UserColumn::kRank]).Raw(". ");
     Poster(page, user);
-    page.Raw("</h4>\n<p class=\"note\">").Number(user.Chars).Raw(" ").Raw(kCharsUnit).Raw(", ");
-    page.Number(user.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted).Number(user.TopicsStarted);
-    page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user.Replies).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
+    page.Raw("</h4>\n<p class=\"note\">").Number(user[UserColumn::kChars]).Raw(" ").Raw(kCharsUnit).Raw(", ");
+    page.Number(user[UserColumn::kPosts]).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted);
+    page.Number(user[UserColumn::kTopicsStarted]);
+    page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user[UserColumn::kReplies]).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
     if (const HandleRow* handles = HandlesOf(view, i); handles != nullptr && !handles->Handles.empty()) {
       page.Raw("<div class=\"scroll\"><table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
       page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th scope=\"col\">");
