@@ -75,7 +75,7 @@ struct UserColumnSpec {
   [[nodiscard]] constexpr bool Text() const noexcept { return Kind == ColumnKind::kText; }
 };
 
-inline constexpr std::array<UserColumnSpec, kUserColumnCount> kUserColumns = {{
+inline constexpr auto kUserColumns = std::to_array<UserColumnSpec>({
     {UserColumn::kRank, "rank", "\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D",  // 文字数順位
      "rank", ColumnKind::kRank, kInReport | kInPage | kInWindow | kInPerson,
      [](const UserFacts& u) -> std::int64_t { return u.Rank; }},
@@ -103,7 +103,7 @@ inline constexpr std::array<UserColumnSpec, kUserColumnCount> kUserColumns = {{
     {UserColumn::kReplies, "replies", "\xE8\xBF\x94\xE4\xBF\xA1",  // 返信
      "replies", ColumnKind::kFigure, 0,
      [](const UserFacts& u) -> std::int64_t { return u.Topics != nullptr ? u.Topics->Replies : 0; }},
-}};
+});
 
 // Every enumerator has its row, in the enumeration's order; a figure has a
 // way to be read and a text none.
