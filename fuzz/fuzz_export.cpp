@@ -142,7 +142,7 @@ zunkaro::ResultView WithPeopleOf(zunkaro::ResultView view, std::string_view byte
   for (const zunkaro::UserRow& user : view.Users) {
     view.Handles.push_back(zunkaro::HandleRow{
         user.UserId,
-        {zunkaro::HandleUse{user.Handle, user.Posts, zunkaro::RealDate{1997, 1, 1}, std::nullopt},
+        {zunkaro::HandleUse{user.Handle, user[zunkaro::UserColumn::kPosts], zunkaro::RealDate{1997, 1, 1}, std::nullopt},
          zunkaro::HandleUse{piece(16), 1, std::nullopt, zunkaro::RealDate{2069, 12, 31}}}});
   }
   view.Topics.clear();
@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every figure as it was; only the names changed.
   if (named.Users.size() != view.Users.size() || named.Topics.size() != view.Topics.size()) std::abort();
   for (std::size_t i = 0; i < view.Users.size(); ++i) {
-    if (named.Users[i].Chars != view.Users[i].Chars || named.Users[i].Rank != view.Users[i].Rank) std::abort();
+    if (named.Users[i].Figures != view.Users[i].Figures) std::abort();
   }
   EveryTable(named);
   GivenTwiceCountedOnce(file.Path(), people);

@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/result_tables.hpp"
 #include "calendar/real_date.hpp"
 #include "ui/text.hpp"
@@ -58,10 +61,8 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
                     .Rows = {},
                     .FilterColumns = {}};
   TableData months{.Columns = {{U("月"), false}, {U("発言数"), true}}, .Rows = {}, .FilterColumns = {}};
-  TableData years{.Columns = {{U("年"), false}, {U("順位"), false}, {U("発言文字数"), true}, {U("発言数"), true},
-                              {U("発言数順位"), false}},
-                  .Rows = {},
-                  .FilterColumns = {}};
+  TableData years{.Columns = {{U("年"), false}}, .Rows = {}, .FilterColumns = {}};
+  std::ranges::copy(UserTableColumns(kInPerson), std::back_inserter(years.Columns));
   TableData topics{.Columns = {{U("話題"), false}, {U("発言数"), true}, {U("参加者"), true}, {U("最初"), false}},
                    .Rows = {},
                    .FilterColumns = {}};
@@ -76,9 +77,9 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
                             : ui::FromShiftJis(user.UserId) + U("  ") + ui::FromShiftJis(user.Handle);
     Title1->setText(U("%1  順位 %2  発言文字数 %3  発言数 %4 (%5位)  平均 %6 (%7位)")
                         // In one pass: a "%2" in a handle stays as it is.
-                        .arg(who, QString::number(user.Rank), Grouped(user.Chars), Grouped(user.Posts),
-                             QString::number(user.PostRank), Grouped(user.Average),
-                             QString::number(user.AverageRank)));
+                        .arg(who, QString::number(user[UserColumn::kRank]), Grouped(user[UserColumn::kChars]),
+                             Grouped(user[UserColumn::kPosts]), QString::number(user[UserColumn::kPostRank]),
+                             Grouped(user[UserColumn::kAverage]), QString::number(user[UserColumn::kAverageRank])));
     if (person->Longest) {
       const MessageRecord& longest = *person->Longest;
       const std::optional<RealDate> date = RealDateOf(longest);
@@ -96,8 +97,9 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
       months.Rows.push_back({TextCell(QString::fromStdString(month.Name())), NumberCell(posts)});
     }
     for (const auto& [year, row] : person->Years) {
-      years.Rows.push_back({SjisCell(year.Label()), NumberCell(row.Rank), NumberCell(row.Chars),
-                            NumberCell(row.Posts), NumberCell(row.PostRank)});
+      std::vector<TableCell>& cells = years.Rows.emplace_back();
+      cells.push_back(SjisCell(year.Label()));
+      AddUserCells(row, kInPerson, cells);
     }
     for (const TopicRow& topic : person->Started) {
       topics.Rows.push_back({SjisCell(topic.Topic), NumberCell(topic.Posts), NumberCell(topic.Participants),

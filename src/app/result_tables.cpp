@@ -63,17 +63,37 @@ TableCell FractionCell(double value) {
   return TableCell{value, QString::number(value * 100, 'f', 1) + QLatin1Char('%'), QString::number(value, 'f', 4)};
 }
 
+std::vector<TableColumn> UserTableColumns(ShownIn where) {
+  std::vector<TableColumn> columns;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (column.In(where)) {
+      columns.push_back({QString::fromUtf8(column.Heading.data(), static_cast<qsizetype>(column.Heading.size())),
+                         column.Kind == ColumnKind::kFigure});
+    }
+  }
+  return columns;
+}
+
+void AddUserCells(const UserRow& user, ShownIn where, std::vector<TableCell>& row) {
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (column.In(where)) row.push_back(column.Text() ? SjisCell(user.Text(column.Id)) : NumberCell(user[column.Id]));
+  }
+}
+
 TableData UsersTable(const ResultView& view) {
   TableData table;
-  table.Columns = {{U("順位"), false},  {U("User-ID"), false}, {U("ハンドル"), false},
-                   {U("発言文字数"), true}, {U("発言数"), true},   {U("発言数順位"), false},
-                   {U("平均文字数"), true}, {U("平均順位"), false}};
-  table.FilterColumns = {1, 2};
+  table.Columns = UserTableColumns(kInWindow);
+  int at = 0;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (!column.In(kInWindow)) continue;
+    if (column.Text()) table.FilterColumns.push_back(at);  // the ID and the handle
+    ++at;
+  }
   table.Rows.reserve(view.Users.size());
   for (const UserRow& user : view.Users) {
-    table.Rows.push_back({NumberCell(user.Rank), SjisCell(user.UserId), SjisCell(user.Handle),
-                          NumberCell(user.Chars), NumberCell(user.Posts), NumberCell(user.PostRank),
-                          NumberCell(user.Average), NumberCell(user.AverageRank)});
+    std::vector<TableCell>& row = table.Rows.emplace_back();
+    row.reserve(table.Columns.size());
+    AddUserCells(user, kInWindow, row);
   }
   return table;
 }

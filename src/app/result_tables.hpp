@@ -55,9 +55,14 @@ struct TableData {
 [[nodiscard]] TableCell DateCell(const std::optional<RealDate>& date);
 [[nodiscard]] TableCell FractionCell(double value);
 
+// The columns of kUserColumns shown `where` (kInWindow, kInPerson), and a
+// user's cells in them, put after `row`'s.
+[[nodiscard]] std::vector<TableColumn> UserTableColumns(ShownIn where);
+void AddUserCells(const UserRow& user, ShownIn where, std::vector<TableCell>& row);
+
 // The tables of a view (made with ViewParts::People for the topics).
-// 順位表: every column of the report, in report order; filtered by the
-// User-ID and the handle.
+// 順位表: the users in report order, in the window's columns of
+// kUserColumns; filtered by the User-ID and the handle.
 [[nodiscard]] TableData UsersTable(const ResultView& view);
 // 話題: the topics by posts.
 [[nodiscard]] TableData TopicsTable(const ResultView& view);

@@ -225,11 +225,11 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
   const int barRoom = width - left - kFigureRoom;
   Chart chart = ChartStart(kTopCaption, width, std::max<int>(1, static_cast<int>(shown)) * row);
   Page page;
-  const std::int64_t most = view.Users.empty() ? 0 : view.Users.front().Chars;
+  const std::int64_t most = view.Users.empty() ? 0 : view.Users.front()[UserColumn::kChars];
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
     const int y = static_cast<int>(i) * row + (above ? kNameRoom : 0);
-    const double length = Scaled(user.Chars, most, barRoom);
+    const double length = Scaled(user[UserColumn::kChars], most, barRoom);
     if (above) {
       page.Raw("<text x=\"0\" y=\"").Number(y - 4).Raw("\">");
     } else {
@@ -240,9 +240,9 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
     page.Raw("</text><rect class=\"bar\" x=\"").Number(left).Raw("\" y=\"").Number(y);
     page.Raw("\" width=\"").Units(length).Raw("\" height=\"").Number(kBarHeight).Raw("\"><title>");
     PlainPoster(page, user);
-    page.Raw(": ").Number(user.Chars).Raw("</title></rect>");
+    page.Raw(": ").Number(user[UserColumn::kChars]).Raw("</title></rect>");
     page.Raw("<text x=\"").Units(left + length + 6).Raw("\" y=\"").Number(y + kBarHeight - 4);
-    page.Raw("\">").Number(user.Chars).Raw("</text>\n");
+    page.Raw("\">").Number(user[UserColumn::kChars]).Raw("</text>\n");
   }
   chart.Marks = page.Take();
   return chart;
@@ -400,7 +400,9 @@ namespace {
   for (const UserRow& user : users) order.push_back(&user);
   const auto end = order.begin() + static_cast<std::ptrdiff_t>(std::min(count, order.size()));
   std::partial_sort(order.begin(), end, order.end(), [](const UserRow* a, const UserRow* b) {
-    return a->PostRank != b->PostRank ? a->PostRank < b->PostRank : a < b;
+    const std::int64_t rankA = (*a)[UserColumn::kPostRank];
+    const std::int64_t rankB = (*b)[UserColumn::kPostRank];
+    return rankA != rankB ? rankA < rankB : a < b;
   });
   order.erase(end, order.end());
   return order;
@@ -412,13 +414,14 @@ namespace {
 // the user's name and figure in `Text` for a plain list.
 [[nodiscard]] std::vector<PeriodLeaders> LeadersOf(std::span<const ResultView> periods) {
   std::vector<PeriodLeaders> rows;
-  const auto entry = [](const UserRow& user, std::int32_t rank, std::int64_t figure, std::string_view unit) {
+  const auto entry = [](const UserRow& user, UserColumn rankColumn, UserColumn figureColumn, std::string_view unit) {
+    const std::int64_t figure = user[figureColumn];
     ShiftJisDecoder decoder;
     const bool idAlone = IdAlone(user.UserId, user.Handle);
     std::string text = decoder.ToUtf8(idAlone ? user.UserId : user.Handle);
     if (!idAlone) text.append(" (").append(decoder.ToUtf8(user.UserId)).append(")");
     text.append(" ").append(std::to_string(figure)).append(unit);
-    return Leader{.User = &user, .Rank = rank, .Figure = figure, .Text = std::move(text)};
+    return Leader{.User = &user, .Rank = static_cast<std::int32_t>(user[rankColumn]), .Figure = figure, .Text = std::move(text)};
   };
   for (const ResultView& period : periods) {
     PeriodLeaders& row = rows.emplace_back();
@@ -426,10 +429,10 @@ namespace {
     row.Label = ValidUtf8(period.Of ? period.Of->Label() : std::string());
     const std::size_t shown = std::min(period.Users.size(), kLeadersShown);
     for (std::size_t i = 0; i < shown; ++i) {
-      row.ByChars.push_back(entry(period.Users[i], period.Users[i].Rank, period.Users[i].Chars, kCharsUnit));
+      row.ByChars.push_back(entry(period.Users[i], UserColumn::kRank, UserColumn::kChars, kCharsUnit));
     }
     for (const UserRow* user : ByPosts(period.Users, kLeadersShown)) {
-      row.ByPosts.push_back(entry(*user, user->PostRank, user->Posts, kPostsUnit));
+      row.ByPosts.push_back(entry(*user, UserColumn::kPostRank, UserColumn::kPosts, kPostsUnit));
     }
   }
   return rows;
@@ -455,7 +458,7 @@ namespace {
   for (std::size_t j = 0; j < known.size(); ++j) {
     for (const UserRow& user : known[j]->Users) {
       for (std::size_t k = 0; k < movers; ++k) {
-        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = user.Rank;
+        if (user.UserId == whole.Users[k].UserId) ranks[k][j] = static_cast<std::int32_t>(user[UserColumn::kRank]);
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "export/csv_export.hpp"
 
+#include <array>
+#include <charconv>
 #include <initializer_list>
 
 #include "encoding/shift_jis.hpp"
@@ -146,18 +148,31 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string CsvHeader(const CsvForm& form) {
-  return Header("rank,user_id,handle,chars,posts,post_rank,average,average_rank,topics_started,replies", form);
+  std::string keys;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (!keys.empty()) keys += ',';
+    keys += column.Key;
+  }
+  return Header(keys, form);
 }
 
 std::string CsvRows(const ResultView& view, const CsvForm& form) {
   Fields fields(form);
   const std::string log = LogFields(view, form, fields);
   std::string rows;
+  std::array<char, 24> digits{};
   for (const UserRow& user : view.Users) {
-    rows += Row({log, Number(user.Rank), fields.FromLog(user.UserId), fields.FromLog(user.Handle),
-                 Number(user.Chars), Number(user.Posts), Number(user.PostRank),
-                 Number(user.Average), Number(user.AverageRank), Number(user.TopicsStarted),
-                 Number(user.Replies)});
+    rows += log;
+    for (const UserColumnSpec& column : kUserColumns) {
+      rows += ',';
+      if (column.Text()) {
+        rows += fields.FromLog(user.Text(column.Id));
+      } else {
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), user[column.Id]).ptr;
+        rows.append(digits.data(), end);
+      }
+    }
+    rows += kRowEnd;
   }
   return rows;
 }

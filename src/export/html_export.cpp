@@ -27,46 +27,31 @@
 namespace zunkaro::html {
 namespace {
 
-// The ranking table's columns: the class of each one's width, its heading,
-// whether it holds a figure, and whether the first click on it puts the
-// largest first.
-struct RankingColumn {
-  std::string_view Width;
-  std::string_view Heading;
-  bool Figure;
-  bool Descending;
-};
-constexpr std::array<RankingColumn, 8> kRankingColumns = {{
-    {"rank", "\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 文字数順位
-    {"id", "User-ID", false, false},
-    {"handle", "\xE3\x83\x8F\xE3\x83\xB3\xE3\x83\x89\xE3\x83\xAB", false, false},  // ハンドル
-    {"chars", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 発言文字数
-    {"posts", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0", true, true},  // 発言数
-    {"rank", "\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 発言数順位
-    {"average", "\xE5\xB9\xB3\xE5\x9D\x87\xE6\x96\x87\xE5\xAD\x97\xE6\x95\xB0", true, true},  // 平均文字数
-    {"rank", "\xE5\xB9\xB3\xE5\x9D\x87\xE9\xA0\x86\xE4\xBD\x8D", true, false},  // 平均順位
-}};
-constexpr std::size_t kHandleColumn = 2;
-
 constexpr std::size_t kRowsShown = 100;  // the ranking rows shown before "show all"
 
 // ---------------------------------------------------------------------------
 // Sections of the page.
 
-// The ranking table's start, up to its body; without the handles' column
-// when every handle is its ID, as under pseudonyms.
+// Whether the ranking table shows a column: those of the page, without the
+// handles' when every handle is its ID, as under pseudonyms.
+[[nodiscard]] bool Shown(const UserColumnSpec& column, bool handles) noexcept {
+  return column.In(kInPage) && (handles || column.Id != UserColumn::kHandle);
+}
+
+// The ranking table's start, up to its body (kUserColumns' of the page).
 void RankingHead(Page& page, bool handles) {
   page.Raw("<div class=\"scroll\"><table class=\"").Raw(handles ? "ranking" : "ranking ids").Raw("\">\n<colgroup>");
-  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
-    if (i != kHandleColumn || handles) page.Raw("<col class=\"").Raw(kRankingColumns[i].Width).Raw("\">");
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (Shown(column, handles)) page.Raw("<col class=\"").Raw(column.Class).Raw("\">");
   }
   page.Raw("</colgroup>\n<thead><tr>");
-  for (std::size_t i = 0; i < kRankingColumns.size(); ++i) {
-    const RankingColumn& column = kRankingColumns[i];
-    if (i == kHandleColumn && !handles) continue;
-    page.Raw(column.Figure ? "<th class=\"n\"" : "<th").Raw(" scope=\"col\" data-first=\"");
-    page.Raw(column.Descending ? "descending\"" : "ascending\"").Raw(i == 0 ? " aria-sort=\"ascending\">" : ">");
-    page.Raw(column.Heading).Raw("</th>");
+  bool first = true;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (!Shown(column, handles)) continue;
+    page.Raw(column.Text() ? "<th" : "<th class=\"n\"").Raw(" scope=\"col\" data-first=\"");
+    page.Raw(column.Kind == ColumnKind::kFigure ? "descending\"" : "ascending\"");
+    page.Raw(first ? " aria-sort=\"ascending\">" : ">").Raw(column.Heading).Raw("</th>");
+    first = false;
   }
   page.Raw("</tr></thead>\n<tbody>\n");
 }
@@ -76,13 +61,17 @@ void Ranking(Page& page, const ResultView& view) {
   const auto rows = [&page, handles](std::span<const UserRow> users, std::size_t first) {
     std::size_t order = first;
     for (const UserRow& user : users) {
-      page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\"><td class=\"n\">");
-      page.Number(user.Rank).Raw("</td><td>").Log(user.UserId);
-      if (handles) page.Raw("</td><td>").Log(user.Handle);
-      page.Raw("</td><td class=\"n\">").Number(user.Chars).Raw("</td><td class=\"n\">").Number(user.Posts);
-      page.Raw("</td><td class=\"n\">").Number(user.PostRank).Raw("</td><td class=\"n\">");
-      page.Number(user.Average).Raw("</td><td class=\"n\">").Number(user.AverageRank);
-      page.Raw("</td></tr>\n");
+      page.Raw("<tr data-order=\"").Number(static_cast<std::int64_t>(order++)).Raw("\">");
+      for (const UserColumnSpec& column : kUserColumns) {
+        if (!Shown(column, handles)) continue;
+        if (column.Text()) {
+          page.Raw("<td>").Log(user.Text(column.Id));
+        } else {
+          page.Raw("<td class=\"n\">").Number(user[column.Id]);
+        }
+        page.Raw("</td>");
+      }
+      page.Raw("</tr>\n");
     }
   };
   // --top: the first Top users by characters.
@@ -257,11 +246,12 @@ void Cards(Page& page, const ResultView& view) {
   page.Raw("<h3>").Raw(kCardsCaption).Raw("</h3>\n<div class=\"cards\">\n");
   for (std::size_t i = 0; i < shown; ++i) {
     const UserRow& user = view.Users[i];
-    page.Raw("<div class=\"card\"><h4>").Number(user.Rank).Raw(". ");
+    page.Raw("<div class=\"card\"><h4>").Number(user[UserColumn::kRank]).Raw(". ");
     Poster(page, user);
-    page.Raw("</h4>\n<p class=\"note\">").Number(user.Chars).Raw(" ").Raw(kCharsUnit).Raw(", ");
-    page.Number(user.Posts).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted).Number(user.TopicsStarted);
-    page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user.Replies).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
+    page.Raw("</h4>\n<p class=\"note\">").Number(user[UserColumn::kChars]).Raw(" ").Raw(kCharsUnit).Raw(", ");
+    page.Number(user[UserColumn::kPosts]).Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kTopicsStarted);
+    page.Number(user[UserColumn::kTopicsStarted]);
+    page.Raw(" ").Raw(kPostsUnit).Raw(", ").Raw(kReplies).Number(user[UserColumn::kReplies]).Raw(" ").Raw(kPostsUnit).Raw("</p>\n");
     if (const HandleRow* handles = HandlesOf(view, i); handles != nullptr && !handles->Handles.empty()) {
       page.Raw("<div class=\"scroll\"><table class=\"handles\"><thead><tr><th scope=\"col\">").Raw(kHandleHeading);
       page.Raw("</th><th class=\"n\" scope=\"col\">").Raw(kPostsHeading).Raw("</th><th scope=\"col\">");

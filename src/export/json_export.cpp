@@ -33,17 +33,19 @@ using Json = nlohmann::ordered_json;
 std::string JsonLine(const ResultView& view, std::string_view title) {
   ShiftJisDecoder decoder;
   Json users = Json::array();
+  users.get_ref<Json::array_t&>().reserve(view.Users.size());
   for (const UserRow& user : view.Users) {
-    users.push_back(Json{{"rank", user.Rank},
-                         {"user_id", decoder.ToUtf8(user.UserId)},
-                         {"handle", decoder.ToUtf8(user.Handle)},
-                         {"chars", user.Chars},
-                         {"posts", user.Posts},
-                         {"post_rank", user.PostRank},
-                         {"average", user.Average},
-                         {"average_rank", user.AverageRank},
-                         {"topics_started", user.TopicsStarted},
-                         {"replies", user.Replies}});
+    Json& row = users.emplace_back(Json::object());
+    // In the columns' order; each key once, so put in place without a search.
+    Json::object_t& fields = row.get_ref<Json::object_t&>();
+    fields.reserve(kUserColumns.size());
+    for (const UserColumnSpec& column : kUserColumns) {
+      if (column.Text()) {
+        fields.emplace_back(column.Key, decoder.ToUtf8(user.Text(column.Id)));
+      } else {
+        fields.emplace_back(column.Key, user[column.Id]);
+      }
+    }
   }
   Json line = Json::object();
   if (!title.empty()) {

@@ -36,20 +36,32 @@ template <std::size_t N>
                     .Status = StatusOf(m)};
 }
 
+// Every user's topic share, by UserKey; none when they were not counted.
+using TopicShares = std::unordered_map<std::uint64_t, PeopleTally::TopicShare>;
+
+// A user's row: the one place a UserRow is made, each figure read as its
+// column says.
+[[nodiscard]] UserRow RowOf(const UserTally& user, std::int32_t rank, const TopicShares* shares) {
+  UserFacts facts{.Tally = user, .Rank = rank, .Topics = nullptr};
+  if (shares != nullptr) {
+    const auto found = shares->find(UserKey(user.UserId));
+    if (found != shares->end()) facts.Topics = &found->second;
+  }
+  UserRow row{.UserId = std::string(Field(user.UserId)), .Handle = std::string(TrimHandle(Field(user.Handle))),
+              .Figures = {}};
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (column.Read != nullptr) row[column.Id] = column.Read(facts);
+  }
+  return row;
+}
+
 // The users in report order, with their rank by characters as the report
 // shows it.
-void AddUserRows(ResultView& view, std::span<const UserTally* const> users) {
+void AddUserRows(ResultView& view, std::span<const UserTally* const> users, const TopicShares* shares) {
   CharRanking ranking;
   view.Users.reserve(users.size());
   for (const UserTally* user : users) {
-    view.Users.push_back(UserRow{.Rank = ranking.Next(user->CharCount),
-                                 .UserId = std::string(Field(user->UserId)),
-                                 .Handle = std::string(TrimHandle(Field(user->Handle))),
-                                 .Chars = user->CharCount,
-                                 .Posts = user->PostCount,
-                                 .PostRank = user->PostRank,
-                                 .Average = user->AverageChars,
-                                 .AverageRank = user->AverageRank});
+    view.Users.push_back(RowOf(*user, ranking.Next(user->CharCount), shares));
   }
 }
 
@@ -86,14 +98,7 @@ void AddPeriodUserRows(ResultView& view, std::span<const UserTally* const> users
     if (!shown) {
       continue;
     }
-    view.Users.push_back(UserRow{.Rank = rank,
-                                 .UserId = std::string(id),
-                                 .Handle = std::string(TrimHandle(Field(user.Handle))),
-                                 .Chars = user.CharCount,
-                                 .Posts = user.PostCount,
-                                 .PostRank = user.PostRank,
-                                 .Average = user.AverageChars,
-                                 .AverageRank = user.AverageRank});
+    view.Users.push_back(RowOf(user, rank, nullptr));
   }
 }
 
@@ -128,16 +133,6 @@ void AddPeople(ResultView& view, const PeopleTally& people, std::size_t cards) {
     }
   }
   if (plan.Topics) {
-    const std::unordered_map<std::uint64_t, PeopleTally::TopicShare> shares = people.TopicShares();
-    for (UserRow& user : view.Users) {
-      UserIdText id{};
-      std::memcpy(id.data(), user.UserId.data(), std::min(user.UserId.size(), kUserIdBytes));
-      const auto found = shares.find(UserKey(id));
-      if (found != shares.end()) {
-        user.TopicsStarted = found->second.Started;
-        user.Replies = found->second.Replies;
-      }
-    }
     const std::vector<const TopicCount*> topics = people.TopicsByPosts();
     view.Topics.reserve(topics.size());
     for (const TopicCount* topic : topics) {
@@ -245,7 +240,12 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
   if (period) {
     AddPeriodUserRows(view, report.Users, *period, whole);
   } else {
-    AddUserRows(view, report.Users);
+    // The topics each user started and replied in, when they are counted.
+    std::optional<TopicShares> shares;
+    if (parts.People && result.People != nullptr && result.People->Plan().Topics) {
+      shares = result.People->TopicShares();
+    }
+    AddUserRows(view, report.Users, shares ? &*shares : nullptr);
   }
   view.SysopDeleted = report.SysopDeletedCount;
   view.Total = Totals{.Users = static_cast<std::int64_t>(report.Users.size()),

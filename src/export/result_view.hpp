@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "encoding/encoding.hpp"
+#include "export/user_columns.hpp"
 #include "history/history_tally.hpp"
 #include "core/archive.hpp"
 #include "calendar/period.hpp"
@@ -30,19 +31,23 @@ namespace zunkaro {
 class ArchiveTally;
 class Pseudonyms;
 
+// A user of a result: the ID and handle, and every figure of kUserColumns,
+// read from the user's tally in one place (the view's).
 struct UserRow {
-  std::int32_t Rank = 0;  // by characters, as the report shows it
   std::string UserId;
-  std::string Handle;     // Shift-JIS, without its trailing fill spaces
-  std::int64_t Chars = 0;
-  std::int32_t Posts = 0;
-  std::int32_t PostRank = 0;
-  std::int64_t Average = 0;
-  std::int32_t AverageRank = 0;
-  // With the people tables counted: the topics this user started, and their
-  // counted messages in topics that others started.
-  std::int64_t TopicsStarted = 0;
-  std::int64_t Replies = 0;
+  std::string Handle;  // Shift-JIS, without its trailing fill spaces
+  UserFigures Figures{};
+
+  [[nodiscard]] std::int64_t operator[](UserColumn column) const noexcept {
+    return Figures[static_cast<std::size_t>(column)];
+  }
+  [[nodiscard]] std::int64_t& operator[](UserColumn column) noexcept {
+    return Figures[static_cast<std::size_t>(column)];
+  }
+  // A text column's text.
+  [[nodiscard]] const std::string& Text(UserColumn column) const noexcept {
+    return column == UserColumn::kHandle ? Handle : UserId;
+  }
 };
 
 // One handle of a User-ID, as the handles table shows it.

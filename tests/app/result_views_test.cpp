@@ -390,7 +390,7 @@ TEST_F(ResultViewsTest, ThePersonFollowsThePeriodShown) {
     EXPECT_EQ(column(*form->Person1->Years1, 0), c.Years);
     EXPECT_EQ(column(*form->Person1->Months1, 0), c.Months);
     // The handle's posts are the period's, as the title's are.
-    EXPECT_EQ(column(*form->Person1->Handles1, 1), QStringList{QString::number(row->Posts)});
+    EXPECT_EQ(column(*form->Person1->Handles1, 1), QStringList{QString::number((*row)[UserColumn::kPosts])});
   }
 }
 

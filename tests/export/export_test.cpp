@@ -90,14 +90,17 @@ TEST(ResultViewTest, WorkedExampleHasTheReportsFiguresAndRanks) {
   const ResultView view = ViewOfLog(kWorked);
   ASSERT_EQ(view.Users.size(), 4U);
   // Report order; ranks by characters 1, 1, 3, 4 as the report shows them.
-  const std::vector<std::tuple<int, std::string, std::int64_t, int, int, std::int64_t, int>> users{
+  const std::vector<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t, std::int64_t, std::int64_t,
+                               std::int64_t>>
+      users{
       {1, "BBB00002", 1200, 3, 3, 400, 1},
       {1, "AAA00001", 1200, 4, 1, 300, 2},
       {3, "CCC00003", 800, 4, 1, 200, 3},
       {4, "DDD00004", 95, 1, 4, 95, 4}};
   for (std::size_t i = 0; i < users.size(); ++i) {
     const UserRow& u = view.Users[i];
-    EXPECT_EQ(std::tie(u.Rank, u.UserId, u.Chars, u.Posts, u.PostRank, u.Average, u.AverageRank),
+    EXPECT_EQ(std::make_tuple(u[UserColumn::kRank], u.UserId, u[UserColumn::kChars], u[UserColumn::kPosts],
+                              u[UserColumn::kPostRank], u[UserColumn::kAverage], u[UserColumn::kAverageRank]),
               users[i]);
   }
   EXPECT_EQ(view.Users[0].Handle, "NEKO-san");  // no fill spaces
@@ -141,9 +144,13 @@ TEST(JsonExportTest, OneCompactLineWithTheFixedFieldNames) {
 TEST(JsonExportTest, ZeroedLongestAndNumbersPast32Bits) {
   ResultView view;
   view.Log = "big.log";
-  view.Users.push_back(UserRow{.Rank = 1, .UserId = "ABC00001", .Handle = "x",
-                               .Chars = 9'000'000'000'123, .Posts = 2'000'000'000,
-                               .PostRank = 1, .Average = 4'500, .AverageRank = 1});
+  UserRow& user = view.Users.emplace_back(UserRow{.UserId = "ABC00001", .Handle = "x", .Figures = {}});
+  for (const auto& [column, figure] : {std::pair{UserColumn::kRank, std::int64_t{1}},
+                                       {UserColumn::kChars, 9'000'000'000'123}, {UserColumn::kPosts, 2'000'000'000},
+                                       {UserColumn::kPostRank, 1}, {UserColumn::kAverage, 4'500},
+                                       {UserColumn::kAverageRank, 1}}) {
+    user[column] = figure;
+  }
   view.Total = Totals{.Users = 1, .Chars = 9'000'000'000'123, .Posts = 2'000'000'000, .Average = 4'500};
   const std::string line = JsonLine(view);
   EXPECT_THAT(line, HasSubstr(R"("chars":9000000000123)"));
@@ -294,14 +301,54 @@ double Attribute(std::string_view text, std::string_view name) {
   return std::stod(std::string(text.substr(at + start.size(), 12)));
 }
 
+// Every printer follows kUserColumns: each figure its own value here, so a
+// column left out, put twice or out of order shows.
+TEST(UserColumnsTest, CsvJsonAndPageFollowTheColumnsTable) {
+  ResultView view;
+  view.Log = "t.log";
+  UserRow& user = view.Users.emplace_back(UserRow{.UserId = "ABC00001", .Handle = "x", .Figures = {}});
+  std::string csv = "t.log";
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  std::string head;
+  for (const UserColumnSpec& column : kUserColumns) {
+    const auto figure = static_cast<std::int64_t>(101 + static_cast<int>(column.Id));
+    if (!column.Text()) user[column.Id] = figure;
+    csv += "," + (column.Text() ? user.Text(column.Id) : std::to_string(figure));
+    if (column.Text()) {
+      json[std::string(column.Key)] = user.Text(column.Id);
+    } else {
+      json[std::string(column.Key)] = figure;
+    }
+    if (column.In(kInPage)) head += std::string(column.Heading) + "|";
+  }
+  EXPECT_EQ(CsvRows(view), csv + "\r\n");
+  EXPECT_EQ(nlohmann::ordered_json::parse(JsonLine(view))["users"][0], json);
+
+  const std::string page = HtmlPage({&view, 1});
+  const std::string_view table = Between(page, "<table class=\"ranking\">", "</table>");
+  std::string shown;
+  const std::regex heading("<th[^>]*>([^<]*)</th>");
+  const std::string text(table);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), heading); it != std::sregex_iterator(); ++it) {
+    shown += (*it)[1].str() + "|";
+  }
+  EXPECT_EQ(shown, head);
+  std::string cells;
+  for (const UserColumnSpec& column : kUserColumns) {
+    if (column.In(kInPage)) cells += "<td" + std::string(column.Text() ? ">" : " class=\"n\">") +
+                                     (column.Text() ? user.Text(column.Id) : std::to_string(user[column.Id])) + "</td>";
+  }
+  EXPECT_THAT(std::string(table), HasSubstr(cells));
+}
+
 TEST(HtmlExportTest, FirstHundredRowsAndTheRestBehindShowAll) {
   ResultView view;
   view.Log = "big.log";
   for (int i = 0; i < 150; ++i) {
     UserRow& user = view.Users.emplace_back();
-    user.Rank = i + 1;
+    user[UserColumn::kRank] = i + 1;
     user.UserId = "ABC" + std::to_string(10000 + i);
-    user.Chars = 150 - i;
+    user[UserColumn::kChars] = 150 - i;
   }
   const std::string page = HtmlPage({&view, 1});
   const std::string_view shown = Between(page, "<table class=\"ranking\">", "</table>");
@@ -718,9 +765,9 @@ ResultView PeopleView(bool period) {
   view.Log = "forum.log";
   if (period) view.Of = Period::Year(1997);
   view.Users = {Ranked("AAA00001", testing::Sjis("みかん"), 1, 2), Ranked("BBB00002", "=1+2", 2, 1)};
-  view.Users[0].TopicsStarted = 1;
-  view.Users[0].Replies = 2;
-  view.Users[1].TopicsStarted = 1;
+  view.Users[0][UserColumn::kTopicsStarted] = 1;
+  view.Users[0][UserColumn::kReplies] = 2;
+  view.Users[1][UserColumn::kTopicsStarted] = 1;
   view.Handles = {
       HandleRow{"AAA00001",
                 {HandleUse{testing::Sjis("みかん"), 3, RealDate{1997, 5, 1}, RealDate{1997, 5, 3}},

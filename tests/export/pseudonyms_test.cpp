@@ -142,8 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TitleTest, EscapedInThePageAndInJson) {
   ResultView view;
   view.Log = "/home/someone/secret/1995.log";
-  view.Users.push_back(UserRow{.Rank = 1, .UserId = "ABC00001", .Handle = "x", .Chars = 3, .Posts = 1,
-                               .PostRank = 1, .Average = 3, .AverageRank = 1});
+  UserRow& user = view.Users.emplace_back(UserRow{.UserId = "ABC00001", .Handle = "x", .Figures = {}});
+  for (const UserColumn column : {UserColumn::kRank, UserColumn::kPosts, UserColumn::kPostRank, UserColumn::kAverageRank}) {
+    user[column] = 1;
+  }
+  user[UserColumn::kChars] = 3;
+  user[UserColumn::kAverage] = 3;
   view.Total = Totals{.Users = 1, .Chars = 3, .Posts = 1, .Average = 3};
   const std::string title = "Forum <b>\"97\" & 'co'\n";
 

@@ -21,12 +21,12 @@ inline MessageRecord PostAt(int year, int month, int day, int hour) {
 
 inline UserRow Ranked(std::string id, std::string handle, std::int32_t rank, std::int32_t postRank) {
   UserRow user;
-  user.Rank = rank;
+  user[UserColumn::kRank] = rank;
   user.UserId = std::move(id);
   user.Handle = std::move(handle);
-  user.Chars = 1000 - rank;
-  user.Posts = 100 - postRank;
-  user.PostRank = postRank;
+  user[UserColumn::kChars] = 1000 - rank;
+  user[UserColumn::kPosts] = 100 - postRank;
+  user[UserColumn::kPostRank] = postRank;
   return user;
 }
 
