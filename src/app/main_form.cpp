@@ -202,7 +202,7 @@ struct WindowReading {
       .PeoplePerPeriod = true};
 }
 
-[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ui::U;
 
 // "1997-03-31", as the command takes a date.
 [[nodiscard]] std::string DateText(const RealDate& date) {

@@ -89,7 +89,7 @@ constexpr std::string_view kSaveDefaultExt = "txt";
 constexpr std::string_view kExportTitle = "\x8fW\x8cv\x8c\x8b\x89\xca\x82\xf0\xb4\xb8\xbd\xce\xdf\xb0\xc4";
 
 
-[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ui::U;
 
 // A date of the range boxes as the command's --since and --until take it.
 [[nodiscard]] std::optional<RealDate> RangeDate(const QDate& date, RangeEnd end) {

@@ -16,7 +16,7 @@
 namespace zunkaro {
 namespace {
 
-[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ui::U;
 
 [[nodiscard]] QString Grouped(std::int64_t value) {
   return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(value));

@@ -19,7 +19,7 @@
 namespace zunkaro {
 namespace {
 
-[[nodiscard]] QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+using ui::U;
 
 // Figures with thousands separators, as Japanese users read them.
 [[nodiscard]] QString Grouped(std::int64_t value) {

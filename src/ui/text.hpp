@@ -10,6 +10,9 @@
 
 namespace zunkaro::ui {
 
+// The window's own words, written in the source as UTF-8, as Qt shows them.
+[[nodiscard]] inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
 // Shift-JIS bytes as Qt shows them. Bytes that are no character, and every
 // control byte, show as U+FFFD, one per byte.
 [[nodiscard]] QString FromShiftJis(std::string_view sjis);
