@@ -111,6 +111,12 @@ class HistoryTally {
   // in the range (any status) in which none was written, in time order;
   // none when no message had a real date.
   [[nodiscard]] std::vector<Period> MissingMonths() const { return written_.Missing(); }
+  // The first and the last real date of a post of the range, while the
+  // months are counted (KeepMonths keeps them); none without such a post.
+  [[nodiscard]] std::optional<RealDate> FirstPost() const noexcept { return firstPost_; }
+  [[nodiscard]] std::optional<RealDate> LastPost() const noexcept {
+    return firstPost_ ? std::optional<RealDate>(lastPost_) : std::nullopt;
+  }
 
   // Messages outside the range, and of them those without a real date.
   [[nodiscard]] std::int64_t OutsideRange() const noexcept { return outside_; }

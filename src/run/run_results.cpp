@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "export/charts.hpp"
 #include "export/formats.hpp"
 #include "export/html_export.hpp"
 
@@ -71,23 +72,90 @@ void Use(const HistoryTally& history, const ArchiveTally& tally, std::optional<P
 
 }  // namespace
 
-void WithResult(const HistoryTally& history, std::optional<Period> period, const ResultNames& names,
-                const std::function<void(const ResultSource&)>& use) {
-  const std::vector<Period> missing = history.MissingMonths();
+bool Within(Period part, std::optional<Period> period) noexcept {
+  if (!period) return true;
+  if (period->IsUnknown() || part.IsUnknown() || period->MonthOfYear() != 0) return part == *period;
+  return part.FullYear() == period->FullYear();
+}
+
+const ArchiveTally* TallyOf(const HistoryTally& history, std::optional<Period> period) {
   if (!period) {
-    if (history.Plan().Split == By::kNone) {
-      Use(history, history.Whole(), std::nullopt, names, missing, use);
-    }
-    return;
+    return &history.Whole();
   }
   const PeriodTallies& tallies = history.Plan().Split != By::kNone ? history.Periods()
                                  : period->MonthOfYear() != 0     ? history.Months()
                                                                   : history.Years();
   for (const PeriodTallies::Entry& entry : tallies.Periods()) {
-    if (entry.Of == *period) {
-      Use(history, entry.Tally, period, names, missing, use);
-      return;
-    }
+    if (entry.Of == *period) return &entry.Tally;
+  }
+  return nullptr;
+}
+
+std::vector<Period> YearsOf(const HistoryTally& history) {
+  std::vector<Period> years;
+  for (const PeriodTallies::Entry& entry : history.Years().Periods()) years.push_back(entry.Of);
+  return years;
+}
+
+std::vector<Period> MonthsOf(const HistoryTally& history, Period year) {
+  std::vector<Period> months;
+  if (year.IsUnknown()) return months;
+  for (const PeriodTallies::Entry& entry : history.Months().Periods()) {
+    if (!entry.Of.IsUnknown() && Within(entry.Of, year)) months.push_back(entry.Of);
+  }
+  return months;
+}
+
+DateRange DaysOf(const HistoryTally& history, std::optional<Period> period) {
+  DateRange days{history.FirstPost(), history.LastPost()};
+  if (!period) return days;
+  if (period->IsUnknown()) return {};
+  const std::string name = period->Name();
+  const std::optional<RealDate> since = ParseRangeDate(name, RangeEnd::kStart);
+  const std::optional<RealDate> until = ParseRangeDate(name, RangeEnd::kEnd);
+  // Clipped to the posts, when they are within the period at all.
+  if (!days.Since || *days.Since < *since || *until < *days.Since) days.Since = since;
+  if (!days.Until || *until < *days.Until || *days.Until < *since) days.Until = until;
+  return days;
+}
+
+ResultView ChartsOf(const HistoryTally& history, std::optional<Period> period, const Pseudonyms* pseudonyms) {
+  std::optional<Period> scope = period;
+  if (scope && scope->MonthOfYear() != 0) scope = Period::Year(scope->FullYear());
+  const ArchiveTally* tally = TallyOf(history, scope);
+  ResultSource source = SourceOf(tally != nullptr ? *tally : history.Whole());
+  source.History = &history;
+  SetPeople(source, history, scope);
+  source.Pseudonymize = pseudonyms;
+  ResultView view = ViewOf(source, kChartParts);
+  // The years and months of the whole outside the year go.
+  const auto outside = [scope](const ResultView& part) { return part.Of && !Within(*part.Of, scope); };
+  std::erase_if(view.Years, outside);
+  std::erase_if(view.Months, outside);
+  return view;
+}
+
+std::vector<ResultView> ActivityOf(const HistoryTally& history) {
+  ResultSource whole = SourceOf(history.Whole());
+  whole.History = &history;
+  SetPeople(whole, history, std::nullopt);
+  ResultView periods = ViewOf(whole, ViewParts{.Times = true, .OfPeriods = PeriodUsers{}, .People = true});
+  std::vector<ResultView> rows;
+  rows.push_back(std::move(periods));
+  for (ResultView& year : rows.front().Years) rows.push_back(std::move(year));
+  for (ResultView& month : rows.front().Months) rows.push_back(std::move(month));
+  rows.front().Years.clear();
+  rows.front().Months.clear();
+  return rows;
+}
+
+void WithResult(const HistoryTally& history, std::optional<Period> period, const ResultNames& names,
+                const std::function<void(const ResultSource&)>& use) {
+  if (!period && history.Plan().Split != By::kNone) {
+    return;  // the whole of a split is none of its results
+  }
+  if (const ArchiveTally* tally = TallyOf(history, period)) {
+    Use(history, *tally, period, names, history.MissingMonths(), use);
   }
 }
 

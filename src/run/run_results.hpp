@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/archive.hpp"
 #include "export/printer.hpp"
@@ -50,6 +51,38 @@ struct ResultNames {
 // repeats), then by their file names alone on a page (PageName), as
 // ArchiveName joins them (counting the logs in Japanese on a page).
 [[nodiscard]] std::string MergedName(std::span<const std::string> named, bool unique, bool page);
+
+// Whether period `part` lies within `period` (none: the whole): a month
+// within its year, a period within itself; the unknown period holds only
+// itself, and a month holds no year.
+[[nodiscard]] bool Within(Period part, std::optional<Period> period) noexcept;
+
+// The tally of `period` of ranked `history`: its whole (none), one of its
+// years or months (YearsAndMonths), or a period of its split. Null when
+// the history has no such period.
+[[nodiscard]] const ArchiveTally* TallyOf(const HistoryTally& history, std::optional<Period> period);
+
+// The years of `history` that hold a message, in order, the unknown
+// period last when a message has no real date; the months of `year` that
+// hold one, in order (none for the unknown period).
+[[nodiscard]] std::vector<Period> YearsOf(const HistoryTally& history);
+[[nodiscard]] std::vector<Period> MonthsOf(const HistoryTally& history, Period year);
+
+// The days of `period` (none: the whole), as `--since` and `--until` take
+// them, within the first and last post of `history` (KeepMonths) where
+// they are known; open for the unknown period.
+[[nodiscard]] DateRange DaysOf(const HistoryTally& history, std::optional<Period> period);
+
+// The charts of `period` of `history` (kChartParts): the whole's years and
+// months, or those of the year shown, a month's being its year's, as a
+// single month has no months to compare; named by `pseudonyms` when set.
+[[nodiscard]] ResultView ChartsOf(const HistoryTally& history, std::optional<Period> period,
+                                  const Pseudonyms* pseudonyms);
+
+// Who came and went in `history` (YearsAndMonths, people with Activity):
+// the whole, then each year, then each month. It depends on no period
+// shown: made once for a reading.
+[[nodiscard]] std::vector<ResultView> ActivityOf(const HistoryTally& history);
 
 // Hands `use` result `period` of ranked `history`: the whole (none), a
 // period of its split, or one of its years and months. Nothing when the
