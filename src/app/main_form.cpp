@@ -159,12 +159,17 @@ class WindowEvents final : public RunEvents {
   void LogFailed(const InputNote& failure) override {
     Failed.push_back(JapaneseFailure(failure.Name, failure.Reason));
   }
+  void Warned(const InputNote& /*warning*/) override { ++Warnings; }
   void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
 
   ReadingSummary Summary;
   std::vector<std::string> Failed;  // "LOG: 理由" for each input left out
   std::vector<std::string> CloseCalls;  // "LOG: why" for each log read as Shift-JIS by a close call
   bool Named = false;
+  std::int64_t Warnings = 0;  // members read all the same, something wrong with them
+
+  // Whether an input was left out or read damaged: the report lacks it.
+  [[nodiscard]] bool Damaged() const noexcept { return !Failed.empty() || Warnings != 0; }
 
  private:
   RunWatch& watch_;
@@ -269,6 +274,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   shown_ = logs;
   ClearResult();
   summary_ = {};
+  incomplete_ = events.Damaged();
   repeats_ = outcome.RepeatedMessages;
   logsWithRepeats_ = outcome.LogsWithRepeats;
   ShowFigures();
@@ -279,11 +285,11 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
     ShowStatus();
     throw ui::Error(Joined(events.Failed));
   }
-  HistoryTally& tally = *outcome.Merged;
+  const HistoryTally& tally = *outcome.Merged;
   const bool report = tally.MessageCount() != 0;
   events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
   if (report) {
-    merged_.emplace(ReadTally{std::move(tally), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)});
+    merged_.emplace(TallyRead(outcome));
   }
   closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
@@ -352,15 +358,23 @@ void TForm1::ShowStatus() {
                   .arg(repeats_)
                   .arg(logsWithRepeats_);
   }
+  QString line = fields.join(QString::fromLatin1(kFieldGap));
   if (merged_ && (period_ || !range_.IsOpen())) {
-    // The period shown, and what it counts.
+    // The period shown and what it counts, apart from the whole read.
     const ArchiveTally& tally = ShownTally();
-    fields.prepend(U("期間 %1: 発言 %2 ﾕｰｻﾞｰ %3")
-                       .arg(QString::fromUtf8(PeriodLabel(false)))
-                       .arg(tally.PostTotal)
-                       .arg(tally.Users().size()));
+    const QString period = U("%1: 発言 %2  ﾕｰｻﾞｰ %3")
+                               .arg(QString::fromUtf8(PeriodLabel(false)))
+                               .arg(tally.PostTotal)
+                               .arg(tally.Users().size());
+    line = period + U("  ／  全体: ") + line;
+    fields.prepend(period);
   }
-  StatusText1->setText(fields.join(QString::fromLatin1(kFieldGap)));
+  if (incomplete_) {
+    // First, where a narrow window still shows it.
+    line = U("不完全: 読めなかった入力があります  ") + line;
+    fields.prepend(U("不完全: 読めなかった入力があります"));
+  }
+  StatusText1->setText(line);
   // Cut at a narrow window's edge: the whole line, one field a line, on hover.
   QStringList tip = fields;
   for (const std::string& closeCall : closeCalls_) {
@@ -460,8 +474,7 @@ bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishin
   if (outcome.LogsRead == 0 || !outcome.Merged) {
     throw ui::Error(Joined(reading->Events.Failed));
   }
-  const ReadTally read{std::move(*outcome.Merged), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)};
-  WithRead(read, page, write);
+  WithRead(TallyRead(outcome), page, write);
   return true;
 }
 
@@ -578,17 +591,18 @@ void TForm1::OpenLogs(const std::vector<std::filesystem::path>& logs, const Date
   }
 }
 
+TForm1::ReadTally TForm1::TallyRead(RunOutcome& outcome) {
+  return ReadTally{.History = std::move(*outcome.Merged),
+                   .Logs = std::move(outcome.MergedLogs),
+                   .Skipped = std::move(outcome.MergedSkipped),
+                   .Number = ++readings_};
+}
+
 const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
 
 const ArchiveTally& TForm1::ShownTally() const {
-  const HistoryTally& history = ShownHistory();
-  if (period_) {
-    const PeriodTallies& tallies = period_->MonthOfYear() != 0 ? history.Months() : history.Years();
-    for (const PeriodTallies::Entry& entry : tallies.Periods()) {
-      if (entry.Of == *period_) return entry.Tally;
-    }
-  }
-  return history.Whole();
+  const ArchiveTally* tally = TallyOf(ShownHistory(), period_);
+  return tally != nullptr ? *tally : ShownHistory().Whole();
 }
 
 void TForm1::WithShown(bool page, const std::function<void(const ResultSource&)>& use) const {
@@ -633,15 +647,17 @@ void TForm1::ClearResult() {
   period_.reset();
   shownView_ = {};
   shownAs_ = {};
-  Memo1->Lines().Clear();
-  Ranking1->SetData(UsersTable(shownView_));
-  Topics1->SetData(TopicsTable(shownView_));
-  Activity1->SetData(ActivityTable({}));
-  Person1->Show(std::nullopt);
-  History1->Clear();
+  for (const std::unique_ptr<ResultPane>& view : views_) view->Clear();
   Period1->clear();
   Period1->setEnabled(false);
+  Month1->clear();
+  Month1->setEnabled(false);
   ReadRange1->setEnabled(false);
+}
+
+void TForm1::AddView(std::unique_ptr<ResultPane> view, const QString& caption) {
+  Tabs1->addTab(&view->Page(), caption);
+  views_.push_back(std::move(view));
 }
 
 void TForm1::FillPeriods() {
@@ -650,45 +666,68 @@ void TForm1::FillPeriods() {
     return;
   }
   Period1->addItem(U("全期間"), kWholeRow);
-  std::optional<RealDate> first;
-  std::optional<RealDate> last;
-  for (const PeriodTallies::Entry& entry : merged_->History.Years().Periods()) {
-    Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
-    if (!entry.Of.IsUnknown()) {
-      if (!first) first = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 1, 1};
-      last = RealDate{static_cast<std::int16_t>(entry.Of.FullYear()), 12, 31};
-    }
-  }
-  for (const PeriodTallies::Entry& entry : merged_->History.Months().Periods()) {
-    if (!entry.Of.IsUnknown()) {  // the unknown period is listed with the years
-      Period1->addItem(ui::FromShiftJis(entry.Of.Label()), static_cast<qint64>(entry.Of.Key()));
-    }
+  for (const Period year : YearsOf(merged_->History)) {
+    Period1->addItem(ui::FromShiftJis(year.Label()), static_cast<qint64>(year.Key()));
   }
   Period1->setEnabled(true);
   ReadRange1->setEnabled(true);
-  if (first) {
-    Since1->setDate(QDate(first->Year, first->Month, first->Day));
-    Until1->setDate(QDate(last->Year, last->Month, last->Day));
+  FollowPeriod();
+}
+
+void TForm1::FollowPeriod() {
+  if (!merged_) {
+    return;
+  }
+  // The year box: the year shown, the month's year, the range read, or the whole.
+  std::optional<Period> year = period_;
+  if (year && year->MonthOfYear() != 0) year = Period::Year(year->FullYear());
+  const qint64 yearRow = !range_.IsOpen() ? kRangeRow : year ? static_cast<qint64>(year->Key()) : kWholeRow;
+  Period1->setCurrentIndex(Period1->findData(yearRow));
+  // The month box: the months of that year, each of its own.
+  Month1->clear();
+  if (year && range_.IsOpen()) {
+    Month1->addItem(U("年全体"), kWholeRow);
+    for (const Period month : MonthsOf(merged_->History, *year)) {
+      Month1->addItem(U("%1月").arg(month.MonthOfYear()), static_cast<qint64>(month.Key()));
+    }
+    Month1->setCurrentIndex(period_ != year ? Month1->findData(static_cast<qint64>(period_->Key())) : 0);
+  }
+  Month1->setEnabled(Month1->count() > 1);
+  // The dates: the period's days within the posts; the range read as typed.
+  if (range_.IsOpen()) {
+    const DateRange days = DaysOf(merged_->History, period_);
+    if (days.Since) Since1->setDate(QDate(days.Since->Year, days.Since->Month, days.Since->Day));
+    if (days.Until) Until1->setDate(QDate(days.Until->Year, days.Until->Month, days.Until->Day));
   }
 }
 
-void TForm1::ChoosePeriod(int row) {
-  if (!merged_ || row < 0 || row >= Period1->count()) {
-    return;
-  }
+void TForm1::YearChosen(int row) {
   const qint64 key = Period1->itemData(row).toLongLong();
-  if (key == kRangeRow) {
-    return;  // the range read is shown already
+  if (key != kRangeRow) {  // the range read is shown already
+    ChoosePeriod(key == kWholeRow ? std::nullopt : std::optional(Period::FromKey(static_cast<std::uint32_t>(key))));
+  }
+}
+
+void TForm1::MonthChosen(int row) {
+  const qint64 key = Month1->itemData(row).toLongLong();
+  const qint64 year = Period1->currentData().toLongLong();
+  if (year >= 0) {
+    ChoosePeriod(Period::FromKey(static_cast<std::uint32_t>(key == kWholeRow ? year : key)));
+  }
+}
+
+void TForm1::ChoosePeriod(std::optional<Period> period) {
+  if (!merged_ || (period && TallyOf(merged_->History, period) == nullptr)) {
+    return;
   }
   // A year or a month comes from the whole's tallies: the range read goes.
   ranged_.reset();
   range_ = {};
   if (const int at = Period1->findData(kRangeRow); at >= 0) {
     Period1->removeItem(at);
-    row = Period1->findData(key);
   }
-  period_ = key == kWholeRow ? std::nullopt : std::optional<Period>(Period::FromKey(static_cast<std::uint32_t>(key)));
-  Period1->setCurrentIndex(row);
+  period_ = period;
+  FollowPeriod();
   ShowResult();
 }
 
@@ -714,14 +753,15 @@ void TForm1::ReadRange(const DateRange& range) {
     Owner().ShowMessage(kNoMessagesText);
     return;
   }
-  ranged_.emplace(ReadTally{std::move(*outcome.Merged), std::move(outcome.MergedLogs), std::move(outcome.MergedSkipped)});
+  incomplete_ = incomplete_ || reading->Events.Damaged();
+  ranged_.emplace(TallyRead(outcome));
   range_ = range;
   period_.reset();
   if (const int at = Period1->findData(kRangeRow); at >= 0) {
     Period1->removeItem(at);
   }
   Period1->addItem(QString::fromUtf8(PeriodLabel(false)), kRangeRow);
-  Period1->setCurrentIndex(Period1->count() - 1);
+  FollowPeriod();
   ShowResult();
 }
 
@@ -729,32 +769,16 @@ void TForm1::ShowResult() {
   if (!merged_) {
     return;
   }
-  Memo1->Lines().Clear();
   WithShown(false, [this](const ResultSource& result) {
     shownView_ = ViewOf(result, ViewParts{.People = true});
     // As the views show it: with the pseudonyms, when they are on.
     ResultSource shown = result;
     shown.Pseudonymize = ShownPseudonyms();
-    ShownReport kept;
-    WriteReport(ShownReportOf(shown, 0, kept), Memo1->Lines());
     shownAs_ = shown.Pseudonymize != nullptr ? ViewOf(shown, ViewParts{.People = true}) : shownView_;
+    const ShownResult now{
+        .Source = shown, .View = shownAs_, .History = ShownHistory(), .Of = period_, .Reading = ShownRead().Number};
+    for (const std::unique_ptr<ResultPane>& view : views_) view->Show(now);
   });
-  Ranking1->SetData(UsersTable(shownAs_));
-  Topics1->SetData(TopicsTable(shownAs_));
-  // Who came and went: the whole shown, then each year and each month of it.
-  ResultSource whole = SourceOf(ShownHistory().Whole());
-  whole.History = &ShownHistory();
-  SetPeople(whole, ShownHistory(), std::nullopt);
-  ResultView periods = ViewOf(whole, ViewParts{.Times = true, .OfPeriods = PeriodUsers{}, .People = true});
-  std::vector<ResultView> rows;
-  rows.push_back(std::move(periods));
-  for (ResultView& year : rows.front().Years) rows.push_back(std::move(year));
-  for (ResultView& month : rows.front().Months) rows.push_back(std::move(month));
-  rows.front().Years.clear();
-  rows.front().Months.clear();
-  Activity1->SetData(ActivityTable(rows));
-  Person1->Show(std::nullopt);
-  ShowHistory();
 
   const std::string name = oneLog_ ? std::string() : ShortNameOf(shown_);
   QString caption = ui::FromShiftJis(kCaptionPrefix) +
@@ -762,41 +786,13 @@ void TForm1::ShowResult() {
   if (const std::string period = PeriodLabel(false); !period.empty()) {
     caption += QStringLiteral(" [") + QString::fromUtf8(period) + QLatin1Char(']');
   }
+  if (incomplete_) {
+    caption += U(" (不完全)");
+  }
   SetCaption(caption);
   ShowFigures();
   ProposeNames();
   ShowStatus();
-}
-
-void TForm1::ShowHistory() {
-  const HistoryTally& history = ShownHistory();
-  // A year's history is that of its months; a month's, that of its year,
-  // as a single month has no months to compare.
-  std::optional<Period> scope = period_;
-  if (scope && !scope->IsUnknown() && scope->MonthOfYear() != 0) scope = Period::Year(scope->FullYear());
-  const ArchiveTally* tally = &history.Whole();
-  if (scope) {
-    for (const PeriodTallies::Entry& entry : history.Years().Periods()) {
-      if (entry.Of == *scope) tally = &entry.Tally;
-    }
-  }
-  ResultSource source = SourceOf(*tally);
-  source.History = &history;
-  SetPeople(source, history, scope);
-  source.Pseudonymize = ShownPseudonyms();
-  ResultView view = ViewOf(source, kChartParts);
-  if (scope) {
-    // The years and months of the whole outside the year go; the unknown
-    // period holds only itself.
-    const auto outside = [year = *scope](const ResultView& part) {
-      if (!part.Of) return false;
-      if (year.IsUnknown() || part.Of->IsUnknown()) return *part.Of != year;
-      return part.Of->FullYear() != year.FullYear();
-    };
-    std::erase_if(view.Years, outside);
-    std::erase_if(view.Months, outside);
-  }
-  History1->Show(view);
 }
 
 void TForm1::OpenPerson(int row) {
@@ -820,18 +816,13 @@ void TForm1::OpenPerson(int row) {
   const HistoryTally& history = ShownHistory();
   if (const PeopleTally* people = history.People()) {
     person.Months = people->MonthsOf(id);
-    if (period_) {
-      std::erase_if(person.Months, [this](const auto& month) {
-        return period_->MonthOfYear() != 0 ? month.first != *period_
-                                            : month.first.FullYear() != period_->FullYear();
-      });
-    }
+    std::erase_if(person.Months, [this](const auto& month) { return !Within(month.first, period_); });
   }
   if (const PeopleTally* people = period_ ? history.PeopleOf(*period_) : history.People()) {
     person.Longest = people->LongestOf(id);
   }
   for (const PeriodTallies::Entry& year : history.Years().Periods()) {
-    if (period_ && year.Of != *period_) {
+    if (!Within(year.Of, period_)) {
       continue;  // a year other than the one shown, or one that holds more than the month shown
     }
     const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
@@ -857,7 +848,7 @@ void TForm1::KU1Click(QObject* /*Sender*/) {
   if (!range.IsOpen()) {
     ReadRange(range);
   } else if (period) {
-    ChoosePeriod(Period1->findData(static_cast<qint64>(period->Key())));
+    ChoosePeriod(period);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/export_file.hpp"
+#include "app/result_views.hpp"
 #include "app/window_settings.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -41,6 +42,7 @@ class HistoryView;
 class PersonView;
 class ResultTable;
 class RunWatch;
+struct RunOutcome;
 
 class TForm1 : public ui::Form {
  public:
@@ -69,9 +71,11 @@ class TForm1 : public ui::Form {
   ui::MenuItem* V1 = nullptr;   // the view menu
   ui::MenuItem* KU1 = nullptr;  // count each repeated message once, and read again
   ui::MenuItem* KP1 = nullptr;  // show every User-ID and handle as its pseudonym
-  // The period shown: 全期間, each year, each month (and the range read);
-  // a range from a date to a date, read again behind the progress dialog.
+  // The period shown, in two boxes: 全期間 or a year (and the range read),
+  // then 年全体 or a month of that year; the dates of the period chosen, or
+  // a range typed, read again behind the progress dialog.
   QComboBox* Period1 = nullptr;
+  QComboBox* Month1 = nullptr;
   QDateEdit* Since1 = nullptr;
   QDateEdit* Until1 = nullptr;
   QPushButton* ReadRange1 = nullptr;
@@ -124,9 +128,10 @@ class TForm1 : public ui::Form {
   // --since --until` counts them (an open range: all of them).
   void OpenLogs(const std::vector<std::filesystem::path>& logs, const DateRange& range);
 
-  // Shows the period of row `row` of Period1 (as choosing it does): the
-  // whole, a year or a month, at once from the tallies made.
-  void ChoosePeriod(int row);
+  // Shows `period` (as choosing it in Period1 and Month1 does): the whole
+  // (none), a year or a month, at once from the tallies made. A period the
+  // logs have no message in is none to choose: nothing changes.
+  void ChoosePeriod(std::optional<Period> period);
   // Reads the logs shown again for the messages of `range` and shows them;
   // a cancel keeps the view and the period as they were.
   void ReadRange(const DateRange& range);
@@ -149,6 +154,12 @@ class TForm1 : public ui::Form {
   void UseSettings(const QString& file);
   // The settings as they stand now.
   [[nodiscard]] WindowSettings CurrentSettings() const;
+
+  // The views of the result, in the order of their tabs.
+  [[nodiscard]] const std::vector<std::unique_ptr<ResultPane>>& Views() const noexcept { return views_; }
+  // Adds `view` as the last tab, under `caption`: it is shown every result
+  // from now on, and cleared with the others.
+  void AddView(std::unique_ptr<ResultPane> view, const QString& caption);
 
   // Whether logs are being read (behind the progress dialog).
   [[nodiscard]] bool Reading() const noexcept { return reading_; }
@@ -184,7 +195,10 @@ class TForm1 : public ui::Form {
     HistoryTally History;
     std::vector<std::string> Logs;
     std::vector<std::int64_t> Skipped;
+    std::uint64_t Number = 0;  // ShownResult::Reading
   };
+  // The tally of `outcome`, numbered as the next reading.
+  [[nodiscard]] ReadTally TallyRead(RunOutcome& outcome);
   // The reading the result shown comes from: the range read, or the whole.
   [[nodiscard]] const ReadTally& ShownRead() const;
   [[nodiscard]] const HistoryTally& ShownHistory() const { return ShownRead().History; }
@@ -200,11 +214,15 @@ class TForm1 : public ui::Form {
   [[nodiscard]] std::string PeriodLabel(bool forFileName) const;
   // Shows the result of the period chosen: report, tables, charts, caption, status.
   void ShowResult();
-  // The charts of the result shown in History1: the whole's years and
-  // months, or the months of the year shown (or of the month's year).
-  void ShowHistory();
-  // The periods of the result in Period1, the whole chosen.
+  // The years of the result in Period1, the whole chosen.
   void FillPeriods();
+  // Row `row` chosen in Period1 (the whole or a year, shown whole) or in
+  // Month1 (the year's whole or a month).
+  void YearChosen(int row);
+  void MonthChosen(int row);
+  // The boxes of the period show the one shown: its year (or the range
+  // read), the months of that year, and its dates.
+  void FollowPeriod();
   void ClearResult();
   void RebuildRecentMenu();
   void StoreSettings();
@@ -234,6 +252,9 @@ class TForm1 : public ui::Form {
   std::size_t logsWithRepeats_ = 0;
   bool oneLog_ = false;                       // one log, shown under its path
   bool reading_ = false;
+  std::uint64_t readings_ = 0;                // the readings made, to number them
+  bool incomplete_ = false;                   // an input of the report shown failed or was damaged
+  std::vector<std::unique_ptr<ResultPane>> views_;
   ReadingSummary summary_;
   std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
   std::optional<QString> settingsFile_;       // none: --no-settings

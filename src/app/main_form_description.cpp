@@ -22,6 +22,7 @@
 #include "app/result_tables.hpp"
 #include "calendar/period.hpp"
 
+#include "ui/date_box.hpp"
 #include "ui/fonts.hpp"
 #include "ui/text.hpp"
 
@@ -197,11 +198,16 @@ void TForm1::CreateComponents() {
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(2, 2, 2, 0);
   Period1 = new QComboBox(client);
-  Period1->setToolTip(U("表示する期間"));
-  Period1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  Period1->setEnabled(false);
-  Since1 = new QDateEdit(client);
-  Until1 = new QDateEdit(client);
+  Period1->setToolTip(U("表示する期間: 全期間か年"));
+  Month1 = new QComboBox(client);
+  Month1->setToolTip(U("その年の全体か月"));
+  Month1->setPlaceholderText(U("月"));  // until a year is chosen
+  for (QComboBox* box : {Period1, Month1}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setEnabled(false);
+  }
+  Since1 = new ui::DateBox(client);
+  Until1 = new ui::DateBox(client);
   for (QDateEdit* edit : {Since1, Until1}) {
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edit->setDateRange(QDate(1970, 1, 1), QDate(2069, 12, 31));
@@ -213,6 +219,7 @@ void TForm1::CreateComponents() {
   ReadRange1->setToolTip(U("この日付からこの日付までの発言だけを読み直します"));
   ReadRange1->setEnabled(false);
   bar->addWidget(Period1);
+  bar->addWidget(Month1);
   bar->addWidget(Since1);
   bar->addWidget(new QLabel(U("〜"), client));
   bar->addWidget(Until1);
@@ -234,21 +241,22 @@ void TForm1::CreateComponents() {
   Person1 = new PersonView(personArea);
   personArea->setWidget(Person1);
   Memo1->setParent(Tabs1);
-  Tabs1->addTab(Ranking1, U("順位表"));
-  Tabs1->addTab(Memo1, U("レポート"));
-  Tabs1->addTab(personArea, U("人物"));
-  Tabs1->addTab(Topics1, U("話題"));
-  Tabs1->addTab(Activity1, U("参加"));
   History1 = new HistoryView(Tabs1);
-  Tabs1->insertTab(Tabs1->indexOf(Activity1) + 1, History1, U("推移"));
+  // Each view of the result, in the order of the tabs.
+  AddView(std::make_unique<TablePane>(*Ranking1, &UsersTable), U("順位表"));
+  AddView(std::make_unique<ReportPane>(*Memo1), U("レポート"));
+  AddView(std::make_unique<PersonPane>(*Person1, *personArea), U("人物"));
+  AddView(std::make_unique<TablePane>(*Topics1, &TopicsTable), U("話題"));
+  AddView(std::make_unique<ActivityPane>(*Activity1), U("参加"));
+  AddView(std::make_unique<HistoryPane>(*History1), U("推移"));
   // The report first, as the window has always opened on it.
   Tabs1->setCurrentWidget(Memo1);
   column->addWidget(Tabs1, 1);
   SetClient(client);
   Memo1->setFocus();
   Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
-  connect(Period1, &QComboBox::activated, this,
-          [this](int row) { Owner().Guard([this, row] { ChoosePeriod(row); }); });
+  connect(Period1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { YearChosen(row); }); });
+  connect(Month1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { MonthChosen(row); }); });
   connect(ReadRange1, &QPushButton::clicked, this, [this] {
     Owner().Guard([this] {
       ReadRange(DateRange{RangeDate(Since1->date(), RangeEnd::kStart), RangeDate(Until1->date(), RangeEnd::kEnd)});

@@ -1,15 +1,16 @@
-// The main form as the user meets it: at start, and through the open-log and
-// version commands.
+// The main form as the user meets it: at start, through its keys from every
+// view, and through the open-log and version commands.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontInfo>
-#include <QMenu>
-#include <QMenuBar>
-#include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <stdexcept>
 
 #include "form_fixture.hpp"
@@ -33,14 +34,6 @@ bool IsOpen(const fs::path& file) {
   }
   return false;
 }
-
-// The open dialog's fourth row: logs and archives together.
-const QString kLogsAndArchives =
-    Q("ﾛｸﾞと書庫(*.log *.txt *.zip *.lzh *.lha *.tar *.tgz *.tar.gz *.tar.bz2 *.tar.xz *.tar.zst *.7z "
-      "*.gz *.bz2 *.xz *.zst)");
-const QString kLogsAndArchivesPattern =
-    Q("*.log;*.txt;*.zip;*.lzh;*.lha;*.tar;*.tgz;*.tar.gz;*.tar.bz2;*.tar.xz;*.tar.zst;*.7z;*.gz;"
-      "*.bz2;*.xz;*.zst");
 
 using MainFormTest = FormTest;
 
@@ -74,77 +67,48 @@ TEST_F(MainFormTest, QtIsGivenNoCommandLine) {
   EXPECT_EQ(QCoreApplication::arguments(), QStringList{Q("zunkaro")});
 }
 
-TEST_F(MainFormTest, MenuTreeAsDescribed) {
-  struct Item {
-    ui::MenuItem* Action;
-    const char* Caption;
-    bool Enabled;
-    const char* Shortcut = "";  // as Qt shows it beside the item
+// The keys work wherever the focus is in the window: Ctrl+O opens, Ctrl+S
+// saves the report shown from every view's tab, Ctrl+E exports once there
+// is a report to export; the greyed help items do nothing.
+TEST_F(MainFormTest, TheKeysWorkFromEveryView) {
+  form->show();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const auto press = [&](Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : form.get(), key, Qt::ControlModifier);
   };
-  const auto expectItems = [](const QList<QAction*>& actions, const std::vector<Item>& items) {
-    ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const QAction* action = actions[static_cast<qsizetype>(i)];
-      SCOPED_TRACE(items[i].Caption);
-      EXPECT_EQ(action, items[i].Action);
-      const bool separator = std::string_view(items[i].Caption) == "-";
-      EXPECT_EQ(action->isSeparator(), separator);
-      EXPECT_EQ(action->text(), separator ? QString() : Q(items[i].Caption));
-      EXPECT_EQ(action->isEnabled(), items[i].Enabled);
-      EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText), Q(items[i].Shortcut));
-    }
-  };
-  ASSERT_EQ(form->menuBar(), form->MainMenu1);
-  expectItems(form->MainMenu1->actions(),
-              {{form->F1, "ﾌｧｲﾙ(&F)", true}, {form->V1, "表示(&V)", true}, {form->H1, "ﾍﾙﾌﾟ(&H)", true}});
-  expectItems(form->V1->Submenu()->actions(),
-              {{form->KU1, "重複を1回と数える(&U)", true}, {form->KP1, "仮名で表示(&P)", true}});
-  EXPECT_TRUE(form->KU1->isCheckable());
-  EXPECT_TRUE(form->KP1->isCheckable());
-  // The recent logs and the export are greyed until there is something in them.
-  expectItems(form->F1->Submenu()->actions(), {{form->KO1, "ﾛｸﾞﾌｧｲﾙを開く(&O)", true, "Ctrl+O"},
-                                               {form->KD1, "ﾌｫﾙﾀﾞを開く(&D)", true, "Ctrl+Shift+O"},
-                                               {form->KR1, "最近開いたﾛｸﾞ", false},
-                                               {form->KS1, "集計結果をﾌｧｲﾙに保存(&S)", true, "Ctrl+S"},
-                                               {form->KE1, "エクスポート(&E)…", false, "Ctrl+E"},
-                                               {form->N1, "-", true},
-                                               {form->KX1, "終了(&X)", true, "Ctrl+Q"}});
-  expectItems(form->H1->Submenu()->actions(), {{form->KC1, "目次(&C)", false},
-                                               {form->KK1, "ｷｰﾜｰﾄﾞ検索(&K)", false},
-                                               {form->N3, "-", true},
-                                               {form->KA1, "ﾊﾞｰｼﾞｮﾝ情報(&A)", true}});
-
-  // The greyed items do nothing.
+  press(Qt::Key_E);
+  EXPECT_TRUE(user.Dialogs.empty());
   form->KC1->trigger();
   form->KK1->trigger();
   EXPECT_TRUE(user.Dialogs.empty());
   EXPECT_TRUE(user.Messages.empty());
-}
 
-TEST_F(MainFormTest, DialogsAsDescribed) {
+  user.WillChoose(kWorkedExample);
+  press(Qt::Key_O);
+  ASSERT_EQ(user.Dialogs.size(), 1U);
+  EXPECT_EQ(user.Dialogs[0].Kind, ui::FileDialogKind::kOpen);
+  ASSERT_EQ(ViewLines(), ReportOf(kWorkedExample));
+
+  const TempFile scratch("");
+  ASSERT_FALSE(form->Views().empty());
+  int tab = 0;
+  for (const std::unique_ptr<ResultPane>& view : form->Views()) {
+    SCOPED_TRACE(form->Tabs1->tabText(tab).toStdString());
+    form->Tabs1->setCurrentWidget(&view->Page());
+    view->Page().setFocus();
+    const fs::path saved = scratch.dir() / ("report" + std::to_string(tab++) + ".txt");
+    user.WillChoose(saved);
+    press(Qt::Key_S);
+    EXPECT_EQ(user.Dialogs.back().Kind, ui::FileDialogKind::kSave);
+    EXPECT_EQ(ReadFileBytes(saved), AsFile(ReportOf(kWorkedExample)));
+  }
   user.WillCancel();
-  form->KO1->trigger();
-  user.WillCancel();
-  form->KS1->trigger();
-  ASSERT_EQ(user.Dialogs.size(), 2U);
-
-  const ui::FileDialogRequest& open = user.Dialogs[0];
-  EXPECT_EQ(open.Kind, ui::FileDialogKind::kOpen);
-  EXPECT_EQ(open.Title, Q("ﾛｸﾞﾌｧｲﾙを開く"));
-  EXPECT_EQ(open.Filters, (std::vector<ui::FilterRow>{{Q("ﾛｸﾞﾌｧｲﾙ(*.log)"), Q("*.log")},
-                                                       {Q("ﾃｷｽﾄ(*.txt)"), Q("*.txt")},
-                                                       {Q("全てのﾌｧｲﾙ(*.*)"), Q("*.*")},
-                                                       {kLogsAndArchives, kLogsAndArchivesPattern}}));
-  EXPECT_EQ(open.FilterIndex, 0U);
-  EXPECT_TRUE(open.FileName.empty());
-
-  const ui::FileDialogRequest& save = user.Dialogs[1];
-  EXPECT_EQ(save.Kind, ui::FileDialogKind::kSave);
-  EXPECT_EQ(save.Title, Q("集計結果をﾌｧｲﾙに保存"));
-  EXPECT_EQ(save.Filters, (std::vector<ui::FilterRow>{{Q("ﾃｷｽﾄﾌｧｲﾙ(*.txt)"), Q("*.txt")},
-                                                       {Q("全てのﾌｧｲﾙ(*.*)"), Q("*.*")}}));
-  EXPECT_EQ(save.FilterIndex, 0U);
-  EXPECT_TRUE(save.FileName.empty());
+  const std::size_t dialogs = user.Dialogs.size();
+  press(Qt::Key_E);
+  ASSERT_EQ(user.Dialogs.size(), dialogs + 1);
+  EXPECT_EQ(user.Dialogs.back().Title, Q("集計結果をｴｸｽﾎﾟｰﾄ"));
 }
 
 TEST_F(MainFormTest, OpenShowsTheReportUnderTheLogsCaption) {

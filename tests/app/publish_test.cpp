@@ -175,7 +175,7 @@ TEST_F(PublishTest, ThePageOfAYearOrAMonthIsTheCommandsOfItsDates) {
                  {Period::Month(1997, 6), {"--by=month", "--since=1997-06", "--until=1997-06"}}};
   for (const auto& period : periods) {
     SCOPED_TRACE(period.Shown.Name());
-    form->ChoosePeriod(form->Period1->findData(static_cast<qint64>(period.Shown.Key())));
+    form->ChoosePeriod(period.Shown);
     const int readings = user.Readings;
     const std::string page = ExportPage(kTitle, kKey);
     EXPECT_EQ(user.Readings, readings + 1);
@@ -257,7 +257,7 @@ TEST_F(PublishTest, ThePseudonymsShownNameNobody) {
   EXPECT_TRUE(form->Person1->Title1->text().startsWith(QString::fromStdString(id) + QStringLiteral("  \u9806\u4f4d")))
       << form->Person1->Title1->text().toStdString();
   for (const std::optional<Period>& period : {std::optional<Period>(), std::optional<Period>(Period::Year(1997))}) {
-    if (period) form->ChoosePeriod(form->Period1->findData(static_cast<qint64>(period->Key())));
+    if (period) form->ChoosePeriod(period);
     form->OpenPerson(0);
     const QStringList shown = EverythingShown(*form);
     for (const UserRow& real : users) {
@@ -267,7 +267,7 @@ TEST_F(PublishTest, ThePseudonymsShownNameNobody) {
       }
     }
   }
-  form->ChoosePeriod(0);
+  form->ChoosePeriod(std::nullopt);
   EXPECT_EQ(AsFile(ViewLines()), Command({"--merge", "--sjis", "--pseudonymize=" + kKey.toStdString()}, {Years().Path()}));
 
   // The CSV exported is what the views show, the folder named by its own

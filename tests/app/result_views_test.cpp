@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "app/history_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
+#include "app/result_views.hpp"
 #include "form_fixture.hpp"
 #include "calendar/period.hpp"
 #include "support/case_name.hpp"
@@ -126,9 +131,8 @@ class ResultViewsTest : public FormTest {
   }
 
   void ChooseRow(const Period& period) {
-    const int row = form->Period1->findData(static_cast<qint64>(period.Key()));
-    ASSERT_GE(row, 0) << period.Name();
-    form->ChoosePeriod(row);
+    form->ChoosePeriod(period);
+    ASSERT_EQ(form->PeriodShown(), period) << period.Name();
   }
 
   // The period labels of the history's leaders, in order.
@@ -193,6 +197,154 @@ TEST_F(ResultViewsTest, TheRankingSortsFiltersAndCopiesTheCommandsFigures) {
     }
     EXPECT_EQ(Copied(*form->Ranking1), expected);
   }
+}
+
+// A view of the test's own, registered as the form registers its views:
+// what it is told.
+class SpyPane final : public ResultPane {
+ public:
+  struct Told {
+    std::optional<Period> Of;
+    std::uint64_t Reading = 0;
+    std::size_t Users = 0;
+    friend bool operator==(const Told&, const Told&) = default;
+  };
+
+  [[nodiscard]] QWidget& Page() noexcept override { return *page_; }
+  void Show(const ShownResult& result) override { Shown.push_back({result.Of, result.Reading, result.View.Users.size()}); }
+  void Clear() override { ++Cleared; }
+
+  std::vector<Told> Shown;
+  int Cleared = 0;
+
+ private:
+  QWidget* page_ = new QWidget;  // the tab's, once added
+};
+
+// Every view is one of the list, in the order of the tabs; each is told
+// each period chosen once, the activity is made once a reading, and a log
+// with nothing to rank empties them all.
+TEST_F(ResultViewsTest, EveryViewIsToldEachPeriodOnce) {
+  auto owned = std::make_unique<SpyPane>();
+  SpyPane& spy = *owned;
+  form->AddView(std::move(owned), QStringLiteral("spy"));
+  ASSERT_EQ(form->Tabs1->count(), static_cast<int>(form->Views().size()));
+  for (std::size_t i = 0; i < form->Views().size(); ++i) {
+    EXPECT_EQ(form->Tabs1->widget(static_cast<int>(i)), &form->Views()[i]->Page());
+  }
+
+  Open(log_.path());
+  ASSERT_EQ(spy.Shown.size(), 1U);
+  const std::uint64_t reading = spy.Shown[0].Reading;
+  int activityBuilt = 0;
+  QObject::connect(form->Activity1->Model1, &QAbstractItemModel::modelReset, [&] { ++activityBuilt; });
+  form->Period1->activated(form->Period1->findText(QStringLiteral("1997")));
+  form->Month1->activated(form->Month1->findText(Q("3月")));
+  form->Month1->activated(0);
+  form->ChoosePeriod(Period::Month(1997, 2));  // no message: nothing to choose
+  form->Period1->activated(0);
+  form->ReadRange(DateRange{RealDate{1997, 1, 1}, RealDate{1997, 12, 31}});
+  ASSERT_EQ(spy.Shown.size(), 6U);
+  EXPECT_EQ(std::vector<SpyPane::Told>(spy.Shown.begin() + 1, spy.Shown.end() - 1),
+            (std::vector<SpyPane::Told>{{Period::Year(1997), reading, 4},
+                                        {Period::Month(1997, 3), reading, 2},
+                                        {Period::Year(1997), reading, 4},
+                                        {std::nullopt, reading, 4}}));
+  EXPECT_EQ(spy.Shown.back().Of, std::nullopt);
+  EXPECT_NE(spy.Shown.back().Reading, reading);
+  EXPECT_EQ(activityBuilt, 1);  // for the range read only
+
+  const TempFile empty("", "empty.log");
+  App().Guard([&] { form->OpenLogs({empty.path()}); });
+  EXPECT_EQ(spy.Cleared, 2);  // for each log opened
+  EXPECT_EQ(form->Memo1->Lines().Count(), 0U);
+  for (const ResultTable* table : {form->Ranking1, form->Topics1, form->Activity1}) {
+    EXPECT_EQ(table->Model1->rowCount(), 0);
+  }
+}
+
+// The period is chosen in two boxes, a year then one of its months; the
+// date boxes follow it, within the first and the last post.
+TEST_F(ResultViewsTest, TheYearThenItsMonthsAndTheDatesFollow) {
+  const auto items = [](const QComboBox* box) {
+    QStringList texts;
+    for (int row = 0; row < box->count(); ++row) texts << box->itemText(row);
+    return texts;
+  };
+  const auto dates = [&] {
+    return form->Since1->date().toString(Qt::ISODate) + QLatin1Char(' ') + form->Until1->date().toString(Qt::ISODate);
+  };
+  Open(log_.path());
+  EXPECT_EQ(items(form->Period1), (QStringList{Q("全期間"), Q("1996"), Q("1997"), Q("1998")}));
+  EXPECT_FALSE(form->Month1->isEnabled());
+  EXPECT_EQ(dates(), Q("1996-03-10 1998-06-01"));
+
+  form->Period1->activated(2);
+  EXPECT_EQ(form->PeriodShown(), Period::Year(1997));
+  EXPECT_EQ(items(form->Month1), (QStringList{Q("年全体"), Q("1月"), Q("3月"), Q("12月")}));
+  EXPECT_TRUE(form->Month1->isEnabled());
+  EXPECT_EQ(dates(), Q("1997-01-01 1997-12-31"));
+
+  form->Month1->activated(2);
+  EXPECT_EQ(form->PeriodShown(), Period::Month(1997, 3));
+  EXPECT_EQ(form->Period1->currentText(), Q("1997"));
+  EXPECT_EQ(dates(), Q("1997-03-01 1997-03-31"));
+
+  form->Period1->activated(1);
+  EXPECT_EQ(form->PeriodShown(), Period::Year(1996));
+  EXPECT_EQ(items(form->Month1), (QStringList{Q("年全体"), Q("3月"), Q("11月")}));
+  EXPECT_EQ(form->Month1->currentIndex(), 0);
+  EXPECT_EQ(dates(), Q("1996-03-10 1996-12-31"));
+
+  // The range read is the year box's last row, without months.
+  form->ReadRange(DateRange{RealDate{1996, 11, 1}, RealDate{1997, 3, 31}});
+  EXPECT_EQ(form->Period1->currentText(), Q("1996-11-01〜1997-03-31"));
+  EXPECT_EQ(form->Month1->count(), 0);
+  EXPECT_FALSE(form->Month1->isEnabled());
+  form->Period1->activated(form->Period1->currentIndex());
+  EXPECT_EQ(form->RangeShown(), (DateRange{RealDate{1996, 11, 1}, RealDate{1997, 3, 31}}));
+  form->Period1->activated(0);
+  EXPECT_EQ(form->Period1->count(), 4);
+  EXPECT_EQ(dates(), Q("1996-03-10 1998-06-01"));
+}
+
+// One click on the year of a date box, then the year typed: it is the year.
+TEST_F(ResultViewsTest, AYearTypedAfterOneClickIsTheYear) {
+  Open(log_.path());
+  for (QDateEdit* box : {form->Since1, form->Until1}) {
+    auto* text = box->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    const int yearMiddle = text->fontMetrics().horizontalAdvance(QStringLiteral("19")) + 2;
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(yearMiddle, text->height() / 2));
+    QTest::keyClicks(text, QStringLiteral("1997"));
+    EXPECT_EQ(box->date().year(), 1997) << box->date().toString(Qt::ISODate).toStdString();
+  }
+}
+
+// The status line tells the period's figures apart from the whole's.
+TEST_F(ResultViewsTest, TheStatusLineTellsThePeriodApartFromTheWhole) {
+  Open(log_.path());
+  const QString whole = form->StatusText1->text();
+  EXPECT_FALSE(whole.contains(Q("全体")));
+  ChooseRow(Period::Year(1997));
+  EXPECT_EQ(form->StatusText1->text(), Q("1997: 発言 5  ﾕｰｻﾞｰ 4  ／  全体: ") + whole);
+}
+
+// A log that cannot be read among those opened: the report of the others
+// is shown, and the caption and the status line say it is incomplete.
+TEST_F(ResultViewsTest, AReportWithoutAnInputSaysItIsIncomplete) {
+  App().Guard([&] { form->OpenLogs({log_.path(), log_.dir() / "missing.log"}); });
+  ASSERT_EQ(user.Messages.size(), 1U);
+  EXPECT_EQ(user.Messages[0].Kind, ui::MessageKind::kError);
+  EXPECT_EQ(form->ShownView().Users.size(), 4U);
+  EXPECT_TRUE(form->Caption().endsWith(Q(" (不完全)"))) << form->Caption().toStdString();
+  EXPECT_TRUE(form->StatusText1->text().startsWith(Q("不完全"))) << form->StatusText1->text().toStdString();
+  ChooseRow(Period::Year(1997));
+  EXPECT_TRUE(form->Caption().endsWith(Q("[1997] (不完全)"))) << form->Caption().toStdString();
+
+  Open(log_.path());
+  EXPECT_FALSE(form->Caption().contains(Q("不完全")));
+  EXPECT_FALSE(form->StatusText1->text().contains(Q("不完全")));
 }
 
 struct PeriodCase {
@@ -381,7 +533,7 @@ TEST_F(ResultViewsTest, ThePersonFollowsThePeriodShown) {
     } else if (!c.Range.IsOpen()) {
       form->ReadRange(c.Range);
     } else {
-      form->ChoosePeriod(0);
+      form->ChoosePeriod(std::nullopt);
     }
     const auto row = std::ranges::find(form->ShownView().Users, std::string("AAA00001"), &UserRow::UserId);
     ASSERT_NE(row, form->ShownView().Users.end());
@@ -397,7 +549,7 @@ TEST_F(ResultViewsTest, ThePersonFollowsThePeriodShown) {
 struct ThinCase {
   std::string Name;
   std::string Log;
-  int Periods;  // the rows of the period selector
+  int Periods;  // the periods the two boxes offer
   friend void PrintTo(const ThinCase& c, std::ostream* out) { *out << c.Name; }
 };
 
@@ -408,9 +560,20 @@ TEST_P(ThinResultTest, EveryViewCopes) {
   const TempFile log(GetParam().Log, "thin.log");
   form->show();
   App().Guard([&] { form->OpenLogs({log.path()}); });
-  EXPECT_EQ(form->Period1->count(), GetParam().Periods);
-  for (int row = 0; row < form->Period1->count(); ++row) {
-    App().Guard([&] { form->ChoosePeriod(row); });
+  // Every year the first box offers, then every month of it in the second.
+  int periods = 0;
+  const auto each = [&](const std::function<void()>& visit) {
+    for (int year = 0; year < form->Period1->count(); ++year) {
+      form->Period1->activated(year);
+      visit();
+      for (int month = 1; month < form->Month1->count(); ++month) {
+        form->Month1->activated(month);
+        visit();
+      }
+    }
+  };
+  each([&] {
+    ++periods;
     for (int tab = 0; tab < form->Tabs1->count(); ++tab) {
       form->Tabs1->setCurrentIndex(tab);
       QApplication::processEvents();
@@ -421,7 +584,8 @@ TEST_P(ThinResultTest, EveryViewCopes) {
       table->View1->selectAll();
       EXPECT_TRUE(table->SelectedText().endsWith(QLatin1Char('\n')));
     }
-  }
+  });
+  EXPECT_EQ(periods, GetParam().Periods);
   App().Guard([&] { form->ReadRange(DateRange{RealDate{1997, 1, 1}, RealDate{1997, 12, 31}}); });
   App().Guard([&] { form->ReadRange(DateRange{RealDate{1999, 1, 1}, RealDate{1998, 1, 1}}); });
   EXPECT_NE(form->History1->widget(), nullptr);

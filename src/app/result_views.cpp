@@ -1,0 +1,46 @@
+#include "app/result_views.hpp"
+
+#include "app/history_view.hpp"
+#include "app/person_view.hpp"
+#include "app/result_tables.hpp"
+#include "run/run_results.hpp"
+#include "tally/write_report.hpp"
+#include "ui/text_view.hpp"
+
+namespace zunkaro {
+
+QWidget& TablePane::Page() noexcept { return table_; }
+void TablePane::Show(const ShownResult& result) { table_.SetData(make_(result.View)); }
+void TablePane::Clear() { table_.SetData(make_(ResultView{})); }
+
+QWidget& ReportPane::Page() noexcept { return memo_; }
+void ReportPane::Show(const ShownResult& result) {
+  memo_.Lines().Clear();
+  ShownReport kept;
+  WriteReport(ShownReportOf(result.Source, 0, kept), memo_.Lines());
+}
+void ReportPane::Clear() { memo_.Lines().Clear(); }
+
+void PersonPane::Show(const ShownResult& /*result*/) { person_.Show(std::nullopt); }
+void PersonPane::Clear() { person_.Show(std::nullopt); }
+
+QWidget& ActivityPane::Page() noexcept { return table_; }
+void ActivityPane::Show(const ShownResult& result) {
+  if (result.Reading == shown_) {
+    return;
+  }
+  table_.SetData(ActivityTable(ActivityOf(result.History)));
+  shown_ = result.Reading;
+}
+void ActivityPane::Clear() {
+  table_.SetData(ActivityTable({}));
+  shown_ = 0;
+}
+
+QWidget& HistoryPane::Page() noexcept { return history_; }
+void HistoryPane::Show(const ShownResult& result) {
+  history_.Show(ChartsOf(result.History, result.Of, result.Source.Pseudonymize));
+}
+void HistoryPane::Clear() { history_.Clear(); }
+
+}  // namespace zunkaro
