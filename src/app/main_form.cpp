@@ -159,17 +159,17 @@ class WindowEvents final : public RunEvents {
   void LogFailed(const InputNote& failure) override {
     Failed.push_back(JapaneseFailure(failure.Name, failure.Reason));
   }
-  void Warned(const InputNote& /*warning*/) override { ++Warnings; }
   void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
 
   ReadingSummary Summary;
   std::vector<std::string> Failed;  // "LOG: 理由" for each input left out
   std::vector<std::string> CloseCalls;  // "LOG: why" for each log read as Shift-JIS by a close call
   bool Named = false;
-  std::int64_t Warnings = 0;  // members read all the same, something wrong with them
 
-  // Whether an input was left out or read damaged: the report lacks it.
-  [[nodiscard]] bool Damaged() const noexcept { return !Failed.empty() || Warnings != 0; }
+  // Whether an input was left out, a log or an archive that could not be
+  // read to its end: the report lacks what it held. (A member read all the
+  // same, with a warning, is whole.)
+  [[nodiscard]] bool Damaged() const noexcept { return !Failed.empty(); }
 
  private:
   RunWatch& watch_;

@@ -253,7 +253,7 @@ class TForm1 : public ui::Form {
   bool oneLog_ = false;                       // one log, shown under its path
   bool reading_ = false;
   std::uint64_t readings_ = 0;                // the readings made, to number them
-  bool incomplete_ = false;                   // an input of the report shown failed or was damaged
+  bool incomplete_ = false;                   // an input of the report shown was left out
   std::vector<std::unique_ptr<ResultPane>> views_;
   ReadingSummary summary_;
   std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
