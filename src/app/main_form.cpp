@@ -683,7 +683,7 @@ void TForm1::FollowPeriod() {
   if (year && year->MonthOfYear() != 0) year = Period::Year(year->FullYear());
   const qint64 yearRow = !range_.IsOpen() ? kRangeRow : year ? static_cast<qint64>(year->Key()) : kWholeRow;
   Period1->setCurrentIndex(Period1->findData(yearRow));
-  // The month box: the months of that year, each of its own.
+  // The month box: 年全体, then the months of that year that hold a message.
   Month1->clear();
   if (year && range_.IsOpen()) {
     Month1->addItem(U("年全体"), kWholeRow);
