@@ -1,18 +1,13 @@
 #include "app/history_view.hpp"
 
-#include <QByteArray>
 #include <QFont>
-#include <QGuiApplication>
-#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLayoutItem>
-#include <QSize>
-#include <QSizeF>
+#include <QMargins>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
-#include <QSvgRenderer>
-#include <QSvgWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,27 +16,16 @@
 #include <string>
 #include <string_view>
 
-#include "export/charts.hpp"
+#include "app/chart_widget.hpp"
+#include "export/page_charts.hpp"
 
 namespace zunkaro {
 namespace {
 
 // 発言がありません
 constexpr std::string_view kNoPosts = "\xE7\x99\xBA\xE8\xA8\x80\xE3\x81\x8C\xE3\x81\x82\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93";
-// The charts' text is 12 SVG units high, which the page shows as 12 pixels.
-constexpr double kChartTextSize = 12.0;
-
 [[nodiscard]] QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A chart's size in the window: its SVG units, scaled so that its text is
-// as large as the window's own, and never smaller than the page draws it.
-// Qt paints it at the screen's device pixel ratio, sharp at 2x.
-[[nodiscard]] QSize ShownSize(const QSizeF& units, const QFont& font) {
-  const int pixels = QFontInfo(font).pixelSize();
-  const double scale = std::max(1.0, static_cast<double>(pixels) / kChartTextSize);
-  return {static_cast<int>(std::ceil(units.width() * scale)), static_cast<int>(std::ceil(units.height() * scale))};
 }
 
 }  // namespace
@@ -49,11 +33,41 @@ constexpr double kChartTextSize = 12.0;
 HistoryView::HistoryView(QWidget* parent) : QScrollArea(parent) {
   setObjectName(QStringLiteral("history"));
   setWidgetResizable(true);
+  // Always there, so that a long history does not narrow the charts once
+  // they are drawn, and draw them again.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Reset({});
+}
+
+ChartLayout HistoryView::Layout() const {
+  // The tab's width inside the page's margins, in units at the window's
+  // text size; never narrower than the page's narrow charts.
+  const QMargins margins = column_->contentsMargins();
+  const int inner = viewport()->width() - margins.left() - margins.right();
+  const auto units = static_cast<int>(std::floor(inner / ChartScale(font())));
+  return ChartLayout{.Width = std::max(units, html::kNarrowWidth), .HeatScale = true};
+}
+
+void HistoryView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  Redraw();
+}
+
+void HistoryView::Redraw() {
+  const ChartLayout layout = Layout();
+  if (charts_.empty() || layout.Width == drawnWidth_) return;
+  drawnWidth_ = layout.Width;
+  for (const auto& [which, widget] : charts_) {
+    if (const std::optional<Chart> drawing = ChartOf(source_, which, layout)) {
+      widget->SetChart(*drawing, ChartScale(font()));
+    }
+  }
 }
 
 void HistoryView::Reset(const QString& text) {
   // A new page each time: the old one, its charts and their SVG, go at once.
+  charts_.clear();
+  drawnWidth_ = 0;
   page_ = new QWidget;
   page_->setObjectName(QStringLiteral("historyPage"));
   column_ = new QVBoxLayout(page_);
@@ -67,7 +81,10 @@ void HistoryView::Reset(const QString& text) {
   setWidget(page_);  // deletes the page before
 }
 
-void HistoryView::Clear() { Reset({}); }
+void HistoryView::Clear() {
+  source_ = ResultView{};
+  Reset({});
+}
 
 void HistoryView::AddCaption(const QString& caption) {
   auto* label = new QLabel(caption, page_);
@@ -88,25 +105,21 @@ void HistoryView::Show(const ResultView& view) {
     return;
   }
   Reset({});
-  const auto chart = [this, &view](PageChart which) {
-    const std::optional<Chart> drawing = ChartOf(view, which);
+  source_ = ResultView{};
+  source_.Calendar = view.Calendar;
+  source_.Users = view.Users;
+  source_.Years = view.Years;
+  source_.Months = view.Months;
+  const ChartLayout layout = Layout();
+  drawnWidth_ = layout.Width;
+  const auto chart = [this, &layout](PageChart which) {
+    const std::optional<Chart> drawing = ChartOf(source_, which, layout);
     if (!drawing) return;
     AddCaption(Utf8(drawing->Caption));
-    const std::string svg = StandaloneSvg(*drawing);
-    auto* widget = new QSvgWidget(page_);
+    auto* widget = new ChartWidget(page_);
     widget->setObjectName(QStringLiteral("historyChart"));
-    // The application's font, not the form's: Qt SVG starts its text from
-    // the widget's font, and from one sized in pixels (as the form's is) it
-    // draws text anchored at its end ("text-anchor: end", the scales'
-    // figures) as a dot. Family and size are set to mark them as the
-    // widget's own, or the form's would be inherited.
-    QFont points = QGuiApplication::font();
-    points.setFamily(points.family());
-    points.setPointSizeF(points.pointSizeF() > 0 ? points.pointSizeF() : 9.0);
-    widget->setFont(points);
-    widget->load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
-    widget->setFixedSize(ShownSize(widget->renderer()->viewBoxF().size(), font()));
-    widget->setAccessibleName(Utf8(drawing->Caption));
+    widget->SetChart(*drawing, ChartScale(font()));
+    charts_.emplace_back(which, widget);
     column_->addWidget(widget);
     if (!drawing->Note.empty()) {
       auto* note = new QLabel(Utf8(drawing->Note), page_);

@@ -419,7 +419,7 @@ void TForm1::UseSettings(const QString& file) {
     SetBounds(place->x(), place->y(), place->width(), place->height());
   }
   Memo1->SetZoom(settings_.Zoom);
-  OpenDialog1->SetFilterIndex(settings_.OpenRow);
+  if (settings_.OpenRow) OpenDialog1->SetFilterIndex(*settings_.OpenRow);
   RebuildRecentMenu();
 }
 

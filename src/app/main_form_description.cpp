@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "app/export_file.hpp"
 #include "app/history_view.hpp"
@@ -170,6 +173,8 @@ void TForm1::CreateComponents() {
   OpenDialog1->SetTitle(kOpenTitle);
   OpenDialog1->SetFilter(kOpenFilter);
   OpenDialog1->SetSeveral(true);
+  // The logs and archives together (the last row), until a row is chosen.
+  OpenDialog1->SetFilterIndex(OpenDialog1->Filters().size() - 1);
 
   FolderDialog1 = new ui::FolderDialog(*this);
   FolderDialog1->SetTitle(kFolderTitle);
@@ -249,11 +254,11 @@ void TForm1::CreateComponents() {
   AddView(std::make_unique<TablePane>(*Topics1, &TopicsTable), U("話題"));
   AddView(std::make_unique<ActivityPane>(*Activity1), U("参加"));
   AddView(std::make_unique<HistoryPane>(*History1), U("推移"));
-  // The report first, as the window has always opened on it.
-  Tabs1->setCurrentWidget(Memo1);
+  // The ranking first: the table a new user reads the result in.
+  Tabs1->setCurrentWidget(Ranking1);
   column->addWidget(Tabs1, 1);
   SetClient(client);
-  Memo1->setFocus();
+  Ranking1->View1->setFocus();
   Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
   connect(Period1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { YearChosen(row); }); });
   connect(Month1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { MonthChosen(row); }); });
@@ -262,10 +267,12 @@ void TForm1::CreateComponents() {
       ReadRange(DateRange{RangeDate(Since1->date(), RangeEnd::kStart), RangeDate(Until1->date(), RangeEnd::kEnd)});
     });
   });
-  // Wide enough for the report's lines whole at the view's own font,
-  // whatever font stands in for it: the designed width alone may cut the
-  // last column.
-  WidenToInner(Memo1->WidthFor(kReportColumns));
+  // Wide enough for the report's lines whole at the view's own font, and
+  // for every column of a large archive's ranking, whatever font stands in:
+  // the designed width alone cuts both.
+  WidenToInner(std::max(Memo1->WidthFor(kReportColumns), Ranking1->WidthFor(WidestUsersTable())));
+  // And tall enough for a page of the ranking and a person's tables.
+  HeightenToScreen();
 
   ZoomIn1 = new QAction(this);
   // Ctrl++ zooms in also where "+" is Shift with "=", as on a US keyboard.

@@ -8,9 +8,15 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
 
+#include "app/chart_widget.hpp"
 #include "app/result_tables.hpp"
 #include "calendar/real_date.hpp"
+#include "export/page_charts.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {
@@ -22,13 +28,20 @@ using ui::U;
   return QLocale(QLocale::Japanese, QLocale::Japan).toString(static_cast<qlonglong>(value));
 }
 
-[[nodiscard]] ResultTable* Boxed(const char* title, QWidget* parent, QGridLayout* grid, int row, int column) {
+// A box of `grid` titled `title`, with a table, and なし in its place.
+[[nodiscard]] std::pair<ResultTable*, QLabel*> Boxed(const char* title, QWidget* parent, QGridLayout* grid, int row,
+                                                     int column) {
   auto* box = new QGroupBox(U(title), parent);
   auto* layout = new QVBoxLayout(box);
   auto* table = new ResultTable(box);
-  layout->addWidget(table);
+  auto* none = new QLabel(U("なし"), box);
+  none->setObjectName(QStringLiteral("none"));
+  none->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  none->hide();
+  layout->addWidget(none);
+  layout->addWidget(table, 1);
   grid->addWidget(box, row, column);
-  return table;
+  return {table, none};
 }
 
 [[nodiscard]] QLabel* PlainLabel(QWidget* parent) {
@@ -49,10 +62,17 @@ PersonView::PersonView(QWidget* parent) : QWidget(parent) {
   layout->addWidget(Longest1);
   auto* grid = new QGridLayout;
   layout->addLayout(grid, 1);
-  Handles1 = Boxed("ハンドル", this, grid, 0, 0);
-  Years1 = Boxed("年ごとの順位", this, grid, 0, 1);
-  Months1 = Boxed("月ごとの発言数", this, grid, 1, 0);
-  Topics1 = Boxed("始めた話題", this, grid, 1, 1);
+  for (auto [table, title, row, column] : {std::tuple{&Handles1, "ハンドル", 0, 0}, std::tuple{&Years1, "年ごとの順位", 0, 1},
+                                          std::tuple{&Months1, "月ごとの発言数", 1, 0},
+                                          std::tuple{&Topics1, "始めた話題", 1, 1}}) {
+    lists_.push_back(Boxed(title, this, grid, row, column));
+    *table = lists_.back().first;
+  }
+  // Above the months' table, in its box.
+  MonthChart1 = new ChartWidget(Months1->parentWidget());
+  MonthChart1->setObjectName(QStringLiteral("monthChart"));
+  static_cast<QVBoxLayout*>(Months1->parentWidget()->layout())->insertWidget(0, MonthChart1, 0, Qt::AlignLeft);
+  MonthChart1->hide();
   Show(std::nullopt);
 }
 
@@ -69,6 +89,7 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
   if (!person) {
     Title1->setText(U("順位表の行を Enter かダブルクリックで開きます。"));
     Longest1->clear();
+    MonthChart1->hide();
   } else {
     const UserRow& user = person->User;
     // A pseudonym stands for the ID and the handle alike: shown once.
@@ -88,14 +109,19 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
                             .arg(date ? DateCell(date).Shown : U("不明"))
                             .arg(Grouped(longest.CharCount)));
     } else {
-      Longest1->clear();
+      Longest1->setText(U("最長の発言: なし"));
     }
     for (const HandleUse& use : person->Handles.Handles) {
       handles.Rows.push_back({SjisCell(use.Handle), NumberCell(use.Posts), DateCell(use.First), DateCell(use.Last)});
     }
+    std::vector<MonthPosts> monthly;
     for (const auto& [month, posts] : person->Months) {
       months.Rows.push_back({TextCell(QString::fromStdString(month.Name())), NumberCell(posts)});
+      monthly.push_back(MonthPosts{.Month = month, .Posts = posts});
     }
+    const std::optional<Chart> chart = html::MonthChart(monthly);
+    if (chart) MonthChart1->SetChart(*chart, ChartScale(font()));
+    MonthChart1->setVisible(chart.has_value());
     for (const auto& [year, row] : person->Years) {
       std::vector<TableCell>& cells = years.Rows.emplace_back();
       cells.push_back(SjisCell(year.Label()));
@@ -110,6 +136,12 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
   Months1->SetData(std::move(months));
   Years1->SetData(std::move(years));
   Topics1->SetData(std::move(topics));
+  // Under the hint, the empty tables' headings say what will be shown.
+  for (const auto& [table, none] : lists_) {
+    const bool empty = person && table->Model1->rowCount() == 0;
+    table->setVisible(!empty);
+    none->setVisible(empty);
+  }
 }
 
 }  // namespace zunkaro

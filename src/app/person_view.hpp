@@ -2,6 +2,8 @@
 // every handle with its dates, the posts of each month, the rank of each
 // year, the topics they started and their longest message. The figures
 // come from the views and people tables of the result; this only shows them.
+// The posts of each month are drawn as the page's small chart too; a list
+// with nothing in it says なし.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +19,7 @@ class QLabel;
 
 namespace zunkaro {
 
+class ChartWidget;
 class ResultTable;
 
 struct PersonFacts {
@@ -41,6 +44,11 @@ class PersonView final : public QWidget {
   ResultTable* Months1 = nullptr;
   ResultTable* Years1 = nullptr;
   ResultTable* Topics1 = nullptr;
+  ChartWidget* MonthChart1 = nullptr;  // the posts of each month, over the months from the first to the last
+
+ private:
+  // Each table, and the なし shown in its place when a person has no row in it.
+  std::vector<std::pair<ResultTable*, QLabel*>> lists_;
 };
 
 }  // namespace zunkaro

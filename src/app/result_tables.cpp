@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -96,6 +97,16 @@ TableData UsersTable(const ResultView& view) {
     AddUserCells(user, kInWindow, row);
   }
   return table;
+}
+
+TableData WidestUsersTable() {
+  ResultView widest;
+  UserRow& user = widest.Users.emplace_back();
+  user.UserId = "WWW99999";
+  // ＷＷＷＷＷＷＷＷ: the handle's 16 bytes in Shift-JIS.
+  for (int i = 0; i < 8; ++i) user.Handle += "\x82\x76";
+  user.Figures.fill(99'999'999);
+  return UsersTable(widest);
 }
 
 TableData TopicsTable(const ResultView& view) {
@@ -234,6 +245,20 @@ void ResultTable::SetData(TableData table) {
 
 int ResultTable::SourceRow(int shownRow) const {
   return Proxy1->mapToSource(Proxy1->index(shownRow, 0)).row();
+}
+
+int ResultTable::WidthFor(const TableData& table) const {
+  // A table of its own, not shown, with this one's font and style.
+  TableModel model;
+  model.SetData(table);
+  QTableView scratch(const_cast<ResultTable*>(this));  // NOLINT(cppcoreguidelines-pro-type-const-cast): a child, gone on return
+  scratch.hide();
+  scratch.setModel(&model);
+  scratch.setWordWrap(false);
+  scratch.verticalHeader()->hide();
+  scratch.resizeColumnsToContents();
+  return scratch.horizontalHeader()->length() + 2 * scratch.frameWidth() +
+         scratch.verticalScrollBar()->sizeHint().width();
 }
 
 QString ResultTable::SelectedText() const {

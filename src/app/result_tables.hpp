@@ -64,6 +64,9 @@ void AddUserCells(const UserRow& user, ShownIn where, std::vector<TableCell>& ro
 // 順位表: the users in report order, in the window's columns of
 // kUserColumns; filtered by the User-ID and the handle.
 [[nodiscard]] TableData UsersTable(const ResultView& view);
+// 順位表 with one row as wide as a large archive's may be: an ID and a
+// handle of wide letters at their full length, every figure of eight digits.
+[[nodiscard]] TableData WidestUsersTable();
 // 話題: the topics by posts.
 [[nodiscard]] TableData TopicsTable(const ResultView& view);
 // 参加: a row per period of `views` (each with its activity row), named by
@@ -115,6 +118,9 @@ class ResultTable final : public QWidget {
   [[nodiscard]] QString SelectedText() const;
   // The source row of a row shown.
   [[nodiscard]] int SourceRow(int shownRow) const;
+  // The width this table needs to show every column of `table` whole, its
+  // rows as they are shown in it, with its frame and a vertical scroll bar.
+  [[nodiscard]] int WidthFor(const TableData& table) const;
 
   // Called with the source row when a row is opened (Enter, a double click).
   std::function<void(int)> OnOpen;

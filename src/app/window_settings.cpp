@@ -85,7 +85,9 @@ void SaveSettings(const QString& file, const WindowSettings& settings) {
     stored.setValue(QString::fromLatin1(kGeometry), *settings.Geometry);
   }
   stored.setValue(QString::fromLatin1(kZoom), settings.Zoom);
-  stored.setValue(QString::fromLatin1(kOpenRow), static_cast<int>(settings.OpenRow));
+  if (settings.OpenRow) {
+    stored.setValue(QString::fromLatin1(kOpenRow), static_cast<int>(*settings.OpenRow));
+  }
   stored.beginWriteArray(QString::fromLatin1(kRecent), static_cast<int>(settings.Recent.size()));
   for (std::size_t i = 0; i < settings.Recent.size(); ++i) {
     stored.setArrayIndex(static_cast<int>(i));

@@ -21,7 +21,7 @@ struct WindowSettings {
 
   std::optional<QRect> Geometry;  // outer, frame included
   int Zoom = 0;
-  std::size_t OpenRow = 0;  // the open dialog's file-type row last used
+  std::optional<std::size_t> OpenRow;  // the open dialog's file-type row last used; none: the dialog's first
   std::vector<RecentEntry> Recent;  // the latest first
 
   // `entry` becomes the latest: first, and nowhere else; the oldest beyond

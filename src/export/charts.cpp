@@ -340,7 +340,7 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
 
 // Posts by weekday (rows, Sunday first) and hour (columns): the darker a
 // cell, the more posts.
-[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times, int width) {
+[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times, int width, bool scale) {
   constexpr int kCellHeight = 20;
   constexpr int kLeft = 28;
   constexpr int kTop = 18;
@@ -350,7 +350,12 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
   std::int64_t most = 0;
   for (const auto& row : times.ByWeekdayHour) most = std::max(most, *std::ranges::max_element(row));
   if (most == 0) return std::nullopt;
-  Chart chart = ChartStart(kHeatmapCaption, kLeft + kHours * cell + 4, kTop + 7 * kCellHeight + 4);
+  // The scale: the heading, then a cell for none, one post and every
+  // quarter of the most, each with its figure below it.
+  constexpr int kScaleHeight = 40;
+  Chart chart = ChartStart(kHeatmapCaption, kLeft + kHours * cell + 4,
+                           kTop + 7 * kCellHeight + 4 + (scale ? kScaleHeight : 0));
+  const auto shade = [most](std::int64_t count) { return 0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most); };
   Page page;
   for (std::size_t hour = 0; hour < PostCalendar::kHours; hour += 3) {
     page.Raw("<text x=\"").Number(kLeft + static_cast<int>(hour) * cell + cell / 2).Raw("\" y=\"12\" ");
@@ -367,10 +372,29 @@ void ScaleLines(Page& page, const Scale& scale, int bottom, int width) {
       page.Number(kLeft + static_cast<int>(hour) * cell).Raw("\" y=\"").Number(y).Raw("\" width=\"");
       page.Number(cell - 2).Raw("\" height=\"").Number(kCellHeight - 2);
       if (count > 0) {
-        page.Raw("\" opacity=\"").Units(0.12 + 0.88 * static_cast<double>(count) / static_cast<double>(most));
+        page.Raw("\" opacity=\"").Units(shade(count));
       }
       page.Raw("\"><title>").Raw(kWeekdays[weekday]).Raw(" ").Number(static_cast<std::int64_t>(hour));
       page.Raw(kHourUnit).Raw(": ").Number(count).Raw(kPostsUnit).Raw("</title></rect>\n");
+    }
+  }
+  if (scale) {
+    const int top = kTop + 7 * kCellHeight + 12;
+    page.Raw("<text x=\"0\" y=\"").Number(top + 12).Raw("\">").Raw(kPostsHeading).Raw("</text>\n");
+    std::vector<std::int64_t> steps = {0, 1};
+    for (std::int64_t quarter = 1; quarter <= 4; ++quarter) {
+      const std::int64_t count = (most * quarter + 3) / 4;
+      if (count > steps.back()) steps.push_back(count);
+    }
+    const int left = kLeft + 3 * cell;  // clear of the heading
+    const int step = std::max(cell, 6 * static_cast<int>(kDigitWidth));  // room for a figure of six digits
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const int x = left + static_cast<int>(i) * step;
+      page.Raw("<rect class=\"").Raw(steps[i] == 0 ? "empty" : "heat").Raw("\" x=\"").Number(x);
+      page.Raw("\" y=\"").Number(top).Raw("\" width=\"").Number(cell - 2).Raw("\" height=\"").Number(14);
+      if (steps[i] > 0) page.Raw("\" opacity=\"").Units(shade(steps[i]));
+      page.Raw("\"/><text x=\"").Number(x + (cell - 2) / 2).Raw("\" y=\"").Number(top + 28);
+      page.Raw("\" text-anchor=\"middle\">").Number(steps[i]).Raw("</text>\n");
     }
   }
   chart.Marks = page.Take();
@@ -749,26 +773,27 @@ std::vector<PageChart> ChartsOf(const ResultView& view) {
 }
 
 // As WholeSection draws them.
-std::optional<Chart> ChartOf(const ResultView& view, PageChart which) {
+std::optional<Chart> ChartOf(const ResultView& view, PageChart which, const ChartLayout& layout) {
   const auto times = html::TimesOf(view.Calendar);
   const bool byYears = html::ByYears(times);
+  const int width = layout.Width > 0 ? layout.Width : html::kChartWidth;
   switch (which) {
-    case PageChart::kActivity: return html::ActivityChart(times, html::kChartWidth);
+    case PageChart::kActivity: return html::ActivityChart(times, width);
     case PageChart::kRankMovement:
       if (!byYears) return std::nullopt;
-      return html::RankMovementChart(view, view.Years, html::kChartWidth);
+      return html::RankMovementChart(view, view.Years, width);
     case PageChart::kNewAndReturning: {
       std::vector<const ResultView*> rows;
       for (const ResultView& period : byYears ? view.Years : view.Months) {
         if (period.Activity) rows.push_back(&period);
       }
       if (rows.size() < 2) return std::nullopt;
-      return html::NewAndReturningChart(rows, html::kChartWidth);
+      return html::NewAndReturningChart(rows, width);
     }
-    case PageChart::kHeatmap: return html::HeatmapChart(times, html::kChartWidth);
+    case PageChart::kHeatmap: return html::HeatmapChart(times, width, layout.HeatScale);
     case PageChart::kTopPosters:
       if (view.Users.empty()) return std::nullopt;
-      return html::TopPostersChart(view, html::kChartWidth);
+      return html::TopPostersChart(view, width);
   }
   return std::nullopt;
 }

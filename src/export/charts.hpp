@@ -47,12 +47,21 @@ struct Chart {
 // and their activity rows.
 inline constexpr ViewParts kChartParts{.Times = true, .OfPeriods = kPagePeriodUsers, .People = true};
 
+// How a chart is drawn where the page's way is not the only one: the window
+// draws its charts as wide as its tab, and the heat map with a scale of its
+// shades. The defaults are the page's.
+struct ChartLayout {
+  int Width = 0;           // in SVG units; 0: the page's (720)
+  bool HeatScale = false;  // the heat map with its shades' figures below it
+};
+
 // The charts the page draws of whole result `view`, in its order; none
 // that would be empty.
 [[nodiscard]] std::vector<PageChart> ChartsOf(const ResultView& view);
-// Chart `which` of whole result `view`, as the page draws it; none when
-// the page draws none (too few years, no activity counted, no post).
-[[nodiscard]] std::optional<Chart> ChartOf(const ResultView& view, PageChart which);
+// Chart `which` of whole result `view`, as the page draws it (or as `layout`
+// asks); none when the page draws none (too few years, no activity counted,
+// no post).
+[[nodiscard]] std::optional<Chart> ChartOf(const ResultView& view, PageChart which, const ChartLayout& layout = {});
 
 // `chart` as an SVG document: <svg xmlns=… width=… height=…>, its colours
 // and fonts in an embedded style sheet, its caption as its <title>.

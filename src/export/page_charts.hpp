@@ -23,7 +23,8 @@ inline constexpr int kNarrowWidth = 336;
 
 [[nodiscard]] Chart TopPostersChart(const ResultView& view, int width);
 [[nodiscard]] std::optional<Chart> ActivityChart(const PostTimes& times, int width);
-[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times, int width);
+// With `scale`, a row below the grid shows what its shades stand for.
+[[nodiscard]] std::optional<Chart> HeatmapChart(const PostTimes& times, int width, bool scale = false);
 [[nodiscard]] std::optional<Chart> RankMovementChart(const ResultView& whole, std::span<const ResultView> years,
                                                      int width);
 [[nodiscard]] std::optional<Chart> MonthChart(std::span<const MonthPosts> months);

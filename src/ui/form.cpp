@@ -30,6 +30,12 @@ QRect AvailableAreaAt(QPoint point) {
   return screen == nullptr ? QRect() : screen->availableGeometry();
 }
 
+// `width`, or less: a window widened for what it shows takes at most nine
+// tenths of the free area's width.
+int WidenedWidth(int width, const QRect& available) {
+  return available.isEmpty() ? width : std::min(width, available.width() * 9 / 10);
+}
+
 }  // namespace
 
 QRect PlaceWithin(const QRect& designed, const QRect& available) {
@@ -53,8 +59,14 @@ void Form::SetBounds(int left, int top, int width, int height) {
 }
 
 void Form::WidenToInner(int width) {
-  Place(QRect(bounds_.x(), bounds_.y(), std::max(bounds_.width(), width), bounds_.height()));
+  const int widened = WidenedWidth(width, AvailableAreaAt(bounds_.topLeft()));
+  Place(QRect(bounds_.x(), bounds_.y(), std::max(bounds_.width(), widened), bounds_.height()));
   innerWidth_ = width;
+}
+
+void Form::HeightenToScreen() {
+  const int height = AvailableAreaAt(bounds_.topLeft()).height() * 2 / 3;
+  Place(QRect(bounds_.x(), bounds_.y(), bounds_.width(), std::max(bounds_.height(), height)));
 }
 
 void Form::Place(const QRect& bounds) {
@@ -130,7 +142,7 @@ void Form::FitOuterSize() {
     return;
   }
   const QMargins frame = window->frameMargins();
-  const int least = innerWidth_ + frame.left() + frame.right();
+  const int least = WidenedWidth(innerWidth_ + frame.left() + frame.right(), AvailableAreaAt(bounds_.topLeft()));
   if (innerWidth_ != 0 && least > bounds_.width()) {
     // The frame is known now: the bounds hold it and the width asked for.
     bounds_.setWidth(least);

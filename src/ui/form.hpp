@@ -36,9 +36,13 @@ class Form : public QMainWindow {
   void SetBounds(int left, int top, int width, int height);
   [[nodiscard]] const QRect& Bounds() const noexcept { return bounds_; }
   // Widens the bounds so that `width` fits inside the frame, once the frame
-  // is known (when the window is shown; none is counted before); never
-  // narrows them. SetBounds afterwards sets a width again.
+  // is known (when the window is shown; none is counted before), to nine
+  // tenths of the screen's free area at most; never narrows them. SetBounds
+  // afterwards sets a width again.
   void WidenToInner(int width);
+  // Makes the bounds as tall as two thirds of the screen's free area, where
+  // that is taller than they are. SetBounds afterwards sets a height again.
+  void HeightenToScreen();
 
   void SetMainMenu(MainMenu* menu);
   // The view that fills the client area below the menu and follows the

@@ -91,12 +91,12 @@ class DesktopTest : public FormTest {
     QCoreApplication::processEvents();
   }
 
-  // Presses `key` with Ctrl in the shown, active window.
+  // Presses `key` with Ctrl in the shown, active window, on the tab shown.
   void CtrlKey(Qt::Key key) {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form->Memo1, key, Qt::ControlModifier);
+    QTest::keyClick(form->Tabs1->currentWidget(), key, Qt::ControlModifier);
   }
 
   // The open command on `logs`, its errors in the error box.
@@ -325,6 +325,16 @@ TEST_F(DesktopTest, KeysRunTheCommands) {
   ASSERT_EQ(user.Dialogs.size(), 4U);
   EXPECT_EQ(user.Dialogs[2].Title, Q("集計結果をﾌｧｲﾙに保存"));
   EXPECT_EQ(user.Dialogs[3].Title, Q("集計結果をｴｸｽﾎﾟｰﾄ"));
+
+  // Ctrl+S saves the report from every tab, the report's or not.
+  for (int tab = 0; tab < form->Tabs1->count(); ++tab) {
+    SCOPED_TRACE(form->Tabs1->tabText(tab).toStdString());
+    form->Tabs1->setCurrentIndex(tab);
+    user.WillCancel();
+    CtrlKey(Qt::Key_S);
+    ASSERT_EQ(user.Dialogs.size(), 5U + static_cast<std::size_t>(tab));
+    EXPECT_EQ(user.Dialogs.back().Title, Q("集計結果をﾌｧｲﾙに保存"));
+  }
 }
 
 TEST_F(DesktopTest, CtrlQExitsAtOnce) {
@@ -484,7 +494,7 @@ TEST_P(DamagedSettingsTest, StartAsIfThereWereNone) {
     std::ofstream(file, std::ios::binary) << GetParam().Bytes;
   }
   form->UseSettings(file_);
-  EXPECT_EQ(form->Bounds(), QRect(220, 112, 477, 337));
+  EXPECT_EQ(form->Bounds(), TForm1(App()).Bounds());  // as a window without settings
   EXPECT_EQ(form->Memo1->Zoom(), 0);
   EXPECT_FALSE(form->KR1->isEnabled());
   Open(kWorkedExample);  // and the window runs on

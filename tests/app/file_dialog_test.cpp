@@ -98,7 +98,8 @@ TEST_F(FileDialogTest, OpenDialogShowsItsRowsAndOffersTheLastChoiceAgain) {
               (QStringList{Q("ﾛｸﾞﾌｧｲﾙ(*.log)"), Q("ﾃｷｽﾄ(*.txt)"), Q("全てのﾌｧｲﾙ(*.*)"),
                            Q("ﾛｸﾞと書庫(*.log *.txt *.zip *.lzh *.lha *.tar *.tgz *.tar.gz *.tar.bz2 "
                              "*.tar.xz *.tar.zst *.7z *.gz *.bz2 *.xz *.zst)")}));
-    EXPECT_EQ(dialog.selectedNameFilter(), Q("ﾛｸﾞﾌｧｲﾙ(*.log)"));
+    // The logs and archives together, the first time.
+    EXPECT_EQ(dialog.selectedNameFilter(), ComboTexts(dialog).value(3));
     EXPECT_EQ(ButtonTexts(dialog), (QStringList{Q("開く(&O)"), Q("キャンセル")}));
     Paste(dialog, ui::FromPath(kWorkedExample));
     Accept(dialog);

@@ -8,15 +8,19 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
+#include <QMargins>
 #include <QPixmap>
 #include <QStringList>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/chart_widget.hpp"
 #include "app/history_view.hpp"
 #include "export/charts.hpp"
 #include "support/history_views.hpp"
@@ -132,6 +136,50 @@ TEST(HistoryViewTest, ChartsAreDrawnWholeAtTwiceThePixels) {
   }
 }
 
+// The charts over time as wide as the tab, drawn again when it is resized,
+// their text never smaller than the window's: narrower than the page's
+// narrow charts, they scroll. The heat map at its size, with its scale.
+TEST(HistoryViewTest, ChartsFillTheTabsWidthWithTextAtTheWindowsSize) {
+  const ResultView whole = ThreeYearHistory();
+  const std::string heatCaption = ChartOf(whole, PageChart::kHeatmap)->Caption;
+  struct Case {
+    int Pixels;  // the window's text
+    int Width;   // the tab's
+  };
+  for (const Case c : {Case{12, 1200}, Case{12, 700}, Case{24, 1200}, Case{24, 500}}) {
+    SCOPED_TRACE(std::to_string(c.Pixels) + " pixels, " + std::to_string(c.Width) + " wide");
+    HistoryView view;
+    QFont font = view.font();
+    font.setPixelSize(c.Pixels);
+    view.setFont(font);
+    view.resize(c.Width == 700 ? 1000 : c.Width, 600);
+    view.Show(whole);
+    view.show();
+    if (c.Width == 700) view.resize(c.Width, 600);  // drawn again, narrower
+    const QMargins margins = view.widget()->layout()->contentsMargins();
+    const int inner = view.viewport()->width() - margins.left() - margins.right();
+    const QList<ChartWidget*> charts = view.widget()->findChildren<ChartWidget*>();
+    ASSERT_EQ(charts.size(), 4);
+    for (const ChartWidget* chart : charts) {
+      SCOPED_TRACE(chart->accessibleName().toStdString());
+      const double scale = chart->width() / chart->renderer()->viewBoxF().width();
+      EXPECT_GE(12 * scale, c.Pixels - 0.5);
+      const bool heat = chart->accessibleName().toStdString() == heatCaption;
+      if (heat) {
+        EXPECT_NE(chart->Svg().find(">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0</text>"), std::string::npos);  // 発言数
+        EXPECT_LE(chart->renderer()->viewBoxF().width(), std::max(inner / scale, 336.0));
+      } else if (inner / scale >= 336) {
+        EXPECT_NEAR(chart->width(), inner, scale + 1);
+      } else {
+        EXPECT_EQ(chart->width(), 336 * c.Pixels / 12);
+      }
+    }
+  }
+  // The page's heat map has no scale.
+  EXPECT_EQ(ChartSvg(whole, PageChart::kHeatmap).find(">\xE7\x99\xBA\xE8\xA8\x80\xE6\x95\xB0</text>"),
+            std::string::npos);
+}
+
 // The scale's figures stand right-aligned left of the plot ("text-anchor:
 // end"). Qt SVG draws them as dots when the widget's font is sized in
 // pixels, as the main form's is: inside such a parent they are still text,
@@ -148,8 +196,8 @@ TEST(HistoryViewTest, TheScalesFiguresAreTextInAFormSizedInPixels) {
   const QList<QSvgWidget*> charts = Charts(*view);
   ASSERT_FALSE(charts.isEmpty());
   const QImage shot = charts.front()->grab().toImage();
-  // The figures' column, left of the plot (56 units of the 720 wide chart).
-  const int right = shot.width() * 54 / 720;
+  // The figures' column, left of the plot (56 units of the chart's width).
+  const int right = static_cast<int>(shot.width() * 54 / charts.front()->renderer()->viewBoxF().width());
   int dark = 0;
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < right; ++x) dark += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;

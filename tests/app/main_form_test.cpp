@@ -42,12 +42,12 @@ TEST_F(MainFormTest, StartsEmptyWithItsCaptionPlaceAndFonts) {
   EXPECT_EQ(form->Memo1->Lines().Count(), 0U);
   EXPECT_EQ(form->MessageCount, 0);
   EXPECT_EQ(form->UserCount, 0);
-  EXPECT_EQ(form->Bounds(), QRect(220, 112, 477, 337));
-  EXPECT_EQ(form->pos(), QPoint(220, 112));
+  // The designed place; larger for the ranking (placement_test).
+  EXPECT_EQ(form->Bounds().topLeft(), QPoint(220, 112));
 
-  // The report is a tab of the client area, shown first, and keeps both scroll bars.
+  // The report is a tab of the client area, after the ranking shown first, and keeps both scroll bars.
   EXPECT_TRUE(form->centralWidget()->isAncestorOf(form->Memo1));
-  EXPECT_EQ(form->Tabs1->currentWidget(), form->Memo1);
+  EXPECT_EQ(form->Tabs1->currentWidget(), form->Ranking1);
   EXPECT_EQ(form->Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(form->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 

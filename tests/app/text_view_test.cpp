@@ -72,6 +72,7 @@ TEST_F(TextViewTest, FullWidthCharactersAreExactlyTwoCells) {
 TEST_F(TextViewTest, SelectionCopiesWholeCharactersAsText) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->Tabs1->setCurrentWidget(form->Memo1);  // the report's tab
   ui::TextView& view = *form->Memo1;
   ui::TextLines& lines = view.Lines();
   lines.Add(Sjis("  1.  AAA00001  みかん"));
@@ -122,6 +123,8 @@ TEST_F(TextViewTest, LargestReportFillsTheViewInOneBatch) {
   static const TempFile log(LogOfUsers(65000));
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->Tabs1->setCurrentWidget(form->Memo1);  // the report's tab
+  form->resize(477, 337);                        // narrower than its lines
   ui::TextView& view = *form->Memo1;
   const PaintCounter paints(view.viewport());
   QCoreApplication::processEvents();

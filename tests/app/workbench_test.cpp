@@ -53,24 +53,27 @@ class WorkbenchTest : public FormTest {
   QString settings_;
 };
 
-TEST_F(WorkbenchTest, TheRowOfLogsAndArchivesIsRememberedAcrossRuns) {
-  form->UseSettings(settings_);
-  user.WillChoose(MadeArchives() / "forum.tar.gz", kLogsAndArchivesRow);
+TEST_F(WorkbenchTest, TheOpenDialogStartsOnLogsAndArchivesAndKeepsTheRowChosen) {
+  form->UseSettings(settings_);  // none yet
+  user.WillChoose(MadeArchives() / "forum.tar.gz");
   form->KO1->trigger();
   EXPECT_EQ(ViewLines(), ReportOf(kSample));
+  user.WillChoose(kSample, 0);
+  form->KO1->trigger();
   user.WillCancel();
   form->KO1->trigger();
-  ASSERT_EQ(user.Dialogs.size(), 2U);
-  EXPECT_EQ(user.Dialogs[0].FilterIndex, 0U);  // the first row at the first showing
+  ASSERT_EQ(user.Dialogs.size(), 3U);
+  EXPECT_EQ(user.Dialogs[0].FilterIndex, kLogsAndArchivesRow);  // at the first showing
   EXPECT_EQ(user.Dialogs[1].FilterIndex, kLogsAndArchivesRow);
+  EXPECT_EQ(user.Dialogs[2].FilterIndex, 0U);  // the row the user chose
 
   // The next run, before anything is opened: a cancel keeps the row too.
   auto again = std::make_unique<TForm1>(App());
   again->UseSettings(settings_);
   user.WillCancel();
   again->KO1->trigger();
-  ASSERT_EQ(user.Dialogs.size(), 3U);
-  EXPECT_EQ(user.Dialogs[2].FilterIndex, kLogsAndArchivesRow);
+  ASSERT_EQ(user.Dialogs.size(), 4U);
+  EXPECT_EQ(user.Dialogs[3].FilterIndex, 0U);
 }
 
 TEST_F(WorkbenchTest, ARowThatIsNoneIsNoSetting) {
@@ -80,7 +83,7 @@ TEST_F(WorkbenchTest, ARowThatIsNoneIsNoSetting) {
   user.WillCancel();
   form->KO1->trigger();
   ASSERT_EQ(user.Dialogs.size(), 1U);
-  EXPECT_EQ(user.Dialogs[0].FilterIndex, 0U);
+  EXPECT_EQ(user.Dialogs[0].FilterIndex, kLogsAndArchivesRow);
 }
 
 TEST_F(WorkbenchTest, AFolderOpensAsTheCommandReadsIt) {
@@ -117,6 +120,7 @@ int TextRoom(const ui::TextView& view) { return view.viewport()->width() - 4; }
 
 TEST_F(WorkbenchTest, TheFirstWindowShowsTheReportsColumnsWhole) {
   Open(kSample);
+  form->Tabs1->setCurrentWidget(form->Memo1);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   EXPECT_GE(TextRoom(*form->Memo1), kReportColumns * form->Memo1->CellWidth());
@@ -124,8 +128,10 @@ TEST_F(WorkbenchTest, TheFirstWindowShowsTheReportsColumnsWhole) {
 }
 
 TEST_F(WorkbenchTest, AWiderFontWidensTheWindowButASavedPlaceWins) {
-  // A face whose cells are wider than those the form was designed for.
-  form->Memo1->setFont(ui::MakeFont("\x82l\x82r \x83S\x83V\x83\x62\x83N", 20));
+  // A face whose cells are wider than those the form was designed for (and
+  // the window still under nine tenths of the test's screen, 800 wide).
+  form->Memo1->setFont(ui::MakeFont("\x82l\x82r \x83S\x83V\x83\x62\x83N", 18));
+  form->Tabs1->setCurrentWidget(form->Memo1);
   const int needed = form->Memo1->WidthFor(kReportColumns);
   ASSERT_GT(needed, form->Bounds().width());
   form->WidenToInner(needed);
