@@ -13,6 +13,7 @@
 #include <string>
 #include <stdexcept>
 
+#include "app/result_tables.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
 
