@@ -79,6 +79,9 @@ void HistoryView::Reset(const QString& text) {
     column_->addWidget(label);
   }
   setWidget(page_);  // deletes the page before
+  // A new page starts at its top, whatever part of the old one was shown.
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
 }
 
 void HistoryView::Clear() {

@@ -127,6 +127,15 @@ ResultView ChartsOf(const HistoryTally& history, std::optional<Period> period, c
   source.History = &history;
   SetPeople(source, history, scope);
   source.Pseudonymize = pseudonyms;
+  // A year's tally may leave out when its posts were made, which the
+  // whole's counts: then its part of the whole's calendar stands for it.
+  PostCalendar within;
+  if (scope && tally != nullptr && tally->Times() == PostTimes::kLeftOut && history.Whole().Times() == PostTimes::kCounted) {
+    within = history.Whole().Calendar.Where([year = *scope](const PostCalendar::WrittenDate& date) {
+      return Period::Of(RealDateOf(date.Year, date.Month, date.Day), By::kYear) == year;
+    });
+    source.Calendar = &within;
+  }
   ResultView view = ViewOf(source, kChartParts);
   // The years and months of the whole outside the year go.
   const auto outside = [scope](const ResultView& part) { return part.Of && !Within(*part.Of, scope); };

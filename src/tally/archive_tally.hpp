@@ -66,6 +66,8 @@ class ArchiveTally {
   [[nodiscard]] ReportSource Report() const noexcept;
 
   [[nodiscard]] std::int64_t MessageCount() const noexcept { return messageCount_; }
+  // Whether it counts when the posts were made (Calendar).
+  [[nodiscard]] PostTimes Times() const noexcept { return times_; }
   // The users in report order, once ranked.
   [[nodiscard]] std::span<const UserTally* const> Users() const noexcept { return slots_; }
   // The users in order of first appearance, before the ranking.

@@ -39,6 +39,20 @@ class PostCalendar {
   void Add(const MessageRecord& message);
   // Counts the posts of `later` too.
   void Append(const PostCalendar& later);
+  // The posts of the dates that `keep(const WrittenDate&)` keeps, as if
+  // only they had been counted: a year's calendar out of the whole's.
+  template <typename Keep>
+  [[nodiscard]] PostCalendar Where(Keep keep) const {
+    PostCalendar part;
+    for (const DateCount& d : dates_) {
+      if (d.Key == 0) continue;
+      const WrittenHour when = HourOf(d.Key);
+      if (!keep(when.Date)) continue;
+      part.hours_[static_cast<std::size_t>(when.Hour)] += d.Count;
+      part.Count(d.Key, d.Count);
+    }
+    return part;
+  }
 
   // Posts in hours 0 to 23, then those whose hour is none of them.
   [[nodiscard]] const std::array<std::int64_t, kHours + 1>& ByHour() const noexcept { return hours_; }

@@ -134,6 +134,20 @@ TEST_F(PeriodsTest, TheChartsOfAPeriodAndTheActivityOfTheReading) {
     EXPECT_EQ(periods(charts.Years), Names{"1997"});
     EXPECT_EQ(periods(charts.Months), (Names{"1997-01", "1997-03", "1997-12"}));
   }
+  // When the posts were made is the year's own, though only the whole
+  // counted it: the posts over time and the heat map of the year.
+  const auto posts = [](const ResultView& view) {
+    std::int64_t sum = 0;
+    for (const std::int64_t count : view.Calendar.ByHour()) sum += count;
+    return sum;
+  };
+  EXPECT_EQ(posts(ChartsOf(History(), std::nullopt, nullptr)), 7);
+  EXPECT_EQ(posts(ChartsOf(History(), Period::Year(1996), nullptr)), 2);
+  EXPECT_EQ(posts(ChartsOf(History(), Period::Month(1997, 3), nullptr)), 4);
+  EXPECT_EQ(posts(ChartsOf(History(), Period(), nullptr)), 1);
+  for (const auto& [when, count] : ChartsOf(History(), Period::Year(1997), nullptr).Calendar.ByDateAndHour()) {
+    EXPECT_EQ(when.Date.Year, 97);
+  }
   EXPECT_EQ(periods(ActivityOf(History())),
             (Names{"whole", "1996", "1997", "unknown", "1996-03", "1996-11", "1997-01", "1997-03", "1997-12", "unknown"}));
 }
