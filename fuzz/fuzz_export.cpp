@@ -38,7 +38,7 @@
 #include "encoding/utf8.hpp"
 #include "history/history_tally.hpp"
 #include "io/byte_sink.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <system_error>
 
 #include "app/window_words.hpp"
 #include "export/formats.hpp"
 #include "export/pseudonyms.hpp"
 #include "io/file_replacement.hpp"
 #include "io/output_error.hpp"
+#include "io/same_file.hpp"
 #include "ui/error.hpp"
 #include "ui/text.hpp"
 
@@ -24,11 +24,6 @@ constexpr std::string_view kIsTheOpenLog =
 // The form of each row of the dialog, in the order of ExportFormat.
 constexpr std::array<OutputFormat, 4> kRowFormat = {OutputFormat::kHtml, OutputFormat::kCsv,
                                                     OutputFormat::kCsv, OutputFormat::kJson};
-
-[[nodiscard]] bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
 
 }  // namespace
 
@@ -121,7 +116,7 @@ std::string ExportBytes(const ResultSource& result, ExportFormat format, const P
 }
 
 void RefuseOpenLog(const std::filesystem::path& file, std::span<const std::filesystem::path> open) {
-  if (std::ranges::any_of(open, [&file](const auto& log) { return SameFile(file, log); })) {
+  if (std::ranges::any_of(open, [&file](const auto& log) { return io::SameFile(file, log); })) {
     throw ui::Error(ui::CannotCreateText(file.string(), ui::Utf8FromShiftJis(kIsTheOpenLog)));
   }
 }

@@ -96,20 +96,12 @@ WindowArgs ParseWindowArgs(std::span<const char* const> args) {
   }
   StartWindow start{{}, noSettings, {}};
   // The dates as the command reads them, with its words for a wrong one.
-  const auto date = [&app](const char* name, const std::string& text, RangeEnd end,
-                           std::optional<RealDate>& into) -> std::optional<WindowUsageError> {
-    if (app.count(name) == 0) return std::nullopt;
-    into = ParseRangeDate(text, end);
-    if (!into) {
-      return WindowUsageError{Words({"invalid date '", text, "' for ", name, " (YYYY, YYYY-MM or YYYY-MM-DD)"})};
-    }
-    return std::nullopt;
+  const auto given = [&app](const char* name, const std::string& text) {
+    return app.count(name) > 0 ? std::optional<std::string_view>(text) : std::nullopt;
   };
-  if (auto error = date("--since", since, RangeEnd::kStart, start.Range.Since)) return *error;
-  if (auto error = date("--until", until, RangeEnd::kEnd, start.Range.Until)) return *error;
-  if (start.Range.Since && start.Range.Until && *start.Range.Until < *start.Range.Since) {
-    return WindowUsageError{Words({"--since ", since, " comes after --until ", until})};
-  }
+  auto range = ParseRange(given("--since", since), given("--until", until));
+  if (const auto* error = std::get_if<RangeError>(&range)) return WindowUsageError{error->Message};
+  start.Range = std::get<DateRange>(range);
   for (const std::string& log : logs) {
     if (log.empty()) {
       return WindowUsageError{"a log's name is empty"};

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace zunkaro {
 namespace {
@@ -58,6 +59,25 @@ std::optional<RealDate> ParseRangeDate(std::string_view text, RangeEnd end) noex
   const std::optional<int> day = Digits(text.substr(1), kFieldDigits);
   if (!day) return std::nullopt;
   return CalendarDate(*year, *month, *day);
+}
+
+std::variant<DateRange, RangeError> ParseRange(std::optional<std::string_view> since,
+                                               std::optional<std::string_view> until) {
+  DateRange range;
+  const auto read = [](const char* name, std::optional<std::string_view> text, RangeEnd end,
+                       std::optional<RealDate>& into) -> std::optional<RangeError> {
+    if (!text) return std::nullopt;
+    into = ParseRangeDate(*text, end);
+    if (into) return std::nullopt;
+    return RangeError{"invalid date '" + std::string(*text) + "' for " + name +
+                      " (YYYY, YYYY-MM or YYYY-MM-DD)"};
+  };
+  if (auto error = read("--since", since, RangeEnd::kStart, range.Since)) return *std::move(error);
+  if (auto error = read("--until", until, RangeEnd::kEnd, range.Until)) return *std::move(error);
+  if (range.IsBackwards()) {
+    return RangeError{"--since " + std::string(*since) + " comes after --until " + std::string(*until)};
+  }
+  return range;
 }
 
 }  // namespace zunkaro

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "calendar/real_date.hpp"
 #include "log/message_record.hpp"
@@ -93,6 +94,9 @@ struct DateRange {
     if (!date) return false;
     return (!Since || *Since <= *date) && (!Until || *date <= *Until);
   }
+  // Whether Since comes after Until: a range that nothing could lie in,
+  // which is refused wherever one is named.
+  [[nodiscard]] bool IsBackwards() const noexcept { return Since && Until && *Until < *Since; }
 
   friend bool operator==(const DateRange&, const DateRange&) = default;
 };
@@ -104,5 +108,16 @@ enum class RangeEnd : bool { kStart, kEnd };
 // "YYYY", "YYYY-MM" or "YYYY-MM-DD" as the first or the last day it stands
 // for; nothing when it is none of them, or names no day that exists.
 [[nodiscard]] std::optional<RealDate> ParseRangeDate(std::string_view text, RangeEnd end) noexcept;
+
+// Why --since and --until name no range, in the programs' words.
+struct RangeError {
+  std::string Message;
+};
+
+// The range that `--since SINCE` and `--until UNTIL` name, each side open
+// when its text is not given: every program reads them so. An error when a
+// text is no date ParseRangeDate takes, or when the range is backwards.
+[[nodiscard]] std::variant<DateRange, RangeError> ParseRange(
+    std::optional<std::string_view> since, std::optional<std::string_view> until);
 
 }  // namespace zunkaro

@@ -11,7 +11,7 @@ namespace zunkaro {
 
 // Why `output` must not be written when `inputs` are read (the logs, the
 // folders and the name lists, "-" for standard input): it is the same file
-// (device and inode) as one of them, or lies (or, not there yet, would lie)
+// (io::SameFile) as one of them, or lies (or, not there yet, would lie)
 // in one of the folders. None when it may be written.
 [[nodiscard]] std::optional<std::string> OutputIsAnInput(const std::filesystem::path& output,
                                                          const std::vector<std::string>& inputs);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <optional>
 #include <limits>
+#include <variant>
 
 #include "export/formats.hpp"
 #include "run/run.hpp"
@@ -341,21 +342,12 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     }
     options.Split = found == kPeriodNames.begin() ? By::kYear : By::kMonth;
   }
-  const auto date = [&app](const char* name, const std::string& text, RangeEnd end,
-                           std::optional<RealDate>& into) -> std::optional<UsageError> {
-    if (app.count(name) == 0) return std::nullopt;
-    into = ParseRangeDate(text, end);
-    if (!into) {
-      return UsageError{"invalid date " + Quoted(text) + " for " + name +
-                        " (YYYY, YYYY-MM or YYYY-MM-DD)"};
-    }
-    return std::nullopt;
+  const auto given = [&app](const char* name, const std::string& text) {
+    return app.count(name) > 0 ? std::optional<std::string_view>(text) : std::nullopt;
   };
-  if (auto error = date("--since", since, RangeEnd::kStart, options.Range.Since)) return *error;
-  if (auto error = date("--until", until, RangeEnd::kEnd, options.Range.Until)) return *error;
-  if (options.Range.Since && options.Range.Until && *options.Range.Until < *options.Range.Since) {
-    return UsageError{"--since " + since + " comes after --until " + until};
-  }
+  auto range = ParseRange(given("--since", since), given("--until", until));
+  if (const auto* error = std::get_if<RangeError>(&range)) return UsageError{error->Message};
+  options.Range = std::get<DateRange>(range);
   if (app.count("--top") > 0) {
     std::int32_t n = 0;
     const auto [end, problem] = std::from_chars(top.data(), top.data() + top.size(), n);

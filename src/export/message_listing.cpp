@@ -1,6 +1,6 @@
 #include "export/message_listing.hpp"
 
-#include "tally/line_format.hpp"
+#include "export/line_format.hpp"
 
 namespace zunkaro {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "tally/line_format.hpp"
+#include "export/line_format.hpp"
 
 namespace zunkaro {
 namespace {

@@ -24,7 +24,7 @@
 #include "calendar/real_date.hpp"
 #include "log/extract_messages.hpp"
 #include "tally/post_calendar.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace zunkaro {
 

@@ -7,7 +7,7 @@
 #include "export/message_listing.hpp"
 #include "export/people_tables.hpp"
 #include "io/report_file.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace zunkaro {
 namespace {

@@ -111,6 +111,4 @@ ReportSource ArchiveTally::Report() const noexcept {
   return ReportSource{slots_, SysopDeletedCount, PostTotal, CharTotal, &LongestMessage};
 }
 
-void ArchiveTally::WriteReport(LineList& lines) const { zunkaro::WriteReport(Report(), lines); }
-
 }  // namespace zunkaro

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "log/message_record.hpp"
-#include "io/line_list.hpp"
 #include "tally/post_calendar.hpp"
+#include "tally/report_source.hpp"
 #include "tally/user_index.hpp"
 #include "tally/user_store.hpp"
 #include "tally/user_tally.hpp"
 #include "tally/workspace.hpp"
-#include "tally/write_report.hpp"
 
 namespace zunkaro {
 
@@ -60,9 +59,7 @@ class ArchiveTally {
   // working memory of the counting and the ranking is given back.
   void Rank();
 
-  // Appends the report of the ranked tally to `lines`.
-  void WriteReport(LineList& lines) const;
-  // What that report is made of.
+  // What the report of the ranked tally is made of.
   [[nodiscard]] ReportSource Report() const noexcept;
 
   [[nodiscard]] std::int64_t MessageCount() const noexcept { return messageCount_; }

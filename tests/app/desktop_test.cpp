@@ -34,6 +34,7 @@
 #include "run/run.hpp"
 #include "ui/progress_dialog.hpp"
 #include "export/result_view.hpp"
+#include "export/write_report.hpp"
 #include "form_fixture.hpp"
 #include "support/case_name.hpp"
 #include "support/made_archives.hpp"
@@ -65,7 +66,7 @@ std::vector<std::string> MergedReportOf(const std::vector<fs::path>& logs) {
   }
   merged.Rank();
   StringLines lines;
-  merged.WriteReport(lines);
+  WriteReport(merged.Report(), lines);
   return lines.lines();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/run.hpp"
+#include "support/kept_files.hpp"
 #include "ui/progress_dialog.hpp"
 
 namespace zunkaro::testing {
@@ -25,6 +26,10 @@ FakeUser::FakeUser() {
     }
     const Answer answer = answers_.front();
     answers_.pop_front();
+    if (request.Kind == ui::FileDialogKind::kSave && answer.Accepted && IsKeptFile(answer.File)) {
+      ADD_FAILURE() << "a save over " << answer.File << ", which the tests only read";
+      return ui::FileDialogAnswer{};
+    }
     return ui::FileDialogAnswer{answer.Accepted, answer.File,
                                 answer.Row.value_or(request.FilterIndex), answer.More};
   });

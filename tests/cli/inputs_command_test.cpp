@@ -313,7 +313,8 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
         {"-o", log.path().string(), "--files-from", list},
         {"-o", list, "--files-from", list},
         {"-o", dir + "/new-report.txt", dir},
-        {"-o", dir + "/sub/../new-report.txt", "--files-from", list, dir}}) {
+        {"-o", dir + "/sub/../new-report.txt", "--files-from", list, dir},
+        {"-o", dir + "/missing.log", dir + "/sub/../missing.log"}}) {
     const Result r = RunWith(args);
     EXPECT_EQ(r.Status, kExitFailure) << args[1];
     EXPECT_EQ(r.Out, "");
@@ -321,6 +322,7 @@ TEST(InputsCommandTest, OutputThatIsAnInputIsRefused) {
     EXPECT_EQ(ReadFileBytes(log.path()), text);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/new-report.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing.log"));
   EXPECT_EQ(RunWith({"-o", dir + "/new-report.txt", dir}).Err,
             "zunkaro-report: the output " + dir + "/new-report.txt would lie in the input folder " +
                 dir + ", among the logs\nTry 'zunkaro-report --help' for more information.\n");

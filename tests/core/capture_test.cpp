@@ -12,7 +12,7 @@
 #include "core/message_identity.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace zunkaro {
 namespace {
@@ -124,8 +124,8 @@ TEST(TallyKeptTest, IsTheLogWithoutTheMessagesLeftOut) {
   expected.History.Rank();
   StringLines a;
   StringLines b;
-  again.History.Whole().WriteReport(a);
-  expected.History.Whole().WriteReport(b);
+  WriteReport(again.History.Whole().Report(), a);
+  WriteReport(expected.History.Whole().Report(), b);
   EXPECT_EQ(a.lines(), b.lines());
 }
 

@@ -12,7 +12,7 @@
 #include "memory/pages.hpp"
 #include "reference/record_table.hpp"
 #include "tally/user_tally.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace zunkaro::reference {
 

@@ -17,7 +17,7 @@
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"
 #include "support/made_archives.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 namespace zunkaro::testing {
 namespace {
@@ -64,7 +64,7 @@ class Recorder final : public RunEvents {
     if (!merged_) {
       auto rendered = std::make_unique<Rendered>();
       StringLines lines;
-      log.Tally.History.Whole().WriteReport(lines);
+      WriteReport(log.Tally.History.Whole().Report(), lines);
       for (const std::string& line : lines.lines()) rendered->Text += line + "\n";
       rendered->Text += PeopleOf(log.Tally.History);
       log.Rendering = std::move(rendered);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "export/write_report.hpp"
 #include "io/line_list.hpp"
 
 namespace zunkaro::testing {
@@ -25,7 +26,7 @@ Analysed AnalyseLog(const std::filesystem::path& path) { return AnalyseLog(LogIn
 
 std::vector<std::string> ReportOf(const ArchiveTally& tally) {
   StringLines lines;
-  tally.WriteReport(lines);
+  WriteReport(tally.Report(), lines);
   return lines.lines();
 }
 

@@ -1,4 +1,4 @@
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 #include <gtest/gtest.h>
 

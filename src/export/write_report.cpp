@@ -1,11 +1,11 @@
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 
 #include <array>
 #include <cstring>
 #include <string_view>
 
 #include "tally/char_rank.hpp"
-#include "tally/line_format.hpp"
+#include "export/line_format.hpp"
 
 namespace zunkaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "tally/line_format.hpp"
+#include "export/line_format.hpp"
 
 #include <gtest/gtest.h>
 
