@@ -735,7 +735,7 @@ void TForm1::ReadRange(const DateRange& range) {
   if (!merged_ || shown_.empty()) {
     return;
   }
-  if (range.Since && range.Until && *range.Until < *range.Since) {
+  if (range.IsBackwards()) {
     throw ui::Error(Utf8Of(U("範囲の始め %1 が終わり %2 より後です。")
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));

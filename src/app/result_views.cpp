@@ -4,7 +4,7 @@
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "run/run_results.hpp"
-#include "tally/write_report.hpp"
+#include "export/write_report.hpp"
 #include "ui/text_view.hpp"
 
 namespace zunkaro {
