@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "log_generator.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/analyse_log.hpp"
@@ -132,7 +132,7 @@ long PeakMemoryOf(const std::vector<std::string>& args) {
 // The whole analysis of a file as the command makes its report (TallyLog
 // on a plain plan, the ranking, the report), into report lines.
 std::vector<std::string> EngineReport(const std::filesystem::path& path) {
-  ArchiveTally tally = TallyArchiveLog(path, PostTimes::kLeftOut);
+  ForumTally tally = PlainTallyOf(path, PostTimes::kLeftOut);
   tally.Rank();
   return testing::ReportOf(tally);
 }

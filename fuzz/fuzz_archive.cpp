@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "memory_file.hpp"
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "input/inputs.hpp"
 #include "io/log_error.hpp"
 
@@ -44,7 +44,7 @@ void Walk(std::string_view bytes) {
     }
     try {
       // Read as a merge reads it: the whole member, tallied.
-      (void)zunkaro::TallyArchiveLog(item->TakeInput({}));
+      (void)zunkaro::PlainTallyOf(item->TakeInput({}));
     } catch (const zunkaro::LogError& error) {
       if (error.path().string().rfind(name, 0) != 0) {
         std::abort();

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "memory_file.hpp"
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "export/csv_export.hpp"
 #include "export/html_export.hpp"
 #include "export/json_export.hpp"

@@ -305,7 +305,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
 }
 
 void TForm1::ShowFigures() {
-  const ArchiveTally* whole = merged_ ? &ShownTally() : nullptr;
+  const ForumTally* whole = merged_ ? &ShownTally() : nullptr;
   const bool all = !period_ && range_.IsOpen();
   LongestMessage = whole != nullptr ? whole->LongestMessage : MessageRecord{};
   MessageCount = whole == nullptr ? 0 : all ? summary_.Counts.All : whole->MessageCount();
@@ -361,7 +361,7 @@ void TForm1::ShowStatus() {
   QString line = fields.join(QString::fromLatin1(kFieldGap));
   if (merged_ && (period_ || !range_.IsOpen())) {
     // The period shown and what it counts, apart from the whole read.
-    const ArchiveTally& tally = ShownTally();
+    const ForumTally& tally = ShownTally();
     const QString period = U("%1: 発言 %2  ﾕｰｻﾞｰ %3")
                                .arg(QString::fromUtf8(PeriodLabel(false)))
                                .arg(tally.PostTotal)
@@ -600,8 +600,8 @@ TForm1::ReadTally TForm1::TallyRead(RunOutcome& outcome) {
 
 const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
 
-const ArchiveTally& TForm1::ShownTally() const {
-  const ArchiveTally* tally = TallyOf(ShownHistory(), period_);
+const ForumTally& TForm1::ShownTally() const {
+  const ForumTally* tally = TallyOf(ShownHistory(), period_);
   return tally != nullptr ? *tally : ShownHistory().Whole();
 }
 

@@ -203,7 +203,7 @@ class TForm1 : public ui::Form {
   [[nodiscard]] const ReadTally& ShownRead() const;
   [[nodiscard]] const HistoryTally& ShownHistory() const { return ShownRead().History; }
   // The tally of the result shown: the whole of ShownHistory, or a period of it.
-  [[nodiscard]] const ArchiveTally& ShownTally() const;
+  [[nodiscard]] const ForumTally& ShownTally() const;
   // Hands `use` the result shown as the printers take it, named as the
   // command names it, on a `page` or not: of ShownRead, or of `read`, a
   // reading of the logs shown.

@@ -17,7 +17,7 @@
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
 #include "cli/pseudonym_key.hpp"
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "core/version.hpp"
 #include "export/formats.hpp"
 #include "export/printer.hpp"

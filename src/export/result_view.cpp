@@ -8,7 +8,7 @@
 #include "export/pseudonyms.hpp"
 
 #include "history/period_tallies.hpp"
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 #include "tally/char_rank.hpp"
 
 namespace zunkaro {
@@ -213,7 +213,7 @@ ResultSource SourceOf(const LogTally& log, std::string_view name) {
   return source;
 }
 
-ResultSource SourceOf(const ArchiveTally& tally) {
+ResultSource SourceOf(const ForumTally& tally) {
   ResultSource source;
   source.Report = tally.Report();
   source.Calendar = &tally.Calendar;
@@ -405,7 +405,7 @@ ReportSource ShownReportOf(const ResultSource& result, std::int32_t top, ShownRe
   return report;
 }
 
-ResultView ViewOf(const ArchiveTally& archive, std::string log) {
+ResultView ViewOf(const ForumTally& archive, std::string log) {
   ResultSource source = SourceOf(archive);
   source.Log = log;
   return ViewOf(source, ViewParts{.Times = true});

@@ -19,7 +19,7 @@
 #include "encoding/encoding.hpp"
 #include "export/user_columns.hpp"
 #include "history/history_tally.hpp"
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "calendar/period.hpp"
 #include "calendar/real_date.hpp"
 #include "log/extract_messages.hpp"
@@ -28,7 +28,7 @@
 
 namespace zunkaro {
 
-class ArchiveTally;
+class ForumTally;
 class Pseudonyms;
 
 // A user of a result: the ID and handle, and every figure of kUserColumns,
@@ -223,7 +223,7 @@ void SetPeople(ResultSource& source, const HistoryTally& history, std::optional<
 [[nodiscard]] ResultSource SourceOf(const LogTally& log, std::string_view name);
 // The source of a ranked tally: a merged archive's, or a period's of a log
 // or an archive. The rest (the name, the messages) is the caller's to set.
-[[nodiscard]] ResultSource SourceOf(const ArchiveTally& tally);
+[[nodiscard]] ResultSource SourceOf(const ForumTally& tally);
 
 // Which users the view of a year or month keeps: the page shows of each
 // only its leaders and the ranks of the whole's leaders, and an archive of
@@ -273,7 +273,7 @@ struct ShownReport {
 
 // The view of a ranked archive tally (--merge): the same figures, and no
 // messages, as an archive keeps none. `log` names the archive.
-[[nodiscard]] ResultView ViewOf(const ArchiveTally& archive, std::string log);
+[[nodiscard]] ResultView ViewOf(const ForumTally& archive, std::string log);
 
 // How a merged archive's name counts its logs: "3000 logs", or on the
 // page, which is Japanese throughout, "ログ 3000 件".

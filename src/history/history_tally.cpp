@@ -234,7 +234,7 @@ void HistoryTally::RankActivity() {
     if (tallies.Grain() == By::kNone || !figures.empty()) {
       return;
     }
-    std::vector<const ArchiveTally*> of;
+    std::vector<const ForumTally*> of;
     std::vector<Period> periods;
     for (const PeriodTallies::Entry& entry : tallies.Periods()) {
       of.push_back(&entry.Tally);

@@ -17,7 +17,7 @@
 #include "calendar/period.hpp"
 #include "history/period_tallies.hpp"
 #include "people/people_tally.hpp"
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 namespace zunkaro {
 
@@ -60,7 +60,7 @@ class HistoryTally {
     AddDated(message, title);
   }
   // Asks the processor to fetch what an Add of `message` a little later
-  // looks up first (see ArchiveTally::Prefetch).
+  // looks up first (see ForumTally::Prefetch).
   void Prefetch(const MessageRecord& message) const noexcept {
     if (plan_.Split == By::kNone) {
       whole_.Prefetch(message);
@@ -79,8 +79,8 @@ class HistoryTally {
 
   [[nodiscard]] const HistoryPlan& Plan() const noexcept { return plan_; }
   // Every message in the range, without a split.
-  [[nodiscard]] const ArchiveTally& Whole() const noexcept { return whole_; }
-  [[nodiscard]] ArchiveTally TakeWhole() && noexcept { return std::move(whole_); }
+  [[nodiscard]] const ForumTally& Whole() const noexcept { return whole_; }
+  [[nodiscard]] ForumTally TakeWhole() && noexcept { return std::move(whole_); }
   // One tally per period, with a split.
   [[nodiscard]] const PeriodTallies& Periods() const noexcept { return periods_; }
   // Each year's and each month's, when the plan asks for them. The page
@@ -177,7 +177,7 @@ class HistoryTally {
   HistoryPlan plan_;
   bool plain_;
   MonthsWritten written_;
-  ArchiveTally whole_;
+  ForumTally whole_;
   PeriodTallies periods_;
   PeriodTallies years_;
   PeriodTallies months_;

@@ -4,7 +4,7 @@
 
 namespace zunkaro {
 
-ArchiveTally& PeriodTallies::NewTally(Period period, std::optional<std::size_t> place) {
+ForumTally& PeriodTallies::NewTally(Period period, std::optional<std::size_t> place) {
   const auto found = std::ranges::find(entries_, period, &Entry::Of);
   const auto at = static_cast<std::size_t>(found - entries_.begin());
   if (found == entries_.end()) {
@@ -13,7 +13,7 @@ ArchiveTally& PeriodTallies::NewTally(Period period, std::optional<std::size_t> 
       entries_.reserve(by_ == By::kMonth ? kFirstMonths : kFirstYears);
     }
     // A period of a log holds few users: its index starts at the least room.
-    entries_.push_back(Entry{period, ArchiveTally(times_, UserIndex::kTinyRoom)});
+    entries_.push_back(Entry{period, ForumTally(times_, UserIndex::kTinyRoom)});
   }
   if (place) {
     entryAt_.resize(kPlaces);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calendar/period.hpp"
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 namespace zunkaro {
 
@@ -19,7 +19,7 @@ class PeriodTallies {
  public:
   struct Entry {
     Period Of;
-    ArchiveTally Tally;
+    ForumTally Tally;
   };
 
   PeriodTallies(By by, PostTimes times) noexcept : by_(by), times_(times) {}
@@ -45,7 +45,7 @@ class PeriodTallies {
   [[nodiscard]] std::span<const Entry> Periods() const noexcept { return entries_; }
 
  private:
-  [[nodiscard]] ArchiveTally& TallyOf(Period period) {
+  [[nodiscard]] ForumTally& TallyOf(Period period) {
     const std::optional<std::size_t> place = PlaceOf(period);
     if (place && *place < entryAt_.size() && entryAt_[*place] != 0) {
       // Looked up by place: one load, whatever the order of the dates.
@@ -63,7 +63,7 @@ class PeriodTallies {
   void Flush();
   // The tally of a period new to this one, or of a period no message can
   // have (only a caller that names its own periods gives one).
-  [[nodiscard]] ArchiveTally& NewTally(Period period, std::optional<std::size_t> place);
+  [[nodiscard]] ForumTally& NewTally(Period period, std::optional<std::size_t> place);
   // The place of a period among those of real dates (years 1970 to 2069,
   // each with its months) and the unknown one, after them all; none for a
   // period no message can have.

@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "people/topic_key.hpp"
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 namespace zunkaro {
 namespace {
@@ -276,7 +276,7 @@ double Gini(std::vector<std::int64_t> chars) {
 
 namespace {
 
-[[nodiscard]] std::vector<std::int64_t> CharsOf(const ArchiveTally& tally) {
+[[nodiscard]] std::vector<std::int64_t> CharsOf(const ForumTally& tally) {
   std::vector<std::int64_t> chars;
   chars.reserve(tally.Users().size());
   for (const UserTally* user : tally.Users()) {
@@ -285,7 +285,7 @@ namespace {
   return chars;
 }
 
-[[nodiscard]] ActivityFigures FiguresOf(const ArchiveTally& tally) {
+[[nodiscard]] ActivityFigures FiguresOf(const ForumTally& tally) {
   ActivityFigures figures;
   figures.Active = static_cast<std::int64_t>(tally.Users().size());
   std::vector<std::int64_t> chars = CharsOf(tally);
@@ -307,7 +307,7 @@ namespace {
 
 }  // namespace
 
-std::vector<std::optional<ActivityFigures>> ActivityOf(std::span<const ArchiveTally* const> periods,
+std::vector<std::optional<ActivityFigures>> ActivityOf(std::span<const ForumTally* const> periods,
                                                        std::span<const Period> of, By grain,
                                                        const FirstPosts& first) {
   std::vector<std::optional<ActivityFigures>> rows;
@@ -315,7 +315,7 @@ std::vector<std::optional<ActivityFigures>> ActivityOf(std::span<const ArchiveTa
   // The IDs of the previous period shown, for the lapsed.
   std::vector<std::uint64_t> before;
   for (std::size_t i = 0; i < periods.size(); ++i) {
-    const ArchiveTally& tally = *periods[i];
+    const ForumTally& tally = *periods[i];
     if (tally.Users().empty()) {
       // No counted message: no row, and the period is not shown.
       rows.emplace_back();
@@ -344,7 +344,7 @@ std::vector<std::optional<ActivityFigures>> ActivityOf(std::span<const ArchiveTa
   return rows;
 }
 
-ActivityFigures ActivityOfSpan(const ArchiveTally& whole, std::optional<int> since,
+ActivityFigures ActivityOfSpan(const ForumTally& whole, std::optional<int> since,
                                const FirstPosts& first) {
   ActivityFigures figures = FiguresOf(whole);
   for (const UserTally* user : whole.Users()) {

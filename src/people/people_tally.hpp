@@ -24,7 +24,7 @@
 
 namespace zunkaro {
 
-class ArchiveTally;
+class ForumTally;
 
 // What the people tables count; each costs only when asked for.
 struct PeoplePlan {
@@ -193,11 +193,11 @@ class FirstPosts {
 // their users), with the first posts of the whole input. `grain` is the
 // split's. A period without a counted message has none.
 [[nodiscard]] std::vector<std::optional<ActivityFigures>> ActivityOf(
-    std::span<const ArchiveTally* const> periods, std::span<const Period> of, By grain,
+    std::span<const ForumTally* const> periods, std::span<const Period> of, By grain,
     const FirstPosts& first);
 // The activity of a whole span: every user active, new unless it wrote
 // before `since` (a day number; none for an open start).
-[[nodiscard]] ActivityFigures ActivityOfSpan(const ArchiveTally& whole, std::optional<int> since,
+[[nodiscard]] ActivityFigures ActivityOfSpan(const ForumTally& whole, std::optional<int> since,
                                              const FirstPosts& first);
 
 // The share of the top tenth (rounded up) of `chars` in their sum, and

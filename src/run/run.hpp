@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "history/history_tally.hpp"
 #include "input/inputs.hpp"
 

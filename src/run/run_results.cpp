@@ -44,7 +44,7 @@ namespace {
 
 // The result of `tally`, period `period` of `history`, as `names` names it;
 // `missing` are the history's months without a message.
-void Use(const HistoryTally& history, const ArchiveTally& tally, std::optional<Period> period,
+void Use(const HistoryTally& history, const ForumTally& tally, std::optional<Period> period,
          const ResultNames& names, std::span<const Period> missing,
          const std::function<void(const ResultSource&)>& use) {
   const HistoryPlan& plan = history.Plan();
@@ -78,7 +78,7 @@ bool Within(Period part, std::optional<Period> period) noexcept {
   return part.FullYear() == period->FullYear();
 }
 
-const ArchiveTally* TallyOf(const HistoryTally& history, std::optional<Period> period) {
+const ForumTally* TallyOf(const HistoryTally& history, std::optional<Period> period) {
   if (!period) {
     return &history.Whole();
   }
@@ -122,7 +122,7 @@ DateRange DaysOf(const HistoryTally& history, std::optional<Period> period) {
 ResultView ChartsOf(const HistoryTally& history, std::optional<Period> period, const Pseudonyms* pseudonyms) {
   std::optional<Period> scope = period;
   if (scope && scope->MonthOfYear() != 0) scope = Period::Year(scope->FullYear());
-  const ArchiveTally* tally = TallyOf(history, scope);
+  const ForumTally* tally = TallyOf(history, scope);
   ResultSource source = SourceOf(tally != nullptr ? *tally : history.Whole());
   source.History = &history;
   SetPeople(source, history, scope);
@@ -163,7 +163,7 @@ void WithResult(const HistoryTally& history, std::optional<Period> period, const
   if (!period && history.Plan().Split != By::kNone) {
     return;  // the whole of a split is none of its results
   }
-  if (const ArchiveTally* tally = TallyOf(history, period)) {
+  if (const ForumTally* tally = TallyOf(history, period)) {
     Use(history, *tally, period, names, history.MissingMonths(), use);
   }
 }

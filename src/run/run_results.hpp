@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "export/printer.hpp"
 #include "export/result_view.hpp"
 #include "history/history_tally.hpp"
@@ -60,7 +60,7 @@ struct ResultNames {
 // The tally of `period` of ranked `history`: its whole (none), one of its
 // years or months (YearsAndMonths), or a period of its split. Null when
 // the history has no such period.
-[[nodiscard]] const ArchiveTally* TallyOf(const HistoryTally& history, std::optional<Period> period);
+[[nodiscard]] const ForumTally* TallyOf(const HistoryTally& history, std::optional<Period> period);
 
 // The years of `history` that hold a message, in order, the unknown
 // period last when a message has no real date; the months of `year` that

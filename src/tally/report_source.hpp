@@ -9,7 +9,7 @@
 namespace zunkaro {
 
 // What a report is made of: the ranked users in report order and the totals.
-// The tally of a log or of a whole archive gives one (ArchiveTally::Report);
+// The tally of a log or of a whole archive gives one (ForumTally::Report);
 // the printers write it (export/write_report.hpp).
 struct ReportSource {
   std::span<const UserTally* const> Users;

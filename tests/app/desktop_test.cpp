@@ -30,7 +30,7 @@
 #include "app/export_file.hpp"
 #include "cli/report_command.hpp"
 #include "app/window_settings.hpp"
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "run/run.hpp"
 #include "ui/progress_dialog.hpp"
 #include "export/result_view.hpp"
@@ -60,9 +60,9 @@ std::string LogBy(const char* id, const char* handle, int posts, int chars) {
 // The merged report of `logs` as the core's archive tally gives it, which
 // `zunkaro-report --merge` prints.
 std::vector<std::string> MergedReportOf(const std::vector<fs::path>& logs) {
-  ArchiveTally merged;
+  ForumTally merged;
   for (const fs::path& log : logs) {
-    merged.Append(TallyArchiveLog(log));
+    merged.Append(PlainTallyOf(log));
   }
   merged.Rank();
   StringLines lines;

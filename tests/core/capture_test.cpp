@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "core/message_identity.hpp"
 #include "support/case_name.hpp"
 #include "support/log_builder.hpp"

@@ -41,7 +41,7 @@ class HostileLogTest : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileLogTest, GivesWhatTheLogHolds) {
   const TempFile file(GetParam().Bytes());
   const testing::Analysed analysed = testing::AnalyseLog(file.path());
-  const ArchiveTally& tally = analysed.Tally;
+  const ForumTally& tally = analysed.Tally;
   ASSERT_EQ(tally.MessageCount() == 0 ? Gives::kNoMessages : Gives::kReport, GetParam().Result);
   EXPECT_EQ(tally.Users().size(), GetParam().Users);
   EXPECT_EQ(tally.SysopDeletedCount, GetParam().SysopDeletions);

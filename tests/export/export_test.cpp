@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "export/charts.hpp"
 #include "export/csv_export.hpp"
 #include "export/html_export.hpp"
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Routes, ViewEncodingTest, ::testing::ValuesIn(testing::
 TEST(ResultViewTest, ArchiveCalendarIsThatOfItsLogsConcatenated) {
   const std::string sample = ZUNKARO_SAMPLES "/sample.log";
   std::string whole;
-  ArchiveTally archive;
+  ForumTally archive;
   for (const std::string& log : {sample, kHostile, kWorked, sample}) {
     whole += testing::ReadFileBytes(log);
-    archive.Append(TallyArchiveLog(log));
+    archive.Append(PlainTallyOf(log));
   }
   archive.Rank();
   const testing::TempFile concatenated(whole);

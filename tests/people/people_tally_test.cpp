@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "history/history_tally.hpp"
 #include "people/topic_key.hpp"
 #include "support/log_builder.hpp"

@@ -94,7 +94,7 @@ TEST_F(PeriodsTest, YearsTheirMonthsAndTheirTallies) {
   } tallies[] = {{Period::Year(1996), 2}, {Period::Month(1997, 3), 2}, {Period(), 1}, {Period::Month(1997, 2), -1},
                  {Period::Year(1995), -1}};
   for (const auto& t : tallies) {
-    const ArchiveTally* tally = TallyOf(History(), t.Of);
+    const ForumTally* tally = TallyOf(History(), t.Of);
     EXPECT_EQ(tally == nullptr ? -1 : tally->MessageCount(), t.Messages) << t.Of.Name();
   }
 }

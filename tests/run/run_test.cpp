@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 #include "run/reading_summary.hpp"
 #include "run/run.hpp"
 #include "support/analyse_log.hpp"
@@ -140,9 +140,9 @@ TEST(RunTest, MergeSumsWhatEachLogFoundAndNamesTheFailed) {
                   a.path().string() +
                   ": line 5: looks like a message header but is not one; its message is left out"});
 
-    ArchiveTally expected;
-    expected.Append(TallyArchiveLog(a.path()));
-    expected.Append(TallyArchiveLog(b.path()));
+    ForumTally expected;
+    expected.Append(PlainTallyOf(a.path()));
+    expected.Append(PlainTallyOf(b.path()));
     expected.Rank();
     ASSERT_TRUE(outcome.Merged);
     EXPECT_EQ(ReportOf(outcome.Merged->Whole()), ReportOf(expected));
@@ -264,7 +264,7 @@ TEST(RunTest, FindsRepeatsAcrossAndWithinLogs) {
       EXPECT_EQ(outcome.Counts.All, unique ? 8 : 11);
       EXPECT_EQ(outcome.MergedSkipped, (std::vector<std::int64_t>{0, 1}));
       if (unique) {
-        ArchiveTally expected = TallyArchiveLog(all.path());
+        ForumTally expected = PlainTallyOf(all.path());
         expected.Rank();
         EXPECT_EQ(ReportOf(outcome.Merged->Whole()), ReportOf(expected));
       }

@@ -24,7 +24,7 @@ Analysed AnalyseLog(const LogInput& input) {
 
 Analysed AnalyseLog(const std::filesystem::path& path) { return AnalyseLog(LogInput::File(path)); }
 
-std::vector<std::string> ReportOf(const ArchiveTally& tally) {
+std::vector<std::string> ReportOf(const ForumTally& tally) {
   StringLines lines;
   WriteReport(tally.Report(), lines);
   return lines.lines();

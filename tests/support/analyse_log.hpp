@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 
 namespace zunkaro::testing {
 
@@ -17,7 +17,7 @@ struct Analysed {
   std::vector<std::string> Report;     // empty when the log holds no message
   std::vector<MessageRecord> Records;  // in log order
   std::vector<std::int64_t> HeaderLines;  // the line of each one's header, from 1
-  ArchiveTally Tally;                  // ranked
+  ForumTally Tally;                  // ranked
   InputNotes Input;
   ReadingNotes Reading;
 };
@@ -27,6 +27,6 @@ struct Analysed {
 [[nodiscard]] Analysed AnalyseLog(const std::filesystem::path& path);
 
 // The report lines of a ranked tally.
-[[nodiscard]] std::vector<std::string> ReportOf(const ArchiveTally& tally);
+[[nodiscard]] std::vector<std::string> ReportOf(const ForumTally& tally);
 
 }  // namespace zunkaro::testing

@@ -1,4 +1,4 @@
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 
 #include <array>
 #include <cstddef>
@@ -124,14 +124,14 @@ LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut, const 
   return again;
 }
 
-ArchiveTally TallyArchiveLog(const LogInput& input, PostTimes times) {
+ForumTally PlainTallyOf(const LogInput& input, PostTimes times) {
   const HistoryPlan plan{.Split = By::kNone, .Range = {}, .YearsAndMonths = false, .Times = times};
   LogTally log = TallyLog(input, plan);
   return std::move(log.History).TakeWhole();
 }
 
-ArchiveTally TallyArchiveLog(const std::filesystem::path& path, PostTimes times) {
-  return TallyArchiveLog(LogInput::File(path), times);
+ForumTally PlainTallyOf(const std::filesystem::path& path, PostTimes times) {
+  return PlainTallyOf(LogInput::File(path), times);
 }
 
 }  // namespace zunkaro

@@ -1,7 +1,8 @@
-// The tally of a whole archive: many logs taken as one forum, as if they
-// were one log, in the order they are given. It keeps no message, only one
-// tally per User-ID and the totals, so its memory follows the users and any
-// number of messages fits.
+// The tally of a forum, or of a period of it: its messages, from one log
+// or from many taken as one forum in the order they are given, counted per
+// User-ID and in totals, then ranked. Every result is printed from one. It
+// keeps no message, only one tally per User-ID and the totals, so its
+// memory follows the users and any number of messages fits.
 #pragma once
 
 #include <cstdint>
@@ -23,19 +24,19 @@ namespace zunkaro {
 // an HTML page show.
 enum class PostTimes : bool { kLeftOut, kCounted };
 
-class ArchiveTally {
+class ForumTally {
  public:
   // `roomBits`: the first room of its User-ID index (see UserIndex), made
   // once the tally has more users than a scan finds quickly; `pages`: the
   // form its working memory takes.
-  explicit ArchiveTally(PostTimes times = PostTimes::kCounted,
+  explicit ForumTally(PostTimes times = PostTimes::kCounted,
                         unsigned roomBits = UserIndex::kSmallRoom,
                         memory::Pages pages = memory::DefaultPages()) noexcept
       : users_(pages), roomBits_(roomBits), times_(times), pages_(pages) {}
-  ArchiveTally(const ArchiveTally&) = delete;
-  ArchiveTally& operator=(const ArchiveTally&) = delete;
-  ArchiveTally(ArchiveTally&&) noexcept = default;
-  ArchiveTally& operator=(ArchiveTally&&) noexcept = default;
+  ForumTally(const ForumTally&) = delete;
+  ForumTally& operator=(const ForumTally&) = delete;
+  ForumTally(ForumTally&&) noexcept = default;
+  ForumTally& operator=(ForumTally&&) noexcept = default;
 
   // Counts one message, the latest so far, as the tally of a log does.
   void Add(const MessageRecord& message);
@@ -52,7 +53,7 @@ class ArchiveTally {
   // takes `later`'s handle, and `later`'s longest message replaces this one
   // only when it is strictly longer. Adding the tallies of a log's parts, in
   // order, gives the tally of the whole log.
-  void Append(const ArchiveTally& later);
+  void Append(const ForumTally& later);
 
   // Sets each user's average, then orders and ranks the users as the
   // rankings of a log do. Counting more afterwards is not allowed, and the

@@ -1,4 +1,4 @@
-#include "core/archive.hpp"
+#include "core/log_tally.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,9 @@ std::vector<std::string> LiteralReport(const std::filesystem::path& path) {
 }
 
 std::vector<std::string> MergedReport(const std::vector<std::filesystem::path>& logs) {
-  ArchiveTally archive;
+  ForumTally archive;
   for (const auto& log : logs) {
-    archive.Append(TallyArchiveLog(log));
+    archive.Append(PlainTallyOf(log));
   }
   if (archive.MessageCount() == 0) {
     return {};
@@ -131,7 +131,7 @@ TEST(ArchiveTest, MoreMessagesThanOneLogMayHold) {
   const TempFile head(firstPart, "head.log");
   const TempFile tail(whole.substr(firstPart.size()), "tail.log");
 
-  ArchiveTally tally = TallyArchiveLog(big.path());
+  ForumTally tally = PlainTallyOf(big.path());
   EXPECT_EQ(tally.MessageCount(), kMessages);
   EXPECT_EQ(tally.PostTotal, kMessages);
   EXPECT_EQ(tally.UsersAsMet().size(), 997U);

@@ -17,7 +17,7 @@
 #include "input/log_input.hpp"
 #include "history/history_tally.hpp"
 #include "log/extract_messages.hpp"
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 namespace zunkaro {
 
@@ -59,9 +59,9 @@ struct LogTally {
                                  const HistoryPlan& plan, KeepMessages keep);
 
 // The plain tally of one log: every message, no history.
-[[nodiscard]] ArchiveTally TallyArchiveLog(const LogInput& input,
+[[nodiscard]] ForumTally PlainTallyOf(const LogInput& input,
                                            PostTimes times = PostTimes::kCounted);
-[[nodiscard]] ArchiveTally TallyArchiveLog(const std::filesystem::path& path,
+[[nodiscard]] ForumTally PlainTallyOf(const std::filesystem::path& path,
                                            PostTimes times = PostTimes::kCounted);
 
 }  // namespace zunkaro

@@ -1,4 +1,4 @@
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 #include <cstring>
 #include <stdexcept>
@@ -21,7 +21,7 @@ namespace {
 
 }  // namespace
 
-UserTally& ArchiveTally::UserOf(const UserIdText& id) {
+UserTally& ForumTally::UserOf(const UserIdText& id) {
   if (ranked_) {
     throw std::logic_error("an archive tally counted after its ranking");
   }
@@ -53,7 +53,7 @@ UserTally& ArchiveTally::UserOf(const UserIdText& id) {
   return user;
 }
 
-void ArchiveTally::Add(const MessageRecord& message) {
+void ForumTally::Add(const MessageRecord& message) {
   ++messageCount_;
   if (times_ == PostTimes::kCounted) {
     Calendar.Add(message);
@@ -62,7 +62,7 @@ void ArchiveTally::Add(const MessageRecord& message) {
                [this](const MessageRecord& m) -> UserTally& { return UserOf(m.UserId); });
 }
 
-void ArchiveTally::Append(const ArchiveTally& later) {
+void ForumTally::Append(const ForumTally& later) {
   if (later.ranked_) {
     throw std::logic_error("a ranked archive tally appended");
   }
@@ -92,7 +92,7 @@ void ArchiveTally::Append(const ArchiveTally& later) {
   }
 }
 
-void ArchiveTally::Rank() {
+void ForumTally::Rank() {
   ranked_ = true;
   // No more counting: the index goes before the rankings take their memory.
   index_.reset();
@@ -107,7 +107,7 @@ void ArchiveTally::Rank() {
   work_.Release();
 }
 
-ReportSource ArchiveTally::Report() const noexcept {
+ReportSource ForumTally::Report() const noexcept {
   return ReportSource{slots_, SysopDeletedCount, PostTotal, CharTotal, &LongestMessage};
 }
 

@@ -1,4 +1,4 @@
-#include "tally/archive_tally.hpp"
+#include "tally/forum_tally.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ using testing::AddMessage;
 using testing::NewState;
 
 // The messages of `state` counted in one tally.
-ArchiveTally TallyOf(const AnalysisState& state, memory::Pages pages = memory::DefaultPages()) {
-  ArchiveTally tally(PostTimes::kCounted, UserIndex::kSmallRoom, pages);
+ForumTally TallyOf(const AnalysisState& state, memory::Pages pages = memory::DefaultPages()) {
+  ForumTally tally(PostTimes::kCounted, UserIndex::kSmallRoom, pages);
   for (std::int32_t i = 0; i < state.MessageCount; ++i) {
     tally.Add(*state.Messages[static_cast<std::size_t>(i)]);
   }
@@ -33,7 +33,7 @@ ArchiveTally TallyOf(const AnalysisState& state, memory::Pages pages = memory::D
 // How one message counts: the user of its first ordinary message, the
 // latest handle, the totals with the SYSOP's deletions and without the
 // posters', and the longest message.
-TEST(ArchiveTallyTest, CountsEachMessageByItsStatus) {
+TEST(ForumTallyTest, CountsEachMessageByItsStatus) {
   auto state = NewState();
   AddMessage(*state, "AAA00001", "X", 10);
   AddMessage(*state, "BBB00002", "B", 5, mfPosterDeleted);  // counted nowhere
@@ -42,7 +42,7 @@ TEST(ArchiveTallyTest, CountsEachMessageByItsStatus) {
   AddMessage(*state, "BBB00002", "B2", 7);
   AddMessage(*state, "AAA00001", "Z", 1);
   AddMessage(*state, "ABC*****", "S", 2);  // partly starred: an ordinary User-ID
-  ArchiveTally tally = TallyOf(*state);
+  ForumTally tally = TallyOf(*state);
 
   const UserStore& users = tally.UsersAsMet();
   ASSERT_EQ(users.size(), 3U);
@@ -62,11 +62,11 @@ TEST(ArchiveTallyTest, CountsEachMessageByItsStatus) {
 }
 
 // Deletions alone: posts without a user.
-TEST(ArchiveTallyTest, OnlyDeletionsLeaveNoUser) {
+TEST(ForumTallyTest, OnlyDeletionsLeaveNoUser) {
   auto state = NewState();
   AddMessage(*state, "AAA00001", "", 5, mfPosterDeleted);
   AddMessage(*state, "********", "", 0, mfSysopDeleted);
-  ArchiveTally tally = TallyOf(*state);
+  ForumTally tally = TallyOf(*state);
   tally.Rank();
   EXPECT_TRUE(tally.Users().empty());
   EXPECT_EQ(tally.PostTotal, 1);
@@ -74,7 +74,7 @@ TEST(ArchiveTallyTest, OnlyDeletionsLeaveNoUser) {
 }
 
 // The average truncates, once the ranking sets it; sums past 32 bits.
-TEST(ArchiveTallyTest, AveragesTruncateAndSumsDoNotOverflow) {
+TEST(ForumTallyTest, AveragesTruncateAndSumsDoNotOverflow) {
   constexpr std::int64_t kHuge = 3'000'000'000;
   for (const auto& [chars, average] : {std::pair{std::array<std::int64_t, 2>{3, 4}, std::int64_t{3}},
                                        {{1, 0}, 0},
@@ -83,7 +83,7 @@ TEST(ArchiveTallyTest, AveragesTruncateAndSumsDoNotOverflow) {
     auto state = NewState();
     AddMessage(*state, "AAA00001", "", chars[0]);
     AddMessage(*state, "AAA00001", "", chars[1]);
-    ArchiveTally tally = TallyOf(*state);
+    ForumTally tally = TallyOf(*state);
     tally.Rank();
     ASSERT_EQ(tally.Users().size(), 1U);
     EXPECT_EQ(tally.Users()[0]->CharCount, chars[0] + chars[1]);
@@ -97,11 +97,11 @@ TEST(ArchiveTallyTest, AveragesTruncateAndSumsDoNotOverflow) {
 std::vector<std::string> ArchiveReport(const AnalysisState& state,
                                        const std::vector<std::int32_t>& cuts,
                                        memory::Pages pages = memory::DefaultPages()) {
-  ArchiveTally whole(PostTimes::kCounted, UserIndex::kSmallRoom, pages);
+  ForumTally whole(PostTimes::kCounted, UserIndex::kSmallRoom, pages);
   std::int32_t from = 0;
   for (std::size_t c = 0; c <= cuts.size(); ++c) {
     const std::int32_t to = c < cuts.size() ? cuts[c] : state.MessageCount;
-    ArchiveTally part(PostTimes::kCounted, UserIndex::kTinyRoom, pages);
+    ForumTally part(PostTimes::kCounted, UserIndex::kTinyRoom, pages);
     for (std::int32_t i = from; i < to; ++i) {
       part.Add(*state.Messages[static_cast<std::size_t>(i)]);
     }
@@ -115,7 +115,7 @@ std::vector<std::string> ArchiveReport(const AnalysisState& state,
 
 // Across parts: users in order of first appearance, the latest handle, the
 // earliest of the longest messages, deletions counted as in one log.
-TEST(ArchiveTallyTest, PartsAddUpToTheWhole) {
+TEST(ForumTallyTest, PartsAddUpToTheWhole) {
   auto state = NewState();
   AddMessage(*state, "AAA00001", "First", 30);
   AddMessage(*state, "BBB00002", "B", 50).Number = 1;
@@ -134,7 +134,7 @@ TEST(ArchiveTallyTest, PartsAddUpToTheWhole) {
 }
 
 // Random messages, cut anywhere: the same report as one log.
-TEST(ArchiveTallyTest, RandomCutsGiveTheReportOfOneLog) {
+TEST(ForumTallyTest, RandomCutsGiveTheReportOfOneLog) {
   std::mt19937 random(5);
   const std::vector<std::string> ids = {"AAA00001", "BBB00002", "CCC00003", "DDD00004",
                                         "********", "ABC*****", "EEE00005"};
@@ -163,9 +163,9 @@ TEST(ArchiveTallyTest, RandomCutsGiveTheReportOfOneLog) {
 
 // Past a scan's worth of users and past the first room of the index, in
 // either form of memory.
-class ArchiveTallyManyUsersTest : public testing::PagesTest {};
+class ForumTallyManyUsersTest : public testing::PagesTest {};
 
-TEST_P(ArchiveTallyManyUsersTest, GiveTheReportOfOneLog) {
+TEST_P(ForumTallyManyUsersTest, GiveTheReportOfOneLog) {
   std::mt19937 random(17);
   auto state = NewState();
   for (int m = 0; m < 6000; ++m) {
@@ -179,7 +179,7 @@ TEST_P(ArchiveTallyManyUsersTest, GiveTheReportOfOneLog) {
 
 // The index finds the users the literal scan finds, on many User-IDs that
 // share most of their bytes, and a tally of a few users as many as its scan.
-TEST_P(ArchiveTallyManyUsersTest, FindUsersAsTheLinearScan) {
+TEST_P(ForumTallyManyUsersTest, FindUsersAsTheLinearScan) {
   std::uint32_t seed = 12345;
   for (const std::uint32_t users : {1500U, 10U, 6000U}) {
     auto state = NewState();
@@ -190,7 +190,7 @@ TEST_P(ArchiveTallyManyUsersTest, FindUsersAsTheLinearScan) {
       const MessageFlags flags = (seed >> 20) % 17 == 0 ? mfPosterDeleted : mfNone;
       AddMessage(*state, id, std::to_string(i), chars, flags);
     }
-    const ArchiveTally tally = TallyOf(*state, GetParam());
+    const ForumTally tally = TallyOf(*state, GetParam());
     reference::TallyUsers(*state);
     ASSERT_EQ(tally.UsersAsMet().size(), static_cast<std::size_t>(state->UserCount)) << users << " User-IDs";
     for (std::size_t k = 0; k < tally.UsersAsMet().size(); ++k) {
@@ -204,11 +204,11 @@ TEST_P(ArchiveTallyManyUsersTest, FindUsersAsTheLinearScan) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ArchiveTallyManyUsersTest, testing::BothPages(),
+INSTANTIATE_TEST_SUITE_P(Pages, ForumTallyManyUsersTest, testing::BothPages(),
                          testing::PagesName{});
 
-TEST(ArchiveTallyTest, CountingAfterTheRankingIsRefused) {
-  ArchiveTally tally;
+TEST(ForumTallyTest, CountingAfterTheRankingIsRefused) {
+  ForumTally tally;
   MessageRecord m;
   std::memcpy(m.UserId.data(), "AAA00001", 8);
   m.CharCount = 1;
