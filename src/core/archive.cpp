@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/message_identity.hpp"
+#include "calendar/real_date.hpp"
 #include "log/log_reader.hpp"
+#include "messages/message_text.hpp"
 
 namespace zunkaro {
 namespace {
@@ -82,9 +84,34 @@ class TallySink final : public MessageSink {
   std::size_t taken_ = 0;
 };
 
+// The tally's sink, with each message's text built from its body lines and
+// the message kept in the log's store when it is in the plan's range.
+class StoringSink final : public MessageTextSink {
+ public:
+  StoringSink(TallySink& tally, MessageStore& store, const DateRange& range) noexcept
+      : tally_(tally), store_(store), range_(range) {}
+
+  void Body(std::string_view piece) override { text_.Piece(piece); }
+  void Take(const MessageRecord& message, std::int64_t headerLine, std::string_view title) override {
+    tally_.Take(message, headerLine, title);
+    const std::string_view text = text_.Finish();
+    if (range_.Contains(RealDateOf(message))) {
+      store_.Add(message, slot_, KeptTitle(title), text);
+    }
+    ++slot_;
+  }
+
+ private:
+  TallySink& tally_;
+  MessageStore& store_;
+  DateRange range_;
+  TextBuilder text_;
+  std::uint32_t slot_ = 0;
+};
+
 }  // namespace
 
-LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep) {
+LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep, KeepText text) {
   std::optional<LogTally> log;
   InputNotes found;
   // Made afresh should the log be read a second time (see ReadLog).
@@ -95,7 +122,13 @@ LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages k
     }
     TallySink sink(*log, keep);
     LogReader reader(std::move(opened.Source));
-    (void)ExtractMessages(reader, sink, &log->Reading);
+    if (text == KeepText::kYes) {
+      StoringSink storing(sink, log->Store.emplace(), plan.Range);
+      (void)ExtractMessages(reader, storing, &log->Reading);
+      log->Store->Trim();
+    } else {
+      (void)ExtractMessages(reader, sink, &log->Reading);
+    }
     sink.Finish();
   });
   log->Input = std::move(found);
@@ -109,6 +142,9 @@ LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut, const 
   again.Reading = log.Reading;
   if (keep != KeepMessages::kNo) {
     again.Messages.emplace();
+  }
+  if (log.Store) {
+    again.Store = log.Store->Without(leftOut);
   }
   if (log.Messages) {
     const LogMessages& kept = *log.Messages;

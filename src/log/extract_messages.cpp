@@ -183,7 +183,19 @@ class SinkStore {
 
 }  // namespace
 
-static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
+// Body lines go nowhere: the path of every tally.
+struct NoBodyLines {
+  static void Body(std::string_view /*piece*/) noexcept {}
+};
+
+// Body lines go to a sink that keeps the messages' text.
+struct BodyLinesTo {
+  MessageTextSink& Sink;
+  void Body(std::string_view piece) { Sink.Body(piece); }
+};
+
+template <typename BodyLines>
+static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes, BodyLines& body) {
   NoteTaker note(notes);
   Line line;
   MessageRecord* open = nullptr;   // the open message, if any
@@ -199,6 +211,7 @@ static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
         }
         if (open != nullptr) {
           open->CharCount += line.CountChars();
+          body.Body(text);
         } else {
           note.Outside();
         }
@@ -234,7 +247,15 @@ static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
 
 std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes) {
   SinkStore store(sink);
-  Extract(reader, store, notes);
+  NoBodyLines body;
+  Extract(reader, store, notes, body);
+  return store.Count();
+}
+
+std::int64_t ExtractMessages(LogReader& reader, MessageTextSink& sink, ReadingNotes* notes) {
+  SinkStore store(sink);
+  BodyLinesTo body{sink};
+  Extract(reader, store, notes, body);
   return store.Count();
 }
 

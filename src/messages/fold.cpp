@@ -1,0 +1,233 @@
+#include "messages/fold.hpp"
+
+#include <utf8proc.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "encoding/byte_ranges.hpp"
+#include "encoding/shift_jis.hpp"
+#include "encoding/utf8.hpp"
+
+namespace zunkaro {
+namespace {
+
+using namespace bytes;
+
+constexpr unsigned char kFoldedEscape = 0xFD;
+constexpr unsigned char kVoicedMark = 0xDE;      // ﾞ
+constexpr unsigned char kSemiVoicedMark = 0xDF;  // ﾟ
+
+// utf8proc_map's result, freed.
+struct Freed {
+  void operator()(utf8proc_uint8_t* p) const noexcept { std::free(p); }  // NOLINT(cppcoreguidelines-no-malloc)
+};
+
+[[nodiscard]] std::optional<std::string> Mapped(std::string_view text, int options) {
+  utf8proc_uint8_t* result = nullptr;
+  const utf8proc_ssize_t length =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                   static_cast<utf8proc_ssize_t>(text.size()), &result,
+                   static_cast<utf8proc_option_t>(options));
+  const std::unique_ptr<utf8proc_uint8_t, Freed> owned(result);
+  if (length < 0) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(result), static_cast<std::size_t>(length));
+}
+
+// The Shift-JIS form of each code point of the basic plane that code page
+// 932 has, 0 for none: the first code in code order that decodes to it
+// (a pair as lead << 8 | trail, a single byte as itself).
+using Canonical = std::vector<std::uint16_t>;
+
+void AppendCodePointFolded(const Canonical& canonical, char32_t c, std::string& out) {
+  if (c == '\n' || (c < 0x80 && c != 0)) {
+    out += static_cast<char>(c);
+    return;
+  }
+  if (c < canonical.size() && canonical[c] != 0) {
+    const std::uint16_t code = canonical[c];
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
+    return;
+  }
+  out += static_cast<char>(kFoldedEscape);
+  out += static_cast<char>(0x80 | ((c >> 14) & 0x7F));
+  out += static_cast<char>(0x80 | ((c >> 7) & 0x7F));
+  out += static_cast<char>(0x80 | (c & 0x7F));
+}
+
+// UTF-8 (valid) as folded bytes.
+void AppendUtf8Folded(const Canonical& canonical, std::string_view utf8, std::string& out) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
+  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(utf8.size());
+  while (left > 0) {
+    utf8proc_int32_t c = 0;
+    const utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
+    if (n <= 0) return;  // valid by construction
+    AppendCodePointFolded(canonical, static_cast<char32_t>(c), out);
+    p += n;
+    left -= n;
+  }
+}
+
+// The tables: each character's folded bytes, made once.
+class FoldTables {
+ public:
+  FoldTables() : canonical_(0x10000, 0) {
+    ShiftJisDecoder decoder;
+    // Which code each code point comes from, singles first (ASCII and the
+    // half-width katakana), then the pairs in code order.
+    const auto note = [&](std::string_view code, std::uint16_t value) {
+      const std::string utf8 = decoder.ToUtf8(code);
+      const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(utf8.data());
+      utf8proc_int32_t c = 0;
+      const utf8proc_ssize_t n = utf8proc_iterate(p, static_cast<utf8proc_ssize_t>(utf8.size()), &c);
+      if (n > 0 && static_cast<std::size_t>(n) == utf8.size() && c != 0xFFFD && c < 0x10000 &&
+          c >= 0x80 && canonical_[static_cast<std::size_t>(c)] == 0) {
+        canonical_[static_cast<std::size_t>(c)] = value;
+      }
+    };
+    for (unsigned b = kSjisKanaFirst; b <= kSjisKanaLast; ++b) {
+      const char code = static_cast<char>(b);
+      note(std::string_view(&code, 1), static_cast<std::uint16_t>(b));
+    }
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
+        if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
+        const std::array<char, 2> code{static_cast<char>(lead), static_cast<char>(trail)};
+        note(std::string_view(code.data(), 2), static_cast<std::uint16_t>(lead << 8 | trail));
+      }
+    }
+    // Each character's folded bytes.
+    for (unsigned b = 0; b <= 0xFF; ++b) {
+      const char code = static_cast<char>(b);
+      single_[b] = Add(b == '\n' ? std::string("\n") : SlowFold(std::string_view(&code, 1)));
+    }
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
+        if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
+        const std::array<char, 2> code{static_cast<char>(lead), static_cast<char>(trail)};
+        pair_[lead << 8 | trail] = Add(SlowFold(std::string_view(code.data(), 2)));
+      }
+    }
+  }
+
+  // The definition, for Shift-JIS text holding no line feed.
+  [[nodiscard]] std::string SlowFold(std::string_view sjis) const {
+    ShiftJisDecoder decoder;
+    std::string out;
+    AppendUtf8Folded(canonical_, *FoldUtf8(decoder.ToUtf8(sjis)), out);
+    return out;
+  }
+
+  void Append(std::string_view sjis, std::string& out) const {
+    const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
+    const std::size_t size = sjis.size();
+    std::size_t i = 0;
+    while (i < size) {
+      const unsigned char b = s[i];
+      std::uint32_t entry = 0;
+      std::size_t unit = 1;
+      if (IsSjisLead(b) && i + 1 < size && IsSjisTrail(s[i + 1])) {
+        entry = pair_[static_cast<std::size_t>(b) << 8 | s[i + 1]];
+        unit = 2;
+      } else {
+        entry = single_[b];
+      }
+      std::size_t end = i + unit;
+      if (b != '\n' && end < size && (s[end] == kVoicedMark || s[end] == kSemiVoicedMark)) {
+        // The marks join the character before them.
+        while (end < size && (s[end] == kVoicedMark || s[end] == kSemiVoicedMark)) ++end;
+        out += SlowFold(sjis.substr(i, end - i));
+      } else {
+        out.append(pool_.data() + (entry >> 8), entry & 0xFF);
+      }
+      i = end;
+    }
+  }
+
+  [[nodiscard]] const Canonical& CanonicalForms() const noexcept { return canonical_; }
+
+ private:
+  // An entry: where its bytes are in the pool, and how many.
+  [[nodiscard]] std::uint32_t Add(const std::string& folded) {
+    const auto at = static_cast<std::uint32_t>(pool_.size());
+    pool_ += folded;
+    return at << 8 | static_cast<std::uint32_t>(folded.size());
+  }
+
+  Canonical canonical_;
+  std::string pool_;
+  std::array<std::uint32_t, 256> single_{};
+  std::vector<std::uint32_t> pair_ = std::vector<std::uint32_t>(0x10000, 0);
+};
+
+[[nodiscard]] const FoldTables& Tables() {
+  static const FoldTables tables;
+  return tables;
+}
+
+}  // namespace
+
+std::optional<std::string> FoldUtf8(std::string_view utf8) {
+  const std::optional<std::string> nfkc = Mapped(utf8, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT);
+  if (!nfkc) return std::nullopt;
+  return Mapped(*nfkc, UTF8PROC_CASEFOLD);
+}
+
+void AppendFolded(std::string_view sjis, std::string& out) {
+  Tables().Append(sjis, out);
+}
+
+std::optional<std::string> FoldedOfUtf8(std::string_view utf8) {
+  const std::optional<std::string> folded = FoldUtf8(utf8);
+  if (!folded) return std::nullopt;
+  std::string out;
+  AppendUtf8Folded(Tables().CanonicalForms(), *folded, out);
+  return out;
+}
+
+std::string EncodeFolded(std::string_view foldedUtf8) {
+  std::string out;
+  AppendUtf8Folded(Tables().CanonicalForms(), foldedUtf8, out);
+  return out;
+}
+
+std::string FoldedToUtf8(std::string_view folded) {
+  ShiftJisDecoder decoder;
+  std::string out;
+  std::size_t i = 0;
+  while (i < folded.size()) {
+    const auto b = static_cast<unsigned char>(folded[i]);
+    const std::size_t unit = std::min(FoldedUnitBytes(b), folded.size() - i);
+    if (b == kFoldedEscape && unit == 4) {
+      const auto byte = [&](std::size_t k) { return static_cast<char32_t>(folded[i + k]) & 0x7F; };
+      AppendCodePoint(out, byte(1) << 14 | byte(2) << 7 | byte(3));
+    } else if (b == '\n') {
+      out += '\n';
+    } else {
+      decoder.AppendUtf8(folded.substr(i, unit), out);
+    }
+    i += unit;
+  }
+  return out;
+}
+
+std::size_t FindFolded(std::string_view folded, std::string_view term, std::size_t from) noexcept {
+  std::size_t unit = from;  // the start of a unit, at or before any match found
+  while (true) {
+    const std::size_t at = folded.find(term, from);
+    if (at == std::string_view::npos) return at;
+    while (unit < at) unit += FoldedUnitBytes(static_cast<unsigned char>(folded[unit]));
+    if (unit == at) return at;
+    from = at + 1;
+  }
+}
+
+}  // namespace zunkaro
