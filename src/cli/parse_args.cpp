@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "export/formats.hpp"
+#include "messages/query.hpp"
 #include "run/run.hpp"
 
 namespace zunkaro {
@@ -69,6 +70,14 @@ constexpr std::string_view kHelp =
     "                         final line end taken off), which no process list or\n"
     "                         shell history shows; when neither is given, a key in\n"
     "                         the environment variable ZUNKARO_PSEUDONYM_KEY is used\n"
+    "      --search=QUERY   list the messages whose title or text holds every term\n"
+    "                         of QUERY instead of a report, as grep does: terms\n"
+    "                         are split at spaces (\"...\" keeps them), and match\n"
+    "                         whatever their width (half-width kana, full-width\n"
+    "                         letters) and case; text, json or csv\n"
+    "      --search-context=N\n"
+    "                       with --search: show N lines around each line that\n"
+    "                         matches (default 0)\n"
     "      --title=TEXT     the heading of the html page and the \"title\" of each\n"
     "                         json line\n"
     "  -v, --verbose        tell on standard error what was found in each log,\n"
@@ -83,7 +92,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
     "2 when a log, a folder or an archive cannot be read, is empty or is damaged,\n"
-    "when the output cannot be written, or when the command line is wrong.\n";
+    "when the output cannot be written, or when the command line is wrong.\n"
+    "With --search: 0 when a message matched, 1 when none did, 2 as above.\n";
 
 
 // More threads than this would only cost memory.
@@ -135,6 +145,8 @@ struct Read {
   std::string top;
   std::string table;
   std::string keyFile;
+  std::string search;
+  std::string searchContext;
 };
 
 // The options of the command, into `read`.
@@ -165,6 +177,8 @@ void Declare(CLI::App& app, Read& read) {
   app.add_option("--pseudonymize-key-file", read.keyFile)->multi_option_policy(kLast);
   app.add_option("--title", options.Title)->multi_option_policy(kLast);
   app.add_option("--table", read.table)->multi_option_policy(kLast);
+  app.add_option("--search", read.search)->multi_option_policy(kLast);
+  app.add_option("--search-context", read.searchContext)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
   // take every word after it, logs included, as more values.
   app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
@@ -235,6 +249,43 @@ enum class NameKind : std::uint8_t { kLong, kShort };
     }
   }
   return words;
+}
+
+// The most lines --search-context takes.
+constexpr std::size_t kMostContext = 1000000;
+
+// --search and --search-context, and what they do not go with.
+[[nodiscard]] std::optional<UsageError> SearchOptions(const CLI::App& app, const Read& read, Options& options) {
+  const bool context = app.count("--search-context") > 0;
+  if (context) {
+    std::size_t n = 0;
+    const std::string& text = read.searchContext;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (problem != std::errc{} || end != text.data() + text.size() || n > kMostContext) {
+      return UsageError{"invalid number of lines " + Quoted(text) + " for --search-context (0 or more)"};
+    }
+    options.SearchContext = n;
+  }
+  if (app.count("--search") == 0) {
+    if (context) return UsageError{"--search-context goes with --search"};
+    return std::nullopt;
+  }
+  if (const auto parsed = ParseQuery(read.search); std::holds_alternative<QueryError>(parsed)) {
+    return UsageError{"--search: " + std::get<QueryError>(parsed).Reason};
+  }
+  options.Search = read.search;
+  const auto refuse = [](std::string_view what) {
+    return UsageError{"--search lists messages; it does not go with " + std::string(what)};
+  };
+  if (options.Messages) return refuse("--messages");
+  if (app.count("--table") > 0) return refuse("--table");
+  if (options.Top != 0) return refuse("--top");
+  if (!options.Title.empty()) return refuse("--title");
+  if (options.Format == OutputFormat::kHtml) return refuse("--format=html");
+  if (context && options.Format != OutputFormat::kText) {
+    return UsageError{"--search-context goes with the text form of --search"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -380,6 +431,7 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"the title is empty"};
   }
   const FormatTraits& traits = TraitsOf(options.Format);
+  if (auto error = SearchOptions(app, read, options)) return *error;
   if (!options.Title.empty() && !traits.TakesTitle) {
     return UsageError{"--title goes with --format=" + FormatNames(&FormatTraits::TakesTitle)};
   }
