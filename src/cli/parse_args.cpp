@@ -33,7 +33,9 @@ constexpr std::string_view kHelp =
     "                         the ranking of the users: users (the default),\n"
     "                         handles (each user's handles and their dates),\n"
     "                         topics (the threads by posts) or activity (who came\n"
-    "                         and who went, per period with --by)\n"
+    "                         and who went, per period with --by); or, with json\n"
+    "                         or csv, messages: every message with its title and\n"
+    "                         text, for pandas, DuckDB or a spreadsheet\n"
     "  -o, --output=FILE    write to FILE instead of standard output; FILE is\n"
     "                         replaced only once everything is written\n"
     "      --merge          one report over all the logs, as one forum\n"
@@ -93,7 +95,8 @@ constexpr std::string_view kHelp =
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
     "2 when a log, a folder or an archive cannot be read, is empty or is damaged,\n"
     "when the output cannot be written, or when the command line is wrong.\n"
-    "With --search: 0 when a message matched, 1 when none did, 2 as above.\n";
+    "With --search (or --table=messages): 0 when a message matched (or was\n"
+    "listed), 1 when none was, 2 as above.\n";
 
 
 // More threads than this would only cost memory.
@@ -251,6 +254,9 @@ enum class NameKind : std::uint8_t { kLong, kShort };
   return words;
 }
 
+// The table of every message, which the search's printers print.
+constexpr std::string_view kMessageTableName = "messages";
+
 // The most lines --search-context takes.
 constexpr std::size_t kMostContext = 1000000;
 
@@ -285,6 +291,23 @@ constexpr std::size_t kMostContext = 1000000;
   if (context && options.Format != OutputFormat::kText) {
     return UsageError{"--search-context goes with the text form of --search"};
   }
+  return std::nullopt;
+}
+
+// --table=messages, and what it does not go with.
+[[nodiscard]] std::optional<UsageError> MessageTableOptions(Options& options, const FormatTraits& traits) {
+  options.MessageTable = true;
+  const auto refuse = [](std::string_view what) {
+    return UsageError{"--table=messages lists every message; it does not go with " + std::string(what)};
+  };
+  if (options.Format == OutputFormat::kText) {
+    return UsageError{"--table=messages comes as json or csv; --search=QUERY lists messages as text"};
+  }
+  if (!traits.TakesTable) return UsageError{"--table goes with --format=" + FormatNames(&FormatTraits::TakesTable) +
+                                            "; the page shows every table"};
+  if (options.Messages) return refuse("--messages");
+  if (options.Top != 0) return refuse("--top");
+  if (!options.Title.empty()) return refuse("--title");
   return std::nullopt;
 }
 
@@ -436,7 +459,9 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"--title goes with --format=" + FormatNames(&FormatTraits::TakesTitle)};
   }
   const bool tableGiven = app.count("--table") > 0;
-  if (tableGiven) {
+  if (tableGiven && table == kMessageTableName) {
+    if (auto error = MessageTableOptions(options, traits)) return *error;
+  } else if (tableGiven) {
     const std::optional<Table> found = TableNamed(table);
     if (!found) {
       return UsageError{"unknown table " + Quoted(table) + " (" + TableNames() + ")"};

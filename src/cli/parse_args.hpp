@@ -44,6 +44,7 @@ struct Options {
   Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
   std::optional<std::string> Search;       // --search=QUERY: the messages it matches instead
   std::size_t SearchContext = 0;           // --search-context=N: text lines around each match
+  bool MessageTable = false;               // --table=messages: every message, text and all
 
   friend bool operator==(const Options&, const Options&) = default;
 };

@@ -538,7 +538,7 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
     // Said once, so that a key set long ago never pseudonymizes unseen.
     PrintError(err, std::string("pseudonyms on, with the key of ") + kPseudonymKeyVariable);
   }
-  if (options.Search) {
+  if (options.Search || options.MessageTable) {
     return RunSearch(options, plan.Names, key.Key, out, err);
   }
   Progress progress(err, Progress::IsTerminal(err));

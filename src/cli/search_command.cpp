@@ -176,7 +176,9 @@ class SearchEvents final : public RunEvents {
 
 int RunSearch(const Options& options, std::vector<std::string> names, const std::string& key, std::FILE* out,
               std::FILE* err) {
-  const std::variant<Query, QueryError> parsed = ParseQuery(options.Search.value_or(""));
+  // --table=messages: every message, a query without terms.
+  const std::variant<Query, QueryError> parsed =
+      options.Search ? ParseQuery(*options.Search) : std::variant<Query, QueryError>(Query{});
   if (const auto* error = std::get_if<QueryError>(&parsed)) {
     std::fputs(ErrorLine("--search: " + error->Reason).c_str(), err);
     return kExitFailure;
@@ -193,7 +195,7 @@ int RunSearch(const Options& options, std::vector<std::string> names, const std:
                      .History = HistoryPlan{.Split = By::kNone, .Range = options.Range},
                      .Merge = false,
                      .Messages = KeepMessages::kNo,
-                     .Text = KeepText::kYes,
+                     .Text = options.Search ? KeepText::kYes : KeepText::kUnfolded,
                      .Threads = ThreadsFor(options),
                      .Unique = options.Unique};
   const SearchPrintOptions printOptions{
@@ -216,7 +218,8 @@ int RunSearch(const Options& options, std::vector<std::string> names, const std:
     if (options.Verbose) {
       const std::size_t n = events.Matched();
       const std::size_t logs = events.LogsMatched();
-      std::fputs(ErrorLine(std::to_string(n) + (n == 1 ? " message" : " messages") + " matched in " +
+      std::fputs(ErrorLine(std::to_string(n) + (n == 1 ? " message" : " messages") +
+                           (options.Search ? " matched in " : " in ") +
                            std::to_string(logs) + (logs == 1 ? " log" : " logs"))
                      .c_str(),
                  err);

@@ -122,8 +122,8 @@ LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages k
     }
     TallySink sink(*log, keep);
     LogReader reader(std::move(opened.Source));
-    if (text == KeepText::kYes) {
-      StoringSink storing(sink, log->Store.emplace(), plan.Range);
+    if (text != KeepText::kNo) {
+      StoringSink storing(sink, log->Store.emplace(text == KeepText::kYes), plan.Range);
       (void)ExtractMessages(reader, storing, &log->Reading);
       log->Store->Trim();
     } else {

@@ -38,7 +38,7 @@ struct LogTally {
   ReadingNotes Reading;          // how its lines fell
   MessageCounts Counts;          // every message found, by how it counts
   std::optional<LogMessages> Messages;  // with KeepMessages::kYes or kWithTitles
-  // With KeepText::kYes: the messages themselves, those in the plan's date
+  // With KeepText::kYes or kUnfolded: the messages themselves, those in the plan's date
   // range, with their titles and text.
   std::optional<MessageStore> Store;
   // Each message's identity (MessageIdentity), in log order: 8 bytes a
@@ -50,8 +50,9 @@ struct LogTally {
   std::int64_t SkippedNumbers = 0;
 };
 
-// Whether a log's tally keeps its messages' titles and text (MessageStore).
-enum class KeepText : bool { kNo, kYes };
+// Whether a log's tally keeps its messages' titles and text (MessageStore),
+// with their folded copy for search or without.
+enum class KeepText : std::uint8_t { kNo, kYes, kUnfolded };
 
 // Reads the log that `input` names. Throws LogError when it cannot be read
 // to its end.

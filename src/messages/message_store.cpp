@@ -26,6 +26,11 @@ void MessageStore::Add(const MessageRecord& message, std::uint32_t slot, std::st
   bytes_ += text;
   entry.End = bytes_.size();
 
+  if (!foldedKept_) {
+    entry.FoldedEnd = folded_.size();
+    entries_.push_back(entry);
+    return;
+  }
   scratch_.clear();
   AppendFolded(title, scratch_);
   const std::size_t foldedTitle = scratch_.size();
@@ -78,7 +83,7 @@ std::string_view MessageStore::FoldedText(std::size_t i) const noexcept {
 }
 
 MessageStore MessageStore::Without(const std::vector<bool>& leftOut) const {
-  MessageStore kept;
+  MessageStore kept(foldedKept_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const std::uint32_t slot = entries_[i].Slot;
     if (slot < leftOut.size() && leftOut[slot]) continue;

@@ -19,6 +19,10 @@ namespace zunkaro {
 
 class MessageStore {
  public:
+  // A store without the folded copy, for reading only: its folded title
+  // and text are empty.
+  explicit MessageStore(bool folded = true) noexcept : foldedKept_(folded) {}
+
   // Keeps `message`, the `slot`th of its log (from 0), with its title as
   // kept (KeptTitle) and its text.
   void Add(const MessageRecord& message, std::uint32_t slot, std::string_view title,
@@ -70,6 +74,7 @@ class MessageStore {
   std::string bytes_;
   std::string folded_;
   std::string scratch_;  // a folded text, while it is made
+  bool foldedKept_ = true;
 };
 
 }  // namespace zunkaro

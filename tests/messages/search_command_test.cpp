@@ -157,6 +157,48 @@ TEST(SearchCommand, SameOnEveryThreadCountAndEncoding) {
   }
 }
 
+// --table=messages: every message, in the order and with the figures of
+// the --messages audit, whatever the log holds.
+TEST(MessageTable, EveryMessageAsTheAuditHasIt) {
+  for (const std::string& name : {std::string(ZUNKARO_SAMPLES "/sample.log"),
+                                   std::string(ZUNKARO_FIXTURES "/hostile-handles.log")}) {
+    const auto table = RunCommand({"--table=messages", "--format=json", name});
+    const auto audit = RunCommand({"--messages", "--format=json", name});
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    std::vector<nlohmann::json> rows;
+    for (std::size_t at = 0; at < table.Out.size();) {
+      const std::size_t end = table.Out.find('\n', at);
+      rows.push_back(nlohmann::json::parse(table.Out.substr(at, end - at)));
+      at = end + 1;
+    }
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < audit.Out.size(); ++n) {
+      const std::size_t end = audit.Out.find('\n', at);
+      const nlohmann::json message = nlohmann::json::parse(audit.Out.substr(at, end - at));
+      at = end + 1;
+      ASSERT_LT(n, rows.size());
+      for (const char* key : {"number", "user_id", "chars", "status"}) {
+        EXPECT_EQ(rows[n][key], message[key]) << name << " " << n << " " << key;
+      }
+    }
+    EXPECT_EQ(n, rows.size()) << name;
+  }
+  const TempFile file(Forum(), "f.log");
+  const auto csv = RunCommand({"--table=messages", "--format=csv", "--since=1998", file.path().string()});
+  EXPECT_EQ(csv.Out, "log,number,date,time,user_id,handle,title,chars,status,text\r\n" + file.path().string() +
+                         ",3,1998-03-15,21:05,XYZ00002,ネコ,\"'=HYPERLINK(1)\",16,counted,別の話\r\n");
+  for (const auto& [args, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--table=messages"}, "--table=messages comes as json or csv; --search=QUERY lists messages as text"},
+           {{"--table=messages", "--format=json", "--messages"},
+            "--table=messages lists every message; it does not go with --messages"},
+           {{"--table=messages", "--format=html"}, "--table goes with --format=text, json or csv; the page shows every table"},
+       }) {
+    std::vector<std::string> all = args;
+    all.push_back("x.log");
+    EXPECT_EQ(RunCommand(all).Err.substr(0, RunCommand(all).Err.find('\n')), "zunkaro-report: " + message);
+  }
+}
+
 TEST(SearchPrinter, MarksTheTermsInColour) {
   LogBuilder log;
   log.ShortHeader(1, "ABC00001", "a", "title").Body(SjisText{Sjis("新しいｶﾞｽとガス")});
