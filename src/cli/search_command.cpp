@@ -196,6 +196,7 @@ int RunSearch(const Options& options, std::vector<std::string> names, const std:
                      .Merge = false,
                      .Messages = KeepMessages::kNo,
                      .Text = options.Search ? KeepText::kYes : KeepText::kUnfolded,
+                     .Only = options.Search ? &std::get<Query>(parsed) : nullptr,
                      .Threads = ThreadsFor(options),
                      .Unique = options.Unique};
   const SearchPrintOptions printOptions{

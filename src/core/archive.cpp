@@ -88,16 +88,19 @@ class TallySink final : public MessageSink {
 // the message kept in the log's store when it is in the plan's range.
 class StoringSink final : public MessageTextSink {
  public:
-  StoringSink(TallySink& tally, MessageStore& store, const DateRange& range) noexcept
-      : tally_(tally), store_(store), range_(range) {}
+  StoringSink(TallySink& tally, MessageStore& store, const DateRange& range, const Query* only) noexcept
+      : tally_(tally), store_(store), range_(range), only_(only), text_(store.Pending()) {}
 
   void Body(std::string_view piece) override { text_.Piece(piece); }
   void Take(const MessageRecord& message, std::int64_t headerLine, std::string_view title) override {
     tally_.Take(message, headerLine, title);
-    const std::string_view text = text_.Finish();
+    (void)text_.Finish();
     if (range_.Contains(RealDateOf(message))) {
-      store_.Add(message, slot_, KeptTitle(title), text);
+      (void)store_.AddPending(message, slot_, KeptTitle(title), only_);
+    } else {
+      store_.DropPending();
     }
+    text_.Start();
     ++slot_;
   }
 
@@ -105,13 +108,15 @@ class StoringSink final : public MessageTextSink {
   TallySink& tally_;
   MessageStore& store_;
   DateRange range_;
+  const Query* only_;
   TextBuilder text_;
   std::uint32_t slot_ = 0;
 };
 
 }  // namespace
 
-LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep, KeepText text) {
+LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep, KeepText text,
+                  const Query* only) {
   std::optional<LogTally> log;
   InputNotes found;
   // Made afresh should the log be read a second time (see ReadLog).
@@ -123,7 +128,7 @@ LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages k
     TallySink sink(*log, keep);
     LogReader reader(std::move(opened.Source));
     if (text != KeepText::kNo) {
-      StoringSink storing(sink, log->Store.emplace(text == KeepText::kYes), plan.Range);
+      StoringSink storing(sink, log->Store.emplace(text == KeepText::kYes), plan.Range, only);
       (void)ExtractMessages(reader, storing, &log->Reading);
       log->Store->Trim();
     } else {

@@ -55,9 +55,10 @@ struct LogTally {
 enum class KeepText : std::uint8_t { kNo, kYes, kUnfolded };
 
 // Reads the log that `input` names. Throws LogError when it cannot be read
-// to its end.
+// to its end. With `only`, the store keeps only the messages it matches.
 [[nodiscard]] LogTally TallyLog(const LogInput& input, const HistoryPlan& plan,
-                                KeepMessages keep = KeepMessages::kNo, KeepText text = KeepText::kNo);
+                                KeepMessages keep = KeepMessages::kNo, KeepText text = KeepText::kNo,
+                                const Query* only = nullptr);
 
 // Tallies the messages `log` kept with their titles (KeepMessages::
 // kWithTitles) again, as TallyLog counts them, but for those `leftOut`

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "encoding/byte_ranges.hpp"
@@ -106,14 +107,23 @@ class FoldTables {
     // Each character's folded bytes.
     for (unsigned b = 0; b <= 0xFF; ++b) {
       const char code = static_cast<char>(b);
-      single_[b] = Add(b == '\n' ? std::string("\n") : SlowFold(std::string_view(&code, 1)));
+      const std::string folded = b == '\n' ? std::string("\n") : SlowFold(std::string_view(&code, 1));
+      single_[b] = Add(folded);
+      same_[b] = b < 0x80 && folded == std::string_view(&code, 1) ? 1 : 0;
+      for (const unsigned char mark : {kVoicedMark, kSemiVoicedMark}) {
+        const std::array<char, 2> marked{code, static_cast<char>(mark)};
+        marked_[b << 1 | (mark == kSemiVoicedMark ? 1U : 0U)] =
+            b == '\n' ? 0 : Add(SlowFold(std::string_view(marked.data(), 2)));
+      }
     }
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
       if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
       for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
         if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
         const std::array<char, 2> code{static_cast<char>(lead), static_cast<char>(trail)};
-        pair_[lead << 8 | trail] = Add(SlowFold(std::string_view(code.data(), 2)));
+        const std::string folded = SlowFold(std::string_view(code.data(), 2));
+        pair_[lead << 8 | trail] = Add(folded);
+        same_[lead << 8 | trail] = folded == std::string_view(code.data(), 2) ? 1 : 0;
       }
     }
   }
@@ -126,39 +136,113 @@ class FoldTables {
     return out;
   }
 
-  void Append(std::string_view sjis, std::string& out) const {
+  // Appends the folded bytes of `sjis` to `out`; with `unlessSame`, appends
+  // nothing when they are its own bytes. Whether they differ.
+  bool Append(std::string_view sjis, std::string& out, bool unlessSame) const {
     const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
     const std::size_t size = sjis.size();
+    // The first character that does not fold to itself.
     std::size_t i = 0;
     while (i < size) {
+      const std::size_t unit = SameUnit(s, i, size);
+      if (unit == 0) break;
+      i += unit;
+    }
+    if (i == size) {
+      if (!unlessSame) out.append(sjis);
+      return false;
+    }
+    // Folded into a buffer of the most a text can take (a character gives
+    // at most kMostPerByte bytes a byte), copied once.
+    thread_local std::string buffer;
+    if (buffer.size() < size * kMostPerByte + kEntryCopy) buffer.resize(size * kMostPerByte + kEntryCopy);
+    char* const start = buffer.data();
+    std::memcpy(start, sjis.data(), i);
+    char* to = start + i;
+    while (i < size) {
+      const std::size_t same = SameUnit(s, i, size);
+      if (same != 0) {
+        to[0] = static_cast<char>(s[i]);
+        if (same == 2) to[1] = static_cast<char>(s[i + 1]);
+        to += same;
+        i += same;
+        continue;
+      }
       const unsigned char b = s[i];
       std::uint32_t entry = 0;
-      std::size_t unit = 1;
-      if (IsSjisLead(b) && i + 1 < size && IsSjisTrail(s[i + 1])) {
-        entry = pair_[static_cast<std::size_t>(b) << 8 | s[i + 1]];
-        unit = 2;
+      std::size_t end = i + 1;
+      if (IsSjisLead(b) && end < size && IsSjisTrail(s[end])) {
+        entry = pair_[static_cast<std::size_t>(b) << 8 | s[end]];
+        ++end;
       } else {
         entry = single_[b];
       }
-      std::size_t end = i + unit;
-      if (b != '\n' && end < size && (s[end] == kVoicedMark || s[end] == kSemiVoicedMark)) {
-        // The marks join the character before them.
-        while (end < size && (s[end] == kVoicedMark || s[end] == kSemiVoicedMark)) ++end;
-        out += SlowFold(sjis.substr(i, end - i));
-      } else {
-        out.append(pool_.data() + (entry >> 8), entry & 0xFF);
+      if (b != '\n' && end < size && IsMark(s[end])) {
+        // The marks join the character before them: a half-width kana and
+        // one mark from a table, anything else the slow way.
+        const std::size_t first = end;
+        while (end < size && IsMark(s[end])) ++end;
+        if (end == first + 1 && end - i == 2) {
+          entry = marked_[static_cast<std::size_t>(b) << 1 | (s[first] == kSemiVoicedMark ? 1U : 0U)];
+        } else {
+          const std::string folded = SlowFold(sjis.substr(i, end - i));
+          std::memcpy(to, folded.data(), folded.size());
+          to += folded.size();
+          i = end;
+          continue;
+        }
       }
+      // Entries are padded in the pool, so a fixed copy does.
+      std::memcpy(to, pool_.data() + (entry >> 8), kEntryCopy);
+      to += entry & 0xFF;
       i = end;
     }
+    out.append(start, static_cast<std::size_t>(to - start));
+    return true;
+  }
+
+  [[nodiscard]] bool Itself(std::string_view sjis) const noexcept {
+    const auto* s = reinterpret_cast<const unsigned char*>(sjis.data());
+    for (std::size_t i = 0; i < sjis.size();) {
+      const std::size_t unit = SameUnit(s, i, sjis.size());
+      if (unit == 0) return false;
+      i += unit;
+    }
+    return true;
   }
 
   [[nodiscard]] const Canonical& CanonicalForms() const noexcept { return canonical_; }
 
+  // The most folded bytes a byte of text gives, and the bytes a table
+  // entry's copy takes (the longest entry, and room for it).
+  static constexpr std::size_t kMostPerByte = 8;
+  static constexpr std::size_t kEntryCopy = 16;
+
  private:
+  [[nodiscard]] static constexpr bool IsMark(unsigned char b) noexcept {
+    return b == kVoicedMark || b == kSemiVoicedMark;
+  }
+
+  // How many bytes the character at `i` takes when it folds to itself and
+  // no mark follows it; 0 otherwise.
+  [[nodiscard]] std::size_t SameUnit(const unsigned char* s, std::size_t i, std::size_t size) const noexcept {
+    const unsigned char b = s[i];
+    std::size_t unit = 0;
+    if (b < 0x80) {
+      unit = same_[b];
+    } else if (IsSjisLead(b) && i + 1 < size && IsSjisTrail(s[i + 1])) {
+      unit = same_[static_cast<std::size_t>(b) << 8 | s[i + 1]] != 0 ? 2 : 0;
+    }
+    if (unit != 0 && b != '\n' && i + unit < size && IsMark(s[i + unit])) return 0;
+    return unit;
+  }
+
   // An entry: where its bytes are in the pool, and how many.
   [[nodiscard]] std::uint32_t Add(const std::string& folded) {
     const auto at = static_cast<std::uint32_t>(pool_.size());
+    if (folded.size() > kEntryCopy) throw std::logic_error("a character folds to more than 16 bytes");
     pool_ += folded;
+    pool_.append(kEntryCopy, '\0');  // room for a fixed copy
     return at << 8 | static_cast<std::uint32_t>(folded.size());
   }
 
@@ -166,6 +250,11 @@ class FoldTables {
   std::string pool_;
   std::array<std::uint32_t, 256> single_{};
   std::vector<std::uint32_t> pair_ = std::vector<std::uint32_t>(0x10000, 0);
+  // A half-width character and one mark after it, by byte << 1 | 1 for ﾟ.
+  std::array<std::uint32_t, 512> marked_{};
+  // Whether a character folds to its own bytes: an ASCII byte by itself,
+  // a pair by lead << 8 | trail (the two never meet: a lead is 0x81 and up).
+  std::vector<std::uint8_t> same_ = std::vector<std::uint8_t>(0x10000, 0);
 };
 
 [[nodiscard]] const FoldTables& Tables() {
@@ -182,8 +271,14 @@ std::optional<std::string> FoldUtf8(std::string_view utf8) {
 }
 
 void AppendFolded(std::string_view sjis, std::string& out) {
-  Tables().Append(sjis, out);
+  (void)Tables().Append(sjis, out, false);
 }
+
+bool AppendFoldedUnlessSame(std::string_view sjis, std::string& out) {
+  return Tables().Append(sjis, out, true);
+}
+
+bool FoldsToItself(std::string_view sjis) noexcept { return Tables().Itself(sjis); }
 
 std::optional<std::string> FoldedOfUtf8(std::string_view utf8) {
   const std::optional<std::string> folded = FoldUtf8(utf8);

@@ -32,6 +32,15 @@ namespace zunkaro {
 // feeds stay; every other byte is decoded as ShiftJisDecoder decodes it.
 void AppendFolded(std::string_view sjis, std::string& out);
 
+// The same, appending nothing when the folded bytes are the text's own
+// (FoldsToItself). Whether they differ.
+bool AppendFoldedUnlessSame(std::string_view sjis, std::string& out);
+
+// Whether the Shift-JIS text `sjis` folds to its own bytes: every character
+// in it does, and no half-width mark is there to join one. Cheaper than
+// folding it.
+[[nodiscard]] bool FoldsToItself(std::string_view sjis) noexcept;
+
 // The folded bytes of a UTF-8 text (a query); none when it is not UTF-8.
 [[nodiscard]] std::optional<std::string> FoldedOfUtf8(std::string_view utf8);
 

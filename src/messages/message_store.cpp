@@ -8,6 +8,14 @@ namespace zunkaro {
 
 void MessageStore::Add(const MessageRecord& message, std::uint32_t slot, std::string_view title,
                        std::string_view text) {
+  bytes_ += text;
+  (void)AddPending(message, slot, title);
+}
+
+bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, std::string_view title,
+                              const Query* only) {
+  const std::uint64_t start = Size() == 0 ? 0 : entries_.back().End;
+  const std::uint64_t foldedStart = Size() == 0 ? 0 : entries_.back().FoldedEnd;
   Entry entry{};
   entry.Chars = message.CharCount;
   entry.Number = message.Number;
@@ -22,28 +30,37 @@ void MessageStore::Add(const MessageRecord& message, std::uint32_t slot, std::st
   entry.Flags = message.Flags;
   // A title is what one read of a header line holds past its columns.
   entry.TitleBytes = static_cast<std::uint8_t>(title.size());
+  const std::string_view text = std::string_view(bytes_).substr(start);
+  entry.FoldedSame = true;
+  if (foldedKept_) {
+    // Folded once: a part that folds to itself is copied only when the
+    // other does not.
+    const bool textFolded = AppendFoldedUnlessSame(text, folded_);
+    const std::size_t textEnd = folded_.size();
+    const bool titleFolded = AppendFoldedUnlessSame(title, folded_);
+    entry.FoldedSame = !textFolded && !titleFolded;
+    if (!entry.FoldedSame) {
+      entry.FoldedTitleBytes = static_cast<std::uint16_t>(titleFolded ? folded_.size() - textEnd : title.size());
+      if (!textFolded) folded_.insert(textEnd, text);
+      if (!titleFolded) folded_ += title;
+    }
+  }
+  if (only != nullptr) {
+    const std::string_view foldedText =
+        entry.FoldedSame ? text : std::string_view(folded_).substr(foldedStart, folded_.size() - foldedStart - entry.FoldedTitleBytes);
+    const std::string_view foldedTitle =
+        entry.FoldedSame ? title : std::string_view(folded_).substr(folded_.size() - entry.FoldedTitleBytes);
+    if (!only->Matches(foldedTitle, foldedText)) {
+      bytes_.resize(start);
+      folded_.resize(foldedStart);
+      return false;
+    }
+  }
   bytes_ += title;
-  bytes_ += text;
   entry.End = bytes_.size();
-
-  if (!foldedKept_) {
-    entry.FoldedEnd = folded_.size();
-    entries_.push_back(entry);
-    return;
-  }
-  scratch_.clear();
-  AppendFolded(title, scratch_);
-  const std::size_t foldedTitle = scratch_.size();
-  AppendFolded(text, scratch_);
-  const std::string_view folded(scratch_);
-  entry.FoldedSame = foldedTitle == title.size() && folded.substr(0, foldedTitle) == title &&
-                     folded.substr(foldedTitle) == text;
-  if (!entry.FoldedSame) {
-    entry.FoldedTitleBytes = static_cast<std::uint16_t>(foldedTitle);
-    folded_ += folded;
-  }
   entry.FoldedEnd = folded_.size();
   entries_.push_back(entry);
+  return true;
 }
 
 MessageRecord MessageStore::Record(std::size_t i) const noexcept {
@@ -63,23 +80,25 @@ MessageRecord MessageStore::Record(std::size_t i) const noexcept {
 }
 
 std::string_view MessageStore::Title(std::size_t i) const noexcept {
-  return std::string_view(bytes_).substr(Start(i), entries_[i].TitleBytes);
+  return std::string_view(bytes_).substr(entries_[i].End - entries_[i].TitleBytes, entries_[i].TitleBytes);
 }
 
 std::string_view MessageStore::Text(std::size_t i) const noexcept {
-  const std::uint64_t from = Start(i) + entries_[i].TitleBytes;
-  return std::string_view(bytes_).substr(from, entries_[i].End - from);
+  const std::uint64_t from = Start(i);
+  return std::string_view(bytes_).substr(from, entries_[i].End - entries_[i].TitleBytes - from);
 }
 
 std::string_view MessageStore::FoldedTitle(std::size_t i) const noexcept {
-  if (entries_[i].FoldedSame) return Title(i);
-  return std::string_view(folded_).substr(FoldedStart(i), entries_[i].FoldedTitleBytes);
+  const Entry& e = entries_[i];
+  if (e.FoldedSame) return Title(i);
+  return std::string_view(folded_).substr(e.FoldedEnd - e.FoldedTitleBytes, e.FoldedTitleBytes);
 }
 
 std::string_view MessageStore::FoldedText(std::size_t i) const noexcept {
-  if (entries_[i].FoldedSame) return Text(i);
-  const std::uint64_t from = FoldedStart(i) + entries_[i].FoldedTitleBytes;
-  return std::string_view(folded_).substr(from, entries_[i].FoldedEnd - from);
+  const Entry& e = entries_[i];
+  if (e.FoldedSame) return Text(i);
+  const std::uint64_t from = FoldedStart(i);
+  return std::string_view(folded_).substr(from, e.FoldedEnd - e.FoldedTitleBytes - from);
 }
 
 MessageStore MessageStore::Without(const std::vector<bool>& leftOut) const {
@@ -99,10 +118,13 @@ MessageStore MessageStore::Without(const std::vector<bool>& leftOut) const {
 }
 
 void MessageStore::Trim() {
-  entries_.shrink_to_fit();
-  bytes_.shrink_to_fit();
-  folded_.shrink_to_fit();
-  scratch_ = std::string();
+  // Only what is worth a copy: an eighth of the bytes held or more.
+  const auto trim = [](auto& held) {
+    if (held.capacity() - held.size() >= held.size() / 8 + 64) held.shrink_to_fit();
+  };
+  trim(entries_);
+  trim(bytes_);
+  trim(folded_);
 }
 
 }  // namespace zunkaro

@@ -3,7 +3,7 @@
 // the engine reads, and their folded copy for search (fold.hpp). Compact:
 // one fixed entry a message and two pools of bytes, the folded copy left
 // out where it is the same bytes as the text (a text of kanji, kana and
-// lower-case ASCII).
+// lower-case ASCII). Each message's text comes before its title.
 #pragma once
 
 #include <array>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log/message_record.hpp"
+#include "messages/query.hpp"
 
 namespace zunkaro {
 
@@ -27,6 +28,17 @@ class MessageStore {
   // kept (KeptTitle) and its text.
   void Add(const MessageRecord& message, std::uint32_t slot, std::string_view title,
            std::string_view text);
+
+  // Where the next message's text is built, after the messages kept
+  // (TextBuilder): then kept with its message by AddPending, or dropped.
+  [[nodiscard]] std::string& Pending() noexcept { return bytes_; }
+  // Keeps `message` with the text built in Pending() since the last one,
+  // unless `only` is given and does not match it (then the text is
+  // dropped). Whether it was kept.
+  bool AddPending(const MessageRecord& message, std::uint32_t slot, std::string_view title,
+                  const Query* only = nullptr);
+  // Drops the text built in Pending() since the last message kept.
+  void DropPending() { bytes_.resize(Size() == 0 ? 0 : entries_.back().End); }
 
   [[nodiscard]] std::size_t Size() const noexcept { return entries_.size(); }
   [[nodiscard]] bool Empty() const noexcept { return entries_.empty(); }
@@ -53,8 +65,8 @@ class MessageStore {
  private:
   struct Entry {
     std::int64_t Chars;
-    std::uint64_t End;        // of its title and text in bytes_
-    std::uint64_t FoldedEnd;  // of its folded title and text in folded_
+    std::uint64_t End;        // of its text and title in bytes_
+    std::uint64_t FoldedEnd;  // of its folded text and title in folded_
     std::int32_t Number;
     std::uint32_t Slot;
     std::array<char, kUserIdBytes> UserId;
@@ -73,7 +85,6 @@ class MessageStore {
   std::vector<Entry> entries_;
   std::string bytes_;
   std::string folded_;
-  std::string scratch_;  // a folded text, while it is made
   bool foldedKept_ = true;
 };
 

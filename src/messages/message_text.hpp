@@ -18,12 +18,22 @@ namespace zunkaro {
   return title;
 }
 
-// Builds one message's text from its body lines as they are read: each
-// piece a line or part of one, its line feed kept when it has one.
+// Builds one message's text from its body lines as they are read, each
+// piece a line or part of one, its line feed kept when it has one, at the
+// end of a string that holds other texts before it (a store's bytes).
 class TextBuilder {
  public:
+  explicit TextBuilder(std::string& into) noexcept : text_(into), start_(into.size()) {}
+
+  // The next text begins at the end of the string as it is now.
+  void Start() noexcept {
+    start_ = text_.size();
+    lineStart_ = start_;
+    lastFull_ = start_;
+    open_ = false;
+  }
+
   void Piece(std::string_view piece) {
-    if (done_) Clear();
     const bool ends = piece.ends_with('\n');
     if (ends) piece.remove_suffix(1);
     text_ += piece;
@@ -31,26 +41,15 @@ class TextBuilder {
     if (ends) EndLine();
   }
 
-  // The text of the message whose pieces came so far, valid until the next
-  // Piece or Finish; the builder starts afresh at the next Piece.
+  // The text of the pieces since Start, without trailing empty lines: the
+  // string's bytes from where it began.
   [[nodiscard]] std::string_view Finish() {
-    if (done_) Clear();
     if (open_) EndLine();
-    // No trailing empty lines.
     text_.resize(lastFull_);
-    done_ = true;
-    return text_;
+    return std::string_view(text_).substr(start_);
   }
 
  private:
-  void Clear() noexcept {
-    text_.clear();
-    lineStart_ = 0;
-    lastFull_ = 0;
-    open_ = false;
-    done_ = false;
-  }
-
   // Ends the line begun at lineStart_: without its trailing spaces.
   void EndLine() {
     while (text_.size() > lineStart_ && text_.back() == ' ') text_.pop_back();
@@ -60,11 +59,11 @@ class TextBuilder {
     open_ = false;
   }
 
-  std::string text_;
-  std::size_t lineStart_ = 0;  // where the line being built begins
-  std::size_t lastFull_ = 0;   // the end of the last line holding a byte
-  bool open_ = false;          // a line is begun and not ended
-  bool done_ = false;          // Finish gave the text
+  std::string& text_;
+  std::size_t start_;
+  std::size_t lineStart_ = start_;  // where the line being built begins
+  std::size_t lastFull_ = start_;   // the end of the last line holding a byte
+  bool open_ = false;               // a line is begun and not ended
 };
 
 }  // namespace zunkaro

@@ -51,6 +51,8 @@ struct RunPlan {
   KeepMessages Messages = KeepMessages::kNo;
   // Each log's messages themselves (LogTally::Store), in the history's range.
   KeepText Text = KeepText::kNo;
+  // With Text: only the messages this query matches are kept; none: all.
+  const Query* Only = nullptr;
   unsigned Threads = 1;
   // Each message counted once, at its first appearance in the order the
   // logs are told (MessageIdentity): a log that repeats messages told
