@@ -1,7 +1,8 @@
 // Search: any bytes as a query are a query or a usage error, never a crash,
 // and as a Shift-JIS text they fold as the definition folds them (decoded,
 // then NFKC and full case folding of the whole), so that a term of the
-// query found in them is found where a character begins.
+// query found in them is found where a character begins, and the look at
+// their bytes before folding never turns them away when they match.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> literal = zunkaro::FoldUtf8(decoder.ToUtf8(text));
   if (!literal || zunkaro::EncodeFolded(*literal) != folded) std::abort();
   if (const auto* query = std::get_if<zunkaro::Query>(&parsed)) {
-    (void)query->Matches(folded, folded);
+    // A text that matches is never turned away before it is folded.
+    if (query->Matches("", folded) && !query->MayMatch("", text)) std::abort();
   }
   return 0;
 }

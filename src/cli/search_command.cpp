@@ -188,12 +188,13 @@ int RunSearch(const Options& options, std::vector<std::string> names, const std:
     std::fputs(ErrorLine("pseudonyms are shown for User-IDs and handles; titles and message text are "
                          "not pseudonymized").c_str(), err);
   }
-  // A merge changes nothing: every log's messages are listed in turn.
+  // A merge changes nothing: every log's messages are listed in turn. The
+  // tallies are merged all the same, so that no log is ranked for nothing.
   const RunPlan plan{.Names = std::move(names),
                      .Rules = InputRules{options.Include},
                      .Forced = options.InputEncoding,
                      .History = HistoryPlan{.Split = By::kNone, .Range = options.Range},
-                     .Merge = false,
+                     .Merge = true,
                      .Messages = KeepMessages::kNo,
                      .Text = options.Search ? KeepText::kYes : KeepText::kUnfolded,
                      .Only = options.Search ? &std::get<Query>(parsed) : nullptr,

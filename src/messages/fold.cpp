@@ -213,6 +213,28 @@ class FoldTables {
 
   [[nodiscard]] const Canonical& CanonicalForms() const noexcept { return canonical_; }
 
+  // Every character (a byte or a pair) whose folded bytes hold `unit` where
+  // a unit of theirs begins, alone or with one mark after it.
+  void UnitsHolding(std::string_view unit, FoldTrigger& trigger) const {
+    const auto holds = [&](std::uint32_t entry) {
+      const std::string_view folded(pool_.data() + (entry >> 8), entry & 0xFF);
+      return FindFolded(folded, unit) != std::string_view::npos;
+    };
+    for (unsigned b = 0; b <= 0xFF; ++b) {
+      const bool marked = b != '\n' && (holds(marked_[b << 1]) || holds(marked_[b << 1 | 1]));
+      if (holds(single_[b]) || marked) trigger.Units.emplace_back(1, static_cast<char>(b));
+    }
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFF; ++trail) {
+        if (!IsSjisTrail(static_cast<unsigned char>(trail))) continue;
+        if (holds(pair_[lead << 8 | trail])) {
+          trigger.Units.push_back(std::string{static_cast<char>(lead), static_cast<char>(trail)});
+        }
+      }
+    }
+  }
+
   // The most folded bytes a byte of text gives, and the bytes a table
   // entry's copy takes (the longest entry, and room for it).
   static constexpr std::size_t kMostPerByte = 8;
@@ -312,6 +334,60 @@ std::string FoldedToUtf8(std::string_view folded) {
     i += unit;
   }
   return out;
+}
+
+namespace {
+
+// The trigger of one unit of folded bytes.
+[[nodiscard]] FoldTrigger TriggerOfUnit(std::string_view unit) {
+  FoldTrigger trigger;
+  // As a code point: a kana may be made by a mark.
+  const std::string utf8 = FoldedToUtf8(unit);
+  utf8proc_int32_t c = 0;
+  (void)utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                         static_cast<utf8proc_ssize_t>(utf8.size()), &c);
+  trigger.Marks = c >= 0x3040 && c <= 0x30FF;
+  Tables().UnitsHolding(unit, trigger);
+  constexpr std::size_t kMostUnits = 24;
+  trigger.Always = trigger.Units.size() > kMostUnits;
+  return trigger;
+}
+
+// How much a trigger costs and lets through, the less the better.
+[[nodiscard]] std::size_t Cost(const FoldTrigger& trigger) noexcept {
+  if (trigger.Always) return SIZE_MAX;
+  return trigger.Units.size() + (trigger.Marks ? 16 : 0);
+}
+
+}  // namespace
+
+FoldTrigger TriggerOf(std::string_view foldedTerm) {
+  // Of the term's first characters, the one that is the cheapest to look
+  // for and the rarest to find: every character of the term must be made
+  // by the text's, so any one of them will do.
+  constexpr std::size_t kMostTried = 8;
+  FoldTrigger best;
+  best.Always = true;
+  std::size_t at = 0;
+  for (std::size_t tried = 0; at < foldedTerm.size() && tried < kMostTried; ++tried) {
+    const std::size_t unit = std::min(FoldedUnitBytes(static_cast<unsigned char>(foldedTerm[at])), foldedTerm.size() - at);
+    FoldTrigger trigger = TriggerOfUnit(foldedTerm.substr(at, unit));
+    if (Cost(trigger) < Cost(best)) best = std::move(trigger);
+    at += unit;
+  }
+  return best;
+}
+
+bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept {
+  if (trigger.Always) return true;
+  if (trigger.Marks && (std::memchr(sjis.data(), 0xDE, sjis.size()) != nullptr ||
+                        std::memchr(sjis.data(), 0xDF, sjis.size()) != nullptr)) {
+    return true;
+  }
+  for (const std::string& unit : trigger.Units) {
+    if (memmem(sjis.data(), sjis.size(), unit.data(), unit.size()) != nullptr) return true;
+  }
+  return false;
 }
 
 std::size_t FindFolded(std::string_view folded, std::string_view term, std::size_t from) noexcept {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zunkaro {
 
@@ -53,6 +54,21 @@ bool AppendFoldedUnlessSame(std::string_view sjis, std::string& out);
 
 // Folded bytes back as UTF-8, for tests and for reading them.
 [[nodiscard]] std::string FoldedToUtf8(std::string_view folded);
+
+// What a Shift-JIS text must hold for its folded form to hold a term: one
+// of the characters whose folded form holds the term's first character
+// (a byte or a pair each), or, for a kana, a half-width mark, which may
+// make it with the character before. A text that holds none of them
+// cannot match; one that holds one may.
+struct FoldTrigger {
+  std::vector<std::string> Units;  // as Shift-JIS bytes
+  bool Marks = false;              // a half-width mark may make it
+  bool Always = false;             // too many to look for: every text may
+};
+[[nodiscard]] FoldTrigger TriggerOf(std::string_view foldedTerm);
+// Whether `sjis` holds what `trigger` looks for (it may hold more: a
+// pair's second byte may look like a byte that is looked for).
+[[nodiscard]] bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept;
 
 // How many bytes the unit of folded bytes that begins with `first` takes.
 [[nodiscard]] constexpr std::size_t FoldedUnitBytes(unsigned char first) noexcept {

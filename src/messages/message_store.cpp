@@ -31,6 +31,10 @@ bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, 
   // A title is what one read of a header line holds past its columns.
   entry.TitleBytes = static_cast<std::uint8_t>(title.size());
   const std::string_view text = std::string_view(bytes_).substr(start);
+  if (only != nullptr && !only->MayMatch(title, text)) {
+    bytes_.resize(start);
+    return false;
+  }
   entry.FoldedSame = true;
   if (foldedKept_) {
     // Folded once: a part that folds to itself is copied only when the

@@ -80,6 +80,7 @@ std::variant<Query, QueryError> ParseQuery(std::string_view utf8) {
   if (query.Terms.empty()) {
     return QueryError{"the query holds only spaces"};
   }
+  for (const std::string& term : query.Terms) query.Triggers.push_back(TriggerOf(term));
   return query;
 }
 
@@ -89,6 +90,13 @@ bool Query::Matches(std::string_view foldedTitle, std::string_view foldedText) c
         FindFolded(foldedText, term) == std::string_view::npos) {
       return false;
     }
+  }
+  return true;
+}
+
+bool Query::MayMatch(std::string_view title, std::string_view text) const noexcept {
+  for (const FoldTrigger& trigger : Triggers) {
+    if (!MayHold(trigger, title) && !MayHold(trigger, text)) return false;
   }
   return true;
 }

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "messages/fold.hpp"
+
 namespace zunkaro {
 
 // The longest term, in the bytes of the query as given (UTF-8).
@@ -17,6 +19,13 @@ inline constexpr std::size_t kMostTermBytes = 255;
 
 struct Query {
   std::vector<std::string> Terms;  // folded bytes, in the order given
+  // What a text must hold to hold each term once folded (made by
+  // ParseQuery; none: every text may).
+  std::vector<FoldTrigger> Triggers;
+
+  // Whether the Shift-JIS title and text may match: false only when they
+  // cannot, so that they need not be folded.
+  [[nodiscard]] bool MayMatch(std::string_view title, std::string_view text) const noexcept;
 
   // Whether every term occurs in the folded title or the folded text.
   [[nodiscard]] bool Matches(std::string_view foldedTitle, std::string_view foldedText) const noexcept;

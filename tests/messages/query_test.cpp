@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,34 @@ TEST(Query, EveryTermInTitleOrText) {
   EXPECT_TRUE(query.Matches("", folded("modem 1997")));
   EXPECT_FALSE(query.Matches(folded("modem"), folded("1996")));
   EXPECT_TRUE(query.AnyIn(folded("1997 only")));
+}
+
+// The look at the bytes before folding never turns away a text that
+// matches: random texts and terms of characters that fold into others.
+TEST(Query, MayMatchWheneverItMatches) {
+  const std::vector<std::string> pieces = {"a", "P", "p", "1", Sjis("ｶ"), "\xde", "\xdf", Sjis("か"),
+                                           Sjis("ガ"), Sjis("が"), Sjis("Ａ"), Sjis("ｐ"), Sjis("①"), Sjis("㌔"),
+                                           Sjis("㎏"), Sjis("字"), Sjis("ﾊ"), Sjis("パ"), " ", "\x01"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 12);
+  int matched = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
+    std::string term;
+    for (int n = length(random) % 3 + 1; n > 0; --n) term += pieces[pick(random)];
+    const auto parsed = ParseQuery(testing::Utf8(term));
+    if (!std::holds_alternative<Query>(parsed)) continue;
+    const Query& query = std::get<Query>(parsed);
+    if (query.Matches("", FoldedSjis(text))) {
+      ++matched;
+      ASSERT_TRUE(query.MayMatch("", text)) << testing::Utf8(text) << " / " << testing::Utf8(term);
+    }
+  }
+  EXPECT_GT(matched, 100);
+  // And it does turn texts away.
+  EXPECT_FALSE(std::get<Query>(ParseQuery("字")).MayMatch(Sjis("題"), Sjis("本文です")));
 }
 
 TEST(Query, MatchesOnlyWhereACharacterBegins) {
