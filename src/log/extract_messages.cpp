@@ -63,8 +63,9 @@ constexpr std::size_t kMinuteColumn = 19;
   return static_cast<std::int8_t>(FieldNumber(line, column, kDateFieldWidth));
 }
 
-// Fills a new record from its header line; the date comes later.
-void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
+// Fills a new record from its header line; the date comes later. Inlined
+// into each form of the loop, as it was when there was one.
+[[gnu::always_inline]] inline void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
   const std::string_view line = header.Text();
   // The header's pattern makes the number all digits.
   record.Number = 0;
