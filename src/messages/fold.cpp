@@ -346,7 +346,14 @@ namespace {
   utf8proc_int32_t c = 0;
   (void)utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
                          static_cast<utf8proc_ssize_t>(utf8.size()), &c);
-  trigger.Marks = c >= 0x3040 && c <= 0x30FF;
+  // A mark makes only a voiced or semi-voiced kana (with the character
+  // before it), or stands as itself.
+  std::array<utf8proc_int32_t, 4> parts{};
+  int last = 0;
+  const utf8proc_ssize_t n = utf8proc_decompose_char(c, parts.data(), static_cast<utf8proc_ssize_t>(parts.size()),
+                                                     UTF8PROC_DECOMPOSE, &last);
+  const auto isMark = [](utf8proc_int32_t p) { return p == 0x3099 || p == 0x309A; };
+  trigger.Marks = n >= 1 && n <= static_cast<utf8proc_ssize_t>(parts.size()) && isMark(parts[static_cast<std::size_t>(n - 1)]);
   Tables().UnitsHolding(unit, trigger);
   constexpr std::size_t kMostUnits = 24;
   trigger.Always = trigger.Units.size() > kMostUnits;
