@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "export/formats.hpp"
+#include "messages/query.hpp"
 #include "run/run.hpp"
 
 namespace zunkaro {
@@ -33,7 +34,9 @@ constexpr std::string_view kHelp =
     "                         the ranking of the users: users (the default),\n"
     "                         handles (each user's handles and their dates),\n"
     "                         topics (the threads by posts) or activity (who came\n"
-    "                         and who went, per period with --by)\n"
+    "                         and who went, per period with --by); or, with json\n"
+    "                         or csv, messages: every message with its title and\n"
+    "                         text, for pandas, DuckDB or a spreadsheet\n"
     "  -o, --output=FILE    write to FILE instead of standard output; FILE is\n"
     "                         replaced only once everything is written\n"
     "      --merge          one report over all the logs, as one forum\n"
@@ -70,6 +73,14 @@ constexpr std::string_view kHelp =
     "                         final line end taken off), which no process list or\n"
     "                         shell history shows; when neither is given, a key in\n"
     "                         the environment variable ZUNKARO_PSEUDONYM_KEY is used\n"
+    "      --search=QUERY   list the messages whose title or text holds every term\n"
+    "                         of QUERY instead of a report, as grep does: terms\n"
+    "                         are split at spaces (\"...\" keeps them), and match\n"
+    "                         whatever their width (half-width kana, full-width\n"
+    "                         letters) and case; text, json or csv\n"
+    "      --search-context=N\n"
+    "                       with --search: show N lines around each line that\n"
+    "                         matches (default 0)\n"
     "      --title=TEXT     the heading of the html page and the \"title\" of each\n"
     "                         json line\n"
     "  -v, --verbose        tell on standard error what was found in each log,\n"
@@ -84,7 +95,9 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when every log gave its report; 1 when a log holds no message;\n"
     "2 when a log, a folder or an archive cannot be read, is empty or is damaged,\n"
-    "when the output cannot be written, or when the command line is wrong.\n";
+    "when the output cannot be written, or when the command line is wrong.\n"
+    "With --search (or --table=messages): 0 when a message matched (or was\n"
+    "listed), 1 when none was, 2 as above.\n";
 
 
 // More threads than this would only cost memory.
@@ -136,6 +149,8 @@ struct Read {
   std::string top;
   std::string table;
   std::string keyFile;
+  std::string search;
+  std::string searchContext;
 };
 
 // The options of the command, into `read`.
@@ -166,6 +181,8 @@ void Declare(CLI::App& app, Read& read) {
   app.add_option("--pseudonymize-key-file", read.keyFile)->multi_option_policy(kLast);
   app.add_option("--title", options.Title)->multi_option_policy(kLast);
   app.add_option("--table", read.table)->multi_option_policy(kLast);
+  app.add_option("--search", read.search)->multi_option_policy(kLast);
+  app.add_option("--search-context", read.searchContext)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
   // take every word after it, logs included, as more values.
   app.add_option("--files-from", options.FilesFrom)->allow_extra_args(false);
@@ -236,6 +253,63 @@ enum class NameKind : std::uint8_t { kLong, kShort };
     }
   }
   return words;
+}
+
+// The table of every message, which the search's printers print.
+constexpr std::string_view kMessageTableName = "messages";
+
+// The most lines --search-context takes.
+constexpr std::size_t kMostContext = 1000000;
+
+// --search and --search-context, and what they do not go with.
+[[nodiscard]] std::optional<UsageError> SearchOptions(const CLI::App& app, const Read& read, Options& options) {
+  const bool context = app.count("--search-context") > 0;
+  if (context) {
+    std::size_t n = 0;
+    const std::string& text = read.searchContext;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (problem != std::errc{} || end != text.data() + text.size() || n > kMostContext) {
+      return UsageError{"invalid number of lines " + Quoted(text) + " for --search-context (0 or more)"};
+    }
+    options.SearchContext = n;
+  }
+  if (app.count("--search") == 0) {
+    if (context) return UsageError{"--search-context goes with --search"};
+    return std::nullopt;
+  }
+  if (const auto parsed = ParseQuery(read.search); std::holds_alternative<QueryError>(parsed)) {
+    return UsageError{"--search: " + std::get<QueryError>(parsed).Reason};
+  }
+  options.Search = read.search;
+  const auto refuse = [](std::string_view what) {
+    return UsageError{"--search lists messages; it does not go with " + std::string(what)};
+  };
+  if (options.Messages) return refuse("--messages");
+  if (app.count("--table") > 0) return refuse("--table");
+  if (options.Top != 0) return refuse("--top");
+  if (!options.Title.empty()) return refuse("--title");
+  if (options.Format == OutputFormat::kHtml) return refuse("--format=html");
+  if (context && options.Format != OutputFormat::kText) {
+    return UsageError{"--search-context goes with the text form of --search"};
+  }
+  return std::nullopt;
+}
+
+// --table=messages, and what it does not go with.
+[[nodiscard]] std::optional<UsageError> MessageTableOptions(Options& options, const FormatTraits& traits) {
+  options.MessageTable = true;
+  const auto refuse = [](std::string_view what) {
+    return UsageError{"--table=messages lists every message; it does not go with " + std::string(what)};
+  };
+  if (options.Format == OutputFormat::kText) {
+    return UsageError{"--table=messages comes as json or csv; --search=QUERY lists messages as text"};
+  }
+  if (!traits.TakesTable) return UsageError{"--table goes with --format=" + FormatNames(&FormatTraits::TakesTable) +
+                                            "; the page shows every table"};
+  if (options.Messages) return refuse("--messages");
+  if (options.Top != 0) return refuse("--top");
+  if (!options.Title.empty()) return refuse("--title");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -372,11 +446,14 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"the title is empty"};
   }
   const FormatTraits& traits = TraitsOf(options.Format);
+  if (auto error = SearchOptions(app, read, options)) return *error;
   if (!options.Title.empty() && !traits.TakesTitle) {
     return UsageError{"--title goes with --format=" + FormatNames(&FormatTraits::TakesTitle)};
   }
   const bool tableGiven = app.count("--table") > 0;
-  if (tableGiven) {
+  if (tableGiven && table == kMessageTableName) {
+    if (auto error = MessageTableOptions(options, traits)) return *error;
+  } else if (tableGiven) {
     const std::optional<Table> found = TableNamed(table);
     if (!found) {
       return UsageError{"unknown table " + Quoted(table) + " (" + TableNames() + ")"};

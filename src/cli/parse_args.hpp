@@ -42,6 +42,9 @@ struct Options {
   std::optional<std::string> PseudonymKeyFile;  // --pseudonymize-key-file=FILE
   std::string Title;                       // --title=TEXT of the page and JSON; empty: none
   Table Shown = Table::kUsers;             // the table of text, JSON and CSV (--table)
+  std::optional<std::string> Search;       // --search=QUERY: the messages it matches instead
+  std::size_t SearchContext = 0;           // --search-context=N: text lines around each match
+  bool MessageTable = false;               // --table=messages: every message, text and all
 
   friend bool operator==(const Options&, const Options&) = default;
 };

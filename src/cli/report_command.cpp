@@ -17,6 +17,7 @@
 #include "cli/parse_args.hpp"
 #include "cli/progress.hpp"
 #include "cli/pseudonym_key.hpp"
+#include "cli/search_command.hpp"
 #include "core/log_tally.hpp"
 #include "core/version.hpp"
 #include "export/formats.hpp"
@@ -536,6 +537,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
   if (key.FromEnvironment) {
     // Said once, so that a key set long ago never pseudonymizes unseen.
     PrintError(err, std::string("pseudonyms on, with the key of ") + kPseudonymKeyVariable);
+  }
+  if (options.Search || options.MessageTable) {
+    return RunSearch(options, plan.Names, key.Key, out, err);
   }
   Progress progress(err, Progress::IsTerminal(err));
   try {

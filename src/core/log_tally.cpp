@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/message_identity.hpp"
+#include "calendar/real_date.hpp"
 #include "log/log_reader.hpp"
+#include "messages/message_text.hpp"
 
 namespace zunkaro {
 namespace {
@@ -82,9 +84,39 @@ class TallySink final : public MessageSink {
   std::size_t taken_ = 0;
 };
 
+// The tally's sink, with each message's text built from its body lines and
+// the message kept in the log's store when it is in the plan's range.
+class StoringSink final : public MessageTextSink {
+ public:
+  StoringSink(TallySink& tally, MessageStore& store, const DateRange& range, const Query* only) noexcept
+      : tally_(tally), store_(store), range_(range), only_(only), text_(store.Pending()) {}
+
+  void Body(std::string_view piece) override { text_.Piece(piece); }
+  void Take(const MessageRecord& message, std::int64_t headerLine, std::string_view title) override {
+    tally_.Take(message, headerLine, title);
+    (void)text_.Finish();
+    if (range_.Contains(RealDateOf(message))) {
+      (void)store_.AddPending(message, slot_, KeptTitle(title), only_);
+    } else {
+      store_.DropPending();
+    }
+    text_.Start();
+    ++slot_;
+  }
+
+ private:
+  TallySink& tally_;
+  MessageStore& store_;
+  DateRange range_;
+  const Query* only_;
+  TextBuilder text_;
+  std::uint32_t slot_ = 0;
+};
+
 }  // namespace
 
-LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep) {
+LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages keep, KeepText text,
+                  const Query* only) {
   std::optional<LogTally> log;
   InputNotes found;
   // Made afresh should the log be read a second time (see ReadLog).
@@ -95,7 +127,13 @@ LogTally TallyLog(const LogInput& input, const HistoryPlan& plan, KeepMessages k
     }
     TallySink sink(*log, keep);
     LogReader reader(std::move(opened.Source));
-    (void)ExtractMessages(reader, sink, &log->Reading);
+    if (text != KeepText::kNo) {
+      StoringSink storing(sink, log->Store.emplace(text == KeepText::kYes), plan.Range, only);
+      (void)ExtractMessages(reader, storing, &log->Reading);
+      log->Store->Trim();
+    } else {
+      (void)ExtractMessages(reader, sink, &log->Reading);
+    }
     sink.Finish();
   });
   log->Input = std::move(found);
@@ -109,6 +147,9 @@ LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut, const 
   again.Reading = log.Reading;
   if (keep != KeepMessages::kNo) {
     again.Messages.emplace();
+  }
+  if (log.Store) {
+    again.Store = log.Store->Without(leftOut);
   }
   if (log.Messages) {
     const LogMessages& kept = *log.Messages;

@@ -17,6 +17,7 @@
 #include "input/log_input.hpp"
 #include "history/history_tally.hpp"
 #include "log/extract_messages.hpp"
+#include "messages/message_store.hpp"
 #include "tally/forum_tally.hpp"
 
 namespace zunkaro {
@@ -37,6 +38,9 @@ struct LogTally {
   ReadingNotes Reading;          // how its lines fell
   MessageCounts Counts;          // every message found, by how it counts
   std::optional<LogMessages> Messages;  // with KeepMessages::kYes or kWithTitles
+  // With KeepText::kYes or kUnfolded: the messages themselves, those in the plan's date
+  // range, with their titles and text.
+  std::optional<MessageStore> Store;
   // Each message's identity (MessageIdentity), in log order: 8 bytes a
   // message, for the run to find repeats; released once it has.
   std::vector<std::uint64_t> Identities;
@@ -46,15 +50,21 @@ struct LogTally {
   std::int64_t SkippedNumbers = 0;
 };
 
+// Whether a log's tally keeps its messages' titles and text (MessageStore),
+// with their folded copy for search or without.
+enum class KeepText : std::uint8_t { kNo, kYes, kUnfolded };
+
 // Reads the log that `input` names. Throws LogError when it cannot be read
-// to its end.
+// to its end. With `only`, the store keeps only the messages it matches.
 [[nodiscard]] LogTally TallyLog(const LogInput& input, const HistoryPlan& plan,
-                                KeepMessages keep = KeepMessages::kNo);
+                                KeepMessages keep = KeepMessages::kNo, KeepText text = KeepText::kNo,
+                                const Query* only = nullptr);
 
 // Tallies the messages `log` kept with their titles (KeepMessages::
 // kWithTitles) again, as TallyLog counts them, but for those `leftOut`
 // marks (by slot): everything TallyLog counts of a message follows. What
-// the reading found of its bytes and lines stays. `keep` as for TallyLog.
+// the reading found of its bytes and lines stays, and so does its store,
+// less those messages. `keep` as for TallyLog.
 [[nodiscard]] LogTally TallyKept(const LogTally& log, const std::vector<bool>& leftOut,
                                  const HistoryPlan& plan, KeepMessages keep);
 

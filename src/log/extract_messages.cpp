@@ -63,8 +63,9 @@ constexpr std::size_t kMinuteColumn = 19;
   return static_cast<std::int8_t>(FieldNumber(line, column, kDateFieldWidth));
 }
 
-// Fills a new record from its header line; the date comes later.
-void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
+// Fills a new record from its header line; the date comes later. Inlined
+// into each form of the loop, as it was when there was one.
+[[gnu::always_inline]] inline void ReadHeader(const Line& header, const HeaderLayout& layout, MessageRecord& record) {
   const std::string_view line = header.Text();
   // The header's pattern makes the number all digits.
   record.Number = 0;
@@ -183,7 +184,19 @@ class SinkStore {
 
 }  // namespace
 
-static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
+// Body lines go nowhere: the path of every tally.
+struct NoBodyLines {
+  static void Body(std::string_view /*piece*/) noexcept {}
+};
+
+// Body lines go to a sink that keeps the messages' text.
+struct BodyLinesTo {
+  MessageTextSink& Sink;
+  void Body(std::string_view piece) { Sink.Body(piece); }
+};
+
+template <typename BodyLines>
+static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes, BodyLines& body) {
   NoteTaker note(notes);
   Line line;
   MessageRecord* open = nullptr;   // the open message, if any
@@ -199,6 +212,7 @@ static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
         }
         if (open != nullptr) {
           open->CharCount += line.CountChars();
+          body.Body(text);
         } else {
           note.Outside();
         }
@@ -234,7 +248,15 @@ static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes) {
 
 std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes) {
   SinkStore store(sink);
-  Extract(reader, store, notes);
+  NoBodyLines body;
+  Extract(reader, store, notes, body);
+  return store.Count();
+}
+
+std::int64_t ExtractMessages(LogReader& reader, MessageTextSink& sink, ReadingNotes* notes) {
+  SinkStore store(sink);
+  BodyLinesTo body{sink};
+  Extract(reader, store, notes, body);
   return store.Count();
 }
 

@@ -72,10 +72,21 @@ class MessageSink {
                     std::string_view title) = 0;
 };
 
+// A sink that takes the body lines of each message besides: each line (or
+// piece of a line longer than a read, LogReader) of the open message as
+// read, its line feed kept when it has one, valid for the call only. A
+// message's body lines all come before the message itself (Take).
+class MessageTextSink : public MessageSink {
+ public:
+  virtual void Body(std::string_view piece) = 0;
+};
+
 // Reads the log message by message into `sink`, one per header line in
 // file order, with no limit on how many there are, and returns how many
 // there were. Throws LogError when the log cannot be read to its end.
 // `notes`, when given, is filled anew.
 std::int64_t ExtractMessages(LogReader& reader, MessageSink& sink, ReadingNotes* notes = nullptr);
+// The same, with the body lines told to `sink` as well.
+std::int64_t ExtractMessages(LogReader& reader, MessageTextSink& sink, ReadingNotes* notes = nullptr);
 
 }  // namespace zunkaro

@@ -133,7 +133,8 @@ struct Shared {
   try {
     // With Unique, the messages are kept with their titles, should the log
     // have to be tallied again without its repeats.
-    LogTally tally = TallyLog(input, plan.History, plan.Unique ? KeepMessages::kWithTitles : plan.Messages);
+    LogTally tally = TallyLog(input, plan.History, plan.Unique ? KeepMessages::kWithTitles : plan.Messages,
+                              plan.Text, plan.Only);
     outcome.What = Outcome::Kind::kLog;
     outcome.Log.emplace(std::move(tally));
   } catch (const LogError& error) {

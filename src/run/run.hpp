@@ -49,6 +49,10 @@ struct RunPlan {
   HistoryPlan History;                 // what each log's tally counts
   bool Merge = false;                  // the logs make one forum
   KeepMessages Messages = KeepMessages::kNo;
+  // Each log's messages themselves (LogTally::Store), in the history's range.
+  KeepText Text = KeepText::kNo;
+  // With Text: only the messages this query matches are kept; none: all.
+  const Query* Only = nullptr;
   unsigned Threads = 1;
   // Each message counted once, at its first appearance in the order the
   // logs are told (MessageIdentity): a log that repeats messages told

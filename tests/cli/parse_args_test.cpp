@@ -242,7 +242,8 @@ std::string Seen(const ParsedArgs& parsed) {
   const Options* options = std::get_if<Options>(&parsed);
   if (options == nullptr) return {};
   std::string seen = options->Output.value_or("").string() + "\n" + options->PseudonymKey + "\n" +
-                     options->PseudonymKeyFile.value_or("") + "\n" + options->Title + "\n";
+                     options->PseudonymKeyFile.value_or("") + "\n" + options->Title + "\n" +
+                     options->Search.value_or("") + "\n";
   for (const std::string& name : options->FilesFrom) seen += name + "\n";
   for (const std::string& glob : options->Include) seen += glob + "\n";
   return seen;
