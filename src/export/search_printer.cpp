@@ -90,7 +90,9 @@ class TextSearchPrinter final : public SearchPrinter {
       out += prefix + " ";
       const std::optional<std::string> date = DateText(m);
       out += date ? *date : (options_.ShiftJis ? std::string(kUnknownPeriodSjis) : std::string(kUnknownDateUtf8));
-      out += " " + TimeText(m) + " ";
+      out += ' ';
+      out += TimeText(m);
+      out += ' ';
       out += options_.ShiftJis ? who.UserId : decoder.ToUtf8(who.UserId);
       out += " ";
       out += options_.ShiftJis ? who.Handle : decoder.ToUtf8(who.Handle);
