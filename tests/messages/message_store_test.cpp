@@ -76,7 +76,7 @@ TEST(MessageStore, KeepsOnlyTheRange) {
 TEST(MessageStore, WithoutLeavesOutBySlot) {
   LogBuilder log;
   for (int n = 1; n <= 4; ++n) {
-    log.ShortHeader(n, "ABC00001", "a", "t" + std::to_string(n)).Body("ＴＥＸＴ" + std::to_string(n));
+    log.ShortHeader(n, "ABC00001", "a", std::string("t").append(std::to_string(n))).Body(std::string("ＴＥＸＴ").append(std::to_string(n)));
   }
   const LogTally tally = Kept(log.Bytes());
   const MessageStore kept = tally.Store->Without({false, true, false, true});
