@@ -22,6 +22,7 @@
 
 #include "app/export_file.hpp"
 #include "app/history_view.hpp"
+#include "app/messages_view.hpp"
 #include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
 #include "app/reading_progress.hpp"
@@ -150,6 +151,11 @@ class WindowEvents final : public RunEvents {
 
   void LogDone(LogResult& log) override {
     Summary.Add(log);
+    // The messages themselves, for 発言; the tally goes on without them.
+    if (log.Tally.Store) {
+      Shelf->Logs.push_back(ShelvedLog{log.Name, std::move(*log.Tally.Store)});
+      log.Tally.Store.reset();
+    }
     Named = Named || log.Named;
     const InputNotes& input = log.Tally.Input;
     if (input.CloseCall && !input.Forced) {
@@ -162,6 +168,7 @@ class WindowEvents final : public RunEvents {
   void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
 
   ReadingSummary Summary;
+  std::shared_ptr<MessageShelf> Shelf = std::make_shared<MessageShelf>();
   std::vector<std::string> Failed;  // "LOG: 理由" for each input left out
   std::vector<std::string> CloseCalls;  // "LOG: why" for each log read as Shift-JIS by a close call
   bool Named = false;
@@ -232,9 +239,10 @@ constexpr qint64 kRangeRow = -2;
 }
 
 // A reading of `logs` that counts what `plan` asks (WindowPlan, as the
-// window reads them); `unique` counts each repeated message once.
+// window reads them); `unique` counts each repeated message once; `text`
+// keeps every message with its text, for 発言.
 [[nodiscard]] std::shared_ptr<WindowReading> ReadingOf(const std::vector<std::filesystem::path>& logs,
-                                                       const HistoryPlan& plan, bool unique) {
+                                                       const HistoryPlan& plan, bool unique, bool text) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
@@ -245,6 +253,7 @@ constexpr qint64 kRangeRow = -2;
                                                  .History = plan,
                                                  .Merge = true,
                                                  .Messages = KeepMessages::kNo,
+                                                 .Text = text ? KeepText::kYes : KeepText::kNo,
                                                  .Threads = WindowThreads(),
                                                  .Unique = unique});
 }
@@ -252,7 +261,7 @@ constexpr qint64 kRangeRow = -2;
 }  // namespace
 
 void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
-  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked());
+  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked(), true);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -290,6 +299,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
   if (report) {
     merged_.emplace(TallyRead(outcome));
+    merged_->Messages = std::move(events.Shelf);
   }
   closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
@@ -327,6 +337,7 @@ void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summ
 }
 
 void TForm1::ShowStatus() {
+  StatusBar1->clearMessage();  // what a search said is of the result before
   const ReadingSummary& found = summary_;
   if (found.Logs == 0) {
     StatusText1->clear();
@@ -466,7 +477,7 @@ bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishin
   if (!period_->IsUnknown()) {
     dates = DateRange{ParseRangeDate(period_->Name(), RangeEnd::kStart), ParseRangeDate(period_->Name(), RangeEnd::kEnd)};
   }
-  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked());
+  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked(), false);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return false;  // nothing written
   }
@@ -595,7 +606,8 @@ TForm1::ReadTally TForm1::TallyRead(RunOutcome& outcome) {
   return ReadTally{.History = std::move(*outcome.Merged),
                    .Logs = std::move(outcome.MergedLogs),
                    .Skipped = std::move(outcome.MergedSkipped),
-                   .Number = ++readings_};
+                   .Number = ++readings_,
+                   .Messages = nullptr};
 }
 
 const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
@@ -740,7 +752,7 @@ void TForm1::ReadRange(const DateRange& range) {
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));
   }
-  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked());
+  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked(), true);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the view and the period stay as they were
   }
@@ -755,6 +767,7 @@ void TForm1::ReadRange(const DateRange& range) {
   }
   incomplete_ = incomplete_ || reading->Events.Damaged();
   ranged_.emplace(TallyRead(outcome));
+  ranged_->Messages = std::move(reading->Events.Shelf);
   range_ = range;
   period_.reset();
   if (const int at = Period1->findData(kRangeRow); at >= 0) {
@@ -776,7 +789,8 @@ void TForm1::ShowResult() {
     shown.Pseudonymize = ShownPseudonyms();
     shownAs_ = shown.Pseudonymize != nullptr ? ViewOf(shown, ViewParts{.People = true}) : shownView_;
     const ShownResult now{
-        .Source = shown, .View = shownAs_, .History = ShownHistory(), .Of = period_, .Reading = ShownRead().Number};
+        .Source = shown, .View = shownAs_, .History = ShownHistory(), .Of = period_, .Reading = ShownRead().Number,
+        .Messages = ShownRead().Messages};
     for (const std::unique_ptr<ResultPane>& view : views_) view->Show(now);
   });
 
