@@ -33,6 +33,7 @@
 #include "run/run_results.hpp"
 #include "core/version.hpp"
 #include "encoding/shift_jis.hpp"
+#include "people/topic_key.hpp"
 #include "export/charts.hpp"
 #include "export/pseudonyms.hpp"
 #include "ui/error.hpp"
@@ -809,12 +810,48 @@ void TForm1::ShowResult() {
   ShowStatus();
 }
 
+void TForm1::ReadPerson() {
+  const std::string id = personId_;
+  Tabs1->setCurrentWidget(Messages1);
+  Messages1->ShowOnly([&id](const MessageStore& store, std::size_t i) { return View(store.Record(i).UserId) == id; },
+                      U("%1 件: 人物の発言"));
+}
+
+void TForm1::OpenLongest() {
+  if (!personLongest_) return;
+  const MessageRecord longest = *personLongest_;
+  Tabs1->setCurrentWidget(Messages1);
+  bool found = false;
+  Messages1->ShowOnly(
+      [&longest, &found](const MessageStore& store, std::size_t i) {
+        // The first message with its number, ID, date and length.
+        const MessageRecord m = store.Record(i);
+        const bool same = !found && m.Number == longest.Number && m.UserId == longest.UserId &&
+                          m.CharCount == longest.CharCount && m.Year == longest.Year && m.Month == longest.Month &&
+                          m.Day == longest.Day && m.Hour == longest.Hour && m.Minute == longest.Minute;
+        found = found || same;
+        return same;
+      },
+      U("最長の発言 (%1 件)"));
+}
+
+void TForm1::ReadTopic(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Topics.size()) return;
+  const std::string topic = shownView_.Topics[static_cast<std::size_t>(row)].Topic;
+  Tabs1->setCurrentWidget(Messages1);
+  Messages1->ShowOnly([&topic](const MessageStore& store,
+                               std::size_t i) { return TopicKey(store.Title(i)) == topic; },
+                      U("%1 件: 話題の発言"));
+}
+
 void TForm1::OpenPerson(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
     return;
   }
   // The person as the tables show them; their figures found by their ID.
   const std::string& userId = shownView_.Users[static_cast<std::size_t>(row)].UserId;
+  personId_ = userId;
+  personLongest_.reset();
   UserIdText id{};
   userId.copy(id.data(), std::min(userId.size(), id.size() - 1));
   PersonFacts person;
@@ -834,6 +871,7 @@ void TForm1::OpenPerson(int row) {
   }
   if (const PeopleTally* people = period_ ? history.PeopleOf(*period_) : history.People()) {
     person.Longest = people->LongestOf(id);
+    personLongest_ = person.Longest;
   }
   for (const PeriodTallies::Entry& year : history.Years().Periods()) {
     if (!Within(year.Of, period_)) {

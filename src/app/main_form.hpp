@@ -143,6 +143,11 @@ class TForm1 : public ui::Form {
   // Opens the person of row `row` of the ranking (in the order of the
   // report) in the 人物 tab.
   void OpenPerson(int row);
+  // 発言 with the messages of the person open (ReadPerson), their longest
+  // (OpenLongest), or of the topic of row `row` of 話題 (ReadTopic).
+  void ReadPerson();
+  void OpenLongest();
+  void ReadTopic(int row);
 
   // The period shown: none for the whole (or the range read).
   [[nodiscard]] const std::optional<Period>& PeriodShown() const noexcept { return period_; }
@@ -261,6 +266,8 @@ class TForm1 : public ui::Form {
   std::uint64_t readings_ = 0;                // the readings made, to number them
   bool incomplete_ = false;                   // an input of the report shown was left out
   std::vector<std::unique_ptr<ResultPane>> views_;
+  std::string personId_;                      // the person open in 人物: their real User-ID
+  std::optional<MessageRecord> personLongest_;
   ReadingSummary summary_;
   std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
   std::optional<QString> settingsFile_;       // none: --no-settings

@@ -266,6 +266,9 @@ void TForm1::CreateComponents() {
   SetClient(client);
   Ranking1->View1->setFocus();
   Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
+  Topics1->OnOpen = [this](int row) { Owner().Guard([this, row] { ReadTopic(row); }); };
+  connect(Person1->Read1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { ReadPerson(); }); });
+  connect(Person1->OpenLongest1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { OpenLongest(); }); });
   connect(Period1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { YearChosen(row); }); });
   connect(Month1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { MonthChosen(row); }); });
   connect(ReadRange1, &QPushButton::clicked, this, [this] {

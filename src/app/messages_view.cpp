@@ -351,6 +351,26 @@ void MessagesView::Clear() {
   ShowRows({});
 }
 
+void MessagesView::ShowOnly(const std::function<bool(const MessageStore&, std::size_t)>& keep,
+                            const QString& said) {
+  StopSearch();
+  ++searches_;  // an answer on its way is of the list before
+  query_.reset();
+  std::vector<MessageRef> rows;
+  if (shelf_) {
+    for (const MessageRef ref : period_) {
+      if (keep(shelf_->Logs[ref.Log].Store, ref.Index)) rows.push_back(ref);
+    }
+  }
+  // In the order of the logs, whatever column the list was sorted by.
+  List1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  Proxy1->sort(-1);
+  const std::size_t n = rows.size();
+  ShowRows(std::move(rows));
+  Say(said.arg(n));
+  List1->setFocus();
+}
+
 void MessagesView::ShowRows(std::vector<MessageRef> rows) {
   Model1->SetRows(shelf_, std::move(rows), pseudonyms_);
   List1->resizeColumnToContents(0);

@@ -101,6 +101,11 @@ class MessagesView final : public QWidget {
   void Show(std::shared_ptr<const MessageShelf> shelf, std::optional<Period> of, const Pseudonyms* pseudonyms);
   void Clear();
 
+  // Lists the messages of the period shown that `keep` keeps, in the order
+  // of the logs, the search's query put aside, and says `said`; opens the
+  // first.
+  void ShowOnly(const std::function<bool(const MessageStore&, std::size_t)>& keep, const QString& said);
+
   // Runs `text` as a query over the period shown, on a worker; the list
   // then holds the matches. A query that cannot be run says why, in the
   // status of the view, and changes nothing.

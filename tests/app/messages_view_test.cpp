@@ -18,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <QPushButton>
+
 #include "app/messages_view.hpp"
+#include "app/person_view.hpp"
+#include "app/result_tables.hpp"
 #include "calendar/period.hpp"
 #include "cli/command_run.hpp"
 #include "form_fixture.hpp"
@@ -170,6 +174,32 @@ TEST_F(MessagesViewTest, CtrlFGoesToTheSearchFromAnyTab) {
   QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(form->Tabs1->currentWidget(), view);
   EXPECT_EQ(QApplication::focusWidget(), view->Search1);
+}
+
+TEST_F(MessagesViewTest, EachWayInOpensItsMessages) {
+  // 人物: Gamma (CCC00003), the ranking's first by characters.
+  const int gamma = [this] {
+    for (int row = 0; row < form->Ranking1->Model1->rowCount(); ++row) {
+      if (form->Ranking1->Model1->index(row, 1).data().toString() == QStringLiteral("CCC00003")) return row;
+    }
+    return -1;
+  }();
+  ASSERT_GE(gamma, 0);
+  form->OpenPerson(gamma);
+  form->Person1->Read1->click();
+  EXPECT_EQ(form->Tabs1->currentWidget(), view);
+  EXPECT_EQ(Numbers(), (std::vector<int>{4, 6}));
+  form->Person1->OpenLongest1->click();
+  EXPECT_EQ(Numbers(), (std::vector<int>{4}));
+  // 話題: "hello" and its reply, in order.
+  const TableModel& topics = *form->Topics1->Model1;
+  int hello = -1;
+  for (int row = 0; row < topics.rowCount(); ++row) {
+    if (topics.index(row, 0).data().toString() == QStringLiteral("hello")) hello = row;
+  }
+  ASSERT_GE(hello, 0);
+  form->ReadTopic(hello);
+  EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
 }
 
 }  // namespace
