@@ -338,7 +338,6 @@ void TForm1::Opened(std::vector<std::filesystem::path> logs, ReadingSummary summ
 }
 
 void TForm1::ShowStatus() {
-  StatusBar1->clearMessage();  // what a search said is of the result before
   const ReadingSummary& found = summary_;
   if (found.Logs == 0) {
     StatusText1->clear();
@@ -380,6 +379,11 @@ void TForm1::ShowStatus() {
                                .arg(tally.Users().size());
     line = period + U("  ／  全体: ") + line;
     fields.prepend(period);
+  }
+  if (!searchSaid_.isEmpty()) {
+    // What 発言 lists, before the period it is of.
+    line = searchSaid_ + U("  ／  ") + line;
+    fields.prepend(searchSaid_);
   }
   if (incomplete_) {
     // First, where a narrow window still shows it.

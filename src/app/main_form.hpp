@@ -266,6 +266,7 @@ class TForm1 : public ui::Form {
   std::uint64_t readings_ = 0;                // the readings made, to number them
   bool incomplete_ = false;                   // an input of the report shown was left out
   std::vector<std::unique_ptr<ResultPane>> views_;
+  QString searchSaid_;                        // what 発言 said of its list, for the status line
   std::string personId_;                      // the person open in 人物: their real User-ID
   std::optional<MessageRecord> personLongest_;
   ReadingSummary summary_;

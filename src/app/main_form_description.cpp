@@ -318,8 +318,11 @@ void TForm1::CreateComponents() {
   StatusBar1->addWidget(StatusText1, 1);
   StatusBar1->addPermanentWidget(NearMiss1);
   setStatusBar(StatusBar1);
-  // What a search found, or why it could not run, until the next reading.
-  Messages1->OnSaid = [this](const QString& said) { StatusBar1->showMessage(said); };
+  // What a search found, or why it could not run, first in the status line.
+  Messages1->OnSaid = [this](const QString& said) {
+    searchSaid_ = said;
+    ShowStatus();
+  };
 }
 
 }  // namespace zunkaro

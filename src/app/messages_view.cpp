@@ -373,14 +373,15 @@ void MessagesView::ShowOnly(const std::function<bool(const MessageStore&, std::s
 
 void MessagesView::ShowRows(std::vector<MessageRef> rows) {
   Model1->SetRows(shelf_, std::move(rows), pseudonyms_);
-  List1->resizeColumnToContents(0);
+  // Measured on the first rows only (the header's resize precision).
+  List1->resizeColumnsToContents();
   Reader1->clear();
   if (Model1->rowCount() != 0) List1->selectRow(0);
 }
 
 void MessagesView::Say(const QString& text) {
   Said1->setText(text);
-  if (OnSaid && !text.isEmpty()) OnSaid(text);
+  if (OnSaid) OnSaid(text);
 }
 
 void MessagesView::Search(const QString& text) {

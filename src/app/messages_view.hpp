@@ -121,7 +121,8 @@ class MessagesView final : public QWidget {
   // copies them.
   [[nodiscard]] QString SelectedText() const;
 
-  // Says what the search found, or why it could not run: the status line.
+  // Says what the search found, or why it could not run (empty: nothing
+  // to say of the list shown): the status line.
   std::function<void(const QString&)> OnSaid;
 
   QLineEdit* Search1 = nullptr;

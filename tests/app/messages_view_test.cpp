@@ -131,8 +131,8 @@ TEST_F(MessagesViewTest, AQuerysMatchesAreTheCommands) {
     EXPECT_EQ(found, CommandFinds(c.Query, c.Args));
     EXPECT_FALSE(found.empty());
     EXPECT_EQ(QApplication::focusWidget(), view->List1);
-    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QString::number(found.size()) + QStringLiteral(" ")))
-        << form->StatusBar1->currentMessage().toStdString();
+    EXPECT_TRUE(form->StatusText1->text().startsWith(QString::number(found.size()) + QStringLiteral(" ")))
+        << form->StatusText1->text().toStdString();
   }
   // The terms marked in the message shown; F3 goes from one to the next.
   form->ChoosePeriod(std::nullopt);
