@@ -22,6 +22,7 @@
 
 #include "app/export_file.hpp"
 #include "app/history_view.hpp"
+#include "app/messages_view.hpp"
 #include "app/person_view.hpp"
 #include "app/proposed_name.hpp"
 #include "app/reading_progress.hpp"
@@ -32,6 +33,7 @@
 #include "run/run_results.hpp"
 #include "core/version.hpp"
 #include "encoding/shift_jis.hpp"
+#include "people/topic_key.hpp"
 #include "export/charts.hpp"
 #include "export/pseudonyms.hpp"
 #include "ui/error.hpp"
@@ -150,6 +152,11 @@ class WindowEvents final : public RunEvents {
 
   void LogDone(LogResult& log) override {
     Summary.Add(log);
+    // The messages themselves, for 発言; the tally goes on without them.
+    if (log.Tally.Store) {
+      Shelf->Logs.push_back(ShelvedLog{log.Name, std::move(*log.Tally.Store)});
+      log.Tally.Store.reset();
+    }
     Named = Named || log.Named;
     const InputNotes& input = log.Tally.Input;
     if (input.CloseCall && !input.Forced) {
@@ -162,6 +169,7 @@ class WindowEvents final : public RunEvents {
   void Progress(const RunProgress& progress) override { watch_.Publish(progress); }
 
   ReadingSummary Summary;
+  std::shared_ptr<MessageShelf> Shelf = std::make_shared<MessageShelf>();
   std::vector<std::string> Failed;  // "LOG: 理由" for each input left out
   std::vector<std::string> CloseCalls;  // "LOG: why" for each log read as Shift-JIS by a close call
   bool Named = false;
@@ -232,9 +240,10 @@ constexpr qint64 kRangeRow = -2;
 }
 
 // A reading of `logs` that counts what `plan` asks (WindowPlan, as the
-// window reads them); `unique` counts each repeated message once.
+// window reads them); `unique` counts each repeated message once; `text`
+// keeps every message with its text, for 発言.
 [[nodiscard]] std::shared_ptr<WindowReading> ReadingOf(const std::vector<std::filesystem::path>& logs,
-                                                       const HistoryPlan& plan, bool unique) {
+                                                       const HistoryPlan& plan, bool unique, bool text) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
@@ -245,6 +254,7 @@ constexpr qint64 kRangeRow = -2;
                                                  .History = plan,
                                                  .Merge = true,
                                                  .Messages = KeepMessages::kNo,
+                                                 .Text = text ? KeepText::kYes : KeepText::kNo,
                                                  .Threads = WindowThreads(),
                                                  .Unique = unique});
 }
@@ -252,7 +262,7 @@ constexpr qint64 kRangeRow = -2;
 }  // namespace
 
 void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
-  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked());
+  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked(), true);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -290,6 +300,7 @@ void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
   events.Summary.Users = static_cast<std::int64_t>(tally.Whole().Users().size());
   if (report) {
     merged_.emplace(TallyRead(outcome));
+    merged_->Messages = std::move(events.Shelf);
   }
   closeCalls_ = std::move(events.CloseCalls);
   Opened(logs, std::move(events.Summary), report);
@@ -368,6 +379,11 @@ void TForm1::ShowStatus() {
                                .arg(tally.Users().size());
     line = period + U("  ／  全体: ") + line;
     fields.prepend(period);
+  }
+  if (!searchSaid_.isEmpty()) {
+    // What 発言 lists, before the period it is of.
+    line = searchSaid_ + U("  ／  ") + line;
+    fields.prepend(searchSaid_);
   }
   if (incomplete_) {
     // First, where a narrow window still shows it.
@@ -466,7 +482,7 @@ bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishin
   if (!period_->IsUnknown()) {
     dates = DateRange{ParseRangeDate(period_->Name(), RangeEnd::kStart), ParseRangeDate(period_->Name(), RangeEnd::kEnd)};
   }
-  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked());
+  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked(), false);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return false;  // nothing written
   }
@@ -595,7 +611,8 @@ TForm1::ReadTally TForm1::TallyRead(RunOutcome& outcome) {
   return ReadTally{.History = std::move(*outcome.Merged),
                    .Logs = std::move(outcome.MergedLogs),
                    .Skipped = std::move(outcome.MergedSkipped),
-                   .Number = ++readings_};
+                   .Number = ++readings_,
+                   .Messages = nullptr};
 }
 
 const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
@@ -740,7 +757,7 @@ void TForm1::ReadRange(const DateRange& range) {
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));
   }
-  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked());
+  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked(), true);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the view and the period stay as they were
   }
@@ -755,6 +772,7 @@ void TForm1::ReadRange(const DateRange& range) {
   }
   incomplete_ = incomplete_ || reading->Events.Damaged();
   ranged_.emplace(TallyRead(outcome));
+  ranged_->Messages = std::move(reading->Events.Shelf);
   range_ = range;
   period_.reset();
   if (const int at = Period1->findData(kRangeRow); at >= 0) {
@@ -776,7 +794,8 @@ void TForm1::ShowResult() {
     shown.Pseudonymize = ShownPseudonyms();
     shownAs_ = shown.Pseudonymize != nullptr ? ViewOf(shown, ViewParts{.People = true}) : shownView_;
     const ShownResult now{
-        .Source = shown, .View = shownAs_, .History = ShownHistory(), .Of = period_, .Reading = ShownRead().Number};
+        .Source = shown, .View = shownAs_, .History = ShownHistory(), .Of = period_, .Reading = ShownRead().Number,
+        .Messages = ShownRead().Messages};
     for (const std::unique_ptr<ResultPane>& view : views_) view->Show(now);
   });
 
@@ -795,12 +814,48 @@ void TForm1::ShowResult() {
   ShowStatus();
 }
 
+void TForm1::ReadPerson() {
+  const std::string id = personId_;
+  Tabs1->setCurrentWidget(Messages1);
+  Messages1->ShowOnly([&id](const MessageStore& store, std::size_t i) { return View(store.Record(i).UserId) == id; },
+                      U("%1 件: 人物の発言"));
+}
+
+void TForm1::OpenLongest() {
+  if (!personLongest_) return;
+  const MessageRecord longest = *personLongest_;
+  Tabs1->setCurrentWidget(Messages1);
+  bool found = false;
+  Messages1->ShowOnly(
+      [&longest, &found](const MessageStore& store, std::size_t i) {
+        // The first message with its number, ID, date and length.
+        const MessageRecord m = store.Record(i);
+        const bool same = !found && m.Number == longest.Number && m.UserId == longest.UserId &&
+                          m.CharCount == longest.CharCount && m.Year == longest.Year && m.Month == longest.Month &&
+                          m.Day == longest.Day && m.Hour == longest.Hour && m.Minute == longest.Minute;
+        found = found || same;
+        return same;
+      },
+      U("最長の発言 (%1 件)"));
+}
+
+void TForm1::ReadTopic(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Topics.size()) return;
+  const std::string topic = shownView_.Topics[static_cast<std::size_t>(row)].Topic;
+  Tabs1->setCurrentWidget(Messages1);
+  Messages1->ShowOnly([&topic](const MessageStore& store,
+                               std::size_t i) { return TopicKey(store.Title(i)) == topic; },
+                      U("%1 件: 話題の発言"));
+}
+
 void TForm1::OpenPerson(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
     return;
   }
   // The person as the tables show them; their figures found by their ID.
   const std::string& userId = shownView_.Users[static_cast<std::size_t>(row)].UserId;
+  personId_ = userId;
+  personLongest_.reset();
   UserIdText id{};
   userId.copy(id.data(), std::min(userId.size(), id.size() - 1));
   PersonFacts person;
@@ -820,6 +875,7 @@ void TForm1::OpenPerson(int row) {
   }
   if (const PeopleTally* people = period_ ? history.PeopleOf(*period_) : history.People()) {
     person.Longest = people->LongestOf(id);
+    personLongest_ = person.Longest;
   }
   for (const PeriodTallies::Entry& year : history.Years().Periods()) {
     if (!Within(year.Of, period_)) {

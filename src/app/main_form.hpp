@@ -39,6 +39,8 @@ class QToolButton;
 namespace zunkaro {
 
 class HistoryView;
+class MessagesView;
+struct MessageShelf;
 class PersonView;
 class ResultTable;
 class RunWatch;
@@ -80,7 +82,8 @@ class TForm1 : public ui::Form {
   QDateEdit* Until1 = nullptr;
   QPushButton* ReadRange1 = nullptr;
   // The views of the result shown, one tab each: 順位表, レポート (Memo1),
-  // 人物, 話題, 参加, 推移 (the page's charts of the period shown).
+  // 人物, 話題, 参加, 推移 (the page's charts of the period shown), 発言
+  // (the period's messages, searched: Find1 goes to its search box).
   QTabWidget* Tabs1 = nullptr;
   ResultTable* Ranking1 = nullptr;
   ui::TextView* Memo1 = nullptr;
@@ -88,6 +91,8 @@ class TForm1 : public ui::Form {
   ResultTable* Topics1 = nullptr;
   ResultTable* Activity1 = nullptr;
   HistoryView* History1 = nullptr;
+  MessagesView* Messages1 = nullptr;
+  QAction* Find1 = nullptr;
   // The zoom of the report view: keys only, no menu item.
   QAction* ZoomIn1 = nullptr;
   QAction* ZoomOut1 = nullptr;
@@ -138,6 +143,11 @@ class TForm1 : public ui::Form {
   // Opens the person of row `row` of the ranking (in the order of the
   // report) in the 人物 tab.
   void OpenPerson(int row);
+  // 発言 with the messages of the person open (ReadPerson), their longest
+  // (OpenLongest), or of the topic of row `row` of 話題 (ReadTopic).
+  void ReadPerson();
+  void OpenLongest();
+  void ReadTopic(int row);
 
   // The period shown: none for the whole (or the range read).
   [[nodiscard]] const std::optional<Period>& PeriodShown() const noexcept { return period_; }
@@ -196,6 +206,7 @@ class TForm1 : public ui::Form {
     std::vector<std::string> Logs;
     std::vector<std::int64_t> Skipped;
     std::uint64_t Number = 0;  // ShownResult::Reading
+    std::shared_ptr<const MessageShelf> Messages;  // every message read, with its text
   };
   // The tally of `outcome`, numbered as the next reading.
   [[nodiscard]] ReadTally TallyRead(RunOutcome& outcome);
@@ -255,6 +266,9 @@ class TForm1 : public ui::Form {
   std::uint64_t readings_ = 0;                // the readings made, to number them
   bool incomplete_ = false;                   // an input of the report shown was left out
   std::vector<std::unique_ptr<ResultPane>> views_;
+  QString searchSaid_;                        // what 発言 said of its list, for the status line
+  std::string personId_;                      // the person open in 人物: their real User-ID
+  std::optional<MessageRecord> personLongest_;
   ReadingSummary summary_;
   std::vector<std::string> closeCalls_;       // "LOG: why", in Japanese, for the status line
   std::optional<QString> settingsFile_;       // none: --no-settings

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -21,6 +23,7 @@
 
 #include "app/export_file.hpp"
 #include "app/history_view.hpp"
+#include "app/messages_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "calendar/period.hpp"
@@ -247,6 +250,8 @@ void TForm1::CreateComponents() {
   personArea->setWidget(Person1);
   Memo1->setParent(Tabs1);
   History1 = new HistoryView(Tabs1);
+  Messages1 = new MessagesView(Tabs1);
+  Messages1->Reader1->setFont(ui::MakeFont(kViewFont, kFontPixels));
   // Each view of the result, in the order of the tabs.
   AddView(std::make_unique<TablePane>(*Ranking1, &UsersTable), U("順位表"));
   AddView(std::make_unique<ReportPane>(*Memo1), U("レポート"));
@@ -254,12 +259,16 @@ void TForm1::CreateComponents() {
   AddView(std::make_unique<TablePane>(*Topics1, &TopicsTable), U("話題"));
   AddView(std::make_unique<ActivityPane>(*Activity1), U("参加"));
   AddView(std::make_unique<HistoryPane>(*History1), U("推移"));
+  AddView(std::make_unique<MessagesPane>(*Messages1), U("発言"));
   // The ranking first: the table a new user reads the result in.
   Tabs1->setCurrentWidget(Ranking1);
   column->addWidget(Tabs1, 1);
   SetClient(client);
   Ranking1->View1->setFocus();
   Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
+  Topics1->OnOpen = [this](int row) { Owner().Guard([this, row] { ReadTopic(row); }); };
+  connect(Person1->Read1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { ReadPerson(); }); });
+  connect(Person1->OpenLongest1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { OpenLongest(); }); });
   connect(Period1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { YearChosen(row); }); });
   connect(Month1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { MonthChosen(row); }); });
   connect(ReadRange1, &QPushButton::clicked, this, [this] {
@@ -285,6 +294,15 @@ void TForm1::CreateComponents() {
   ZoomReset1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
   connect(ZoomReset1, &QAction::triggered, Memo1, [this] { Memo1->SetZoom(0); });
   addActions({ZoomIn1, ZoomOut1, ZoomReset1});
+  // Ctrl+F: the search of 発言, from any tab.
+  Find1 = new QAction(U("検索"), this);
+  Find1->setShortcut(QKeySequence::Find);
+  connect(Find1, &QAction::triggered, this, [this] {
+    Tabs1->setCurrentWidget(Messages1);
+    Messages1->Search1->setFocus(Qt::ShortcutFocusReason);
+    Messages1->Search1->selectAll();
+  });
+  addAction(Find1);
 
   // Below the view: what the reading found.
   StatusBar1 = new QStatusBar(this);
@@ -300,6 +318,11 @@ void TForm1::CreateComponents() {
   StatusBar1->addWidget(StatusText1, 1);
   StatusBar1->addPermanentWidget(NearMiss1);
   setStatusBar(StatusBar1);
+  // What a search found, or why it could not run, first in the status line.
+  Messages1->OnSaid = [this](const QString& said) {
+    searchSaid_ = said;
+    ShowStatus();
+  };
 }
 
 }  // namespace zunkaro

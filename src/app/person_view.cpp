@@ -1,9 +1,11 @@
 #include "app/person_view.hpp"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -60,6 +62,14 @@ PersonView::PersonView(QWidget* parent) : QWidget(parent) {
   Longest1 = PlainLabel(this);
   layout->addWidget(Title1);
   layout->addWidget(Longest1);
+  auto* buttons = new QHBoxLayout;
+  Read1 = new QPushButton(U("発言を読む"), this);
+  Read1->setToolTip(U("この人の期間の発言を「発言」タブに並べます"));
+  OpenLongest1 = new QPushButton(U("最長の発言を開く"), this);
+  buttons->addWidget(Read1);
+  buttons->addWidget(OpenLongest1);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
   auto* grid = new QGridLayout;
   layout->addLayout(grid, 1);
   for (auto [table, title, row, column] : {std::tuple{&Handles1, "ハンドル", 0, 0}, std::tuple{&Years1, "年ごとの順位", 0, 1},
@@ -86,6 +96,8 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
   TableData topics{.Columns = {{U("話題"), false}, {U("発言数"), true}, {U("参加者"), true}, {U("最初"), false}},
                    .Rows = {},
                    .FilterColumns = {}};
+  Read1->setEnabled(person.has_value());
+  OpenLongest1->setEnabled(person && person->Longest);
   if (!person) {
     Title1->setText(U("順位表の行を Enter かダブルクリックで開きます。"));
     Longest1->clear();

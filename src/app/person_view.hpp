@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,6 +42,9 @@ class PersonView final : public QWidget {
 
   QLabel* Title1 = nullptr;    // ID, handle and the ranks of the result
   QLabel* Longest1 = nullptr;  // the longest message
+  // 発言を読む: the person's messages in 発言; 最長の発言を開く: that one.
+  QPushButton* Read1 = nullptr;
+  QPushButton* OpenLongest1 = nullptr;
   ResultTable* Handles1 = nullptr;
   ResultTable* Months1 = nullptr;
   ResultTable* Years1 = nullptr;

@@ -262,19 +262,22 @@ int ResultTable::WidthFor(const TableData& table) const {
 }
 
 QString ResultTable::SelectedText() const {
-  const int columns = Proxy1->columnCount();
+  return CopiedRows(*Proxy1, View1->selectionModel()->selectedRows());
+}
+
+QString CopiedRows(const QAbstractItemModel& shown, QModelIndexList rows) {
+  const int columns = shown.columnCount();
   QStringList head;
   for (int column = 0; column < columns; ++column) {
-    head << Model1->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    head << shown.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
   }
   QString text = head.join(QLatin1Char('\t')) + QLatin1Char('\n');
-  QModelIndexList rows = View1->selectionModel()->selectedRows();
   std::ranges::sort(rows, [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   for (const QModelIndex& row : rows) {
     QStringList cells;
     for (int column = 0; column < columns; ++column) {
       // A tab or a line end in a title would split the row: made a space.
-      QString cell = Proxy1->index(row.row(), column).data(TableModel::kCopyRole).toString();
+      QString cell = shown.index(row.row(), column).data(TableModel::kCopyRole).toString();
       cell.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
           .replace(QLatin1Char('\r'), QLatin1Char(' '));
       cells << cell;

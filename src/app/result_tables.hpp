@@ -73,6 +73,11 @@ void AddUserCells(const UserRow& user, ShownIn where, std::vector<TableCell>& ro
 // its period; the whole when it has none.
 [[nodiscard]] TableData ActivityTable(std::span<const ResultView> views);
 
+// Rows of `shown` as tab-separated lines in the order shown, a header line
+// first, each ended by a line feed: each cell as its model gives it for a
+// copy (TableModel::kCopyRole), a tab or line end in it made a space.
+[[nodiscard]] QString CopiedRows(const QAbstractItemModel& shown, QModelIndexList rows);
+
 class TableModel final : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;

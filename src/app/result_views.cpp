@@ -1,6 +1,7 @@
 #include "app/result_views.hpp"
 
 #include "app/history_view.hpp"
+#include "app/messages_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "run/run_results.hpp"
@@ -42,5 +43,11 @@ void HistoryPane::Show(const ShownResult& result) {
   history_.Show(ChartsOf(result.History, result.Of, result.Source.Pseudonymize));
 }
 void HistoryPane::Clear() { history_.Clear(); }
+
+QWidget& MessagesPane::Page() noexcept { return messages_; }
+void MessagesPane::Show(const ShownResult& result) {
+  messages_.Show(result.Messages, result.Of, result.Source.Pseudonymize);
+}
+void MessagesPane::Clear() { messages_.Clear(); }
 
 }  // namespace zunkaro

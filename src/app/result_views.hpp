@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "calendar/period.hpp"
@@ -19,6 +20,8 @@ namespace zunkaro {
 
 class HistoryTally;
 class HistoryView;
+class MessagesView;
+struct MessageShelf;
 class PersonView;
 class Pseudonyms;
 class ResultTable;
@@ -42,6 +45,8 @@ struct ShownResult {
   // A number of its own for each reading: what depends on the reading only
   // is made again only for a new one.
   std::uint64_t Reading = 0;
+  // Every message of the reading, with its text.
+  std::shared_ptr<const MessageShelf> Messages;
 };
 
 class ResultPane {
@@ -122,6 +127,18 @@ class HistoryPane final : public ResultPane {
 
  private:
   HistoryView& history_;
+};
+
+// 発言: the period's messages, searched, the one selected shown whole.
+class MessagesPane final : public ResultPane {
+ public:
+  explicit MessagesPane(MessagesView& messages) : messages_(messages) {}
+  [[nodiscard]] QWidget& Page() noexcept override;
+  void Show(const ShownResult& result) override;
+  void Clear() override;
+
+ private:
+  MessagesView& messages_;
 };
 
 }  // namespace zunkaro
