@@ -56,21 +56,6 @@ enum Column : int { kLog, kNumber, kDate, kUserId, kHandle, kTitle, kChars, kCol
   return {};
 }
 
-// A message's User-ID and handle as shown: the log's bytes (the handle
-// without its fill), or both the ID's pseudonym.
-struct Who {
-  std::string UserId;
-  std::string Handle;
-};
-[[nodiscard]] Who WhoOf(const MessageRecord& m, const Pseudonyms* pseudonyms) {
-  Who who{std::string(View(m.UserId)), std::string(KeptTitle(std::string_view(m.Handle.data(), kHandleBytes)))};
-  if (pseudonyms != nullptr) {
-    who.UserId = pseudonyms->Of(who.UserId);
-    who.Handle = who.UserId;
-  }
-  return who;
-}
-
 // "1997-05-01 10:02", or 不明 for a date that is none.
 [[nodiscard]] QString DateShown(const MessageRecord& m) {
   const std::optional<RealDate> date = RealDateOf(m);
@@ -123,7 +108,7 @@ void AppendLine(std::string_view sjis, const Query* query, ReaderText& reader) {
 [[nodiscard]] ReaderText ReaderOf(const MessageStore& store, std::size_t index, const Pseudonyms* pseudonyms,
                                   const Query* query) {
   const MessageRecord m = store.Record(index);
-  const Who who = WhoOf(m, pseudonyms);
+  const ShownNames who = NamesShown(m, pseudonyms);
   ReaderText reader;
   // The header, as the log lays it out: the number, the User-ID, the
   // handle in its 16 bytes, the title.
@@ -221,9 +206,9 @@ QVariant MessagesModel::data(const QModelIndex& index, int role) const {
       if (role == TableModel::kSortRole) return DateOrder(m);
       return DateShown(m);
     case kUserId:
-      return text(ui::FromShiftJis(WhoOf(m, pseudonyms_).UserId));
+      return text(ui::FromShiftJis(NamesShown(m, pseudonyms_).UserId));
     case kHandle:
-      return text(ui::FromShiftJis(WhoOf(m, pseudonyms_).Handle));
+      return text(ui::FromShiftJis(NamesShown(m, pseudonyms_).Handle));
     case kTitle:
       return text(ui::FromShiftJis(log.Store.Title(ref.Index)));
     case kChars:

@@ -6,6 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "log/line_analysis.hpp"
+#include "messages/message_text.hpp"
+
 namespace zunkaro {
 namespace {
 
@@ -156,6 +159,16 @@ std::string Pseudonyms::Of(std::string_view userId) const {
     }
   }
   return shown;
+}
+
+ShownNames NamesShown(const MessageRecord& m, const Pseudonyms* pseudonyms) {
+  ShownNames names{std::string(View(m.UserId)),
+                   std::string(KeptTitle(std::string_view(m.Handle.data(), kHandleBytes)))};
+  if (pseudonyms != nullptr) {
+    names.UserId = pseudonyms->Of(names.UserId);
+    names.Handle = names.UserId;
+  }
+  return names;
 }
 
 }  // namespace zunkaro

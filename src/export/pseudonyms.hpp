@@ -41,6 +41,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/message_record.hpp"
+
 namespace zunkaro {
 
 // HMAC-SHA-256 with one key, ready to use from any thread.
@@ -88,5 +90,13 @@ class Pseudonyms {
  private:
   HmacKey key_;
 };
+
+// A message's User-ID and handle as shown: the log's bytes (the handle
+// without its fill), or, with `pseudonyms`, both the ID's pseudonym.
+struct ShownNames {
+  std::string UserId;
+  std::string Handle;
+};
+[[nodiscard]] ShownNames NamesShown(const MessageRecord& m, const Pseudonyms* pseudonyms);
 
 }  // namespace zunkaro

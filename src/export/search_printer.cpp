@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "calendar/real_date.hpp"
-#include "encoding/byte_ranges.hpp"
 #include "encoding/shift_jis.hpp"
 #include "encoding/transcoder.hpp"
 #include "encoding/utf8.hpp"
@@ -16,6 +15,7 @@
 #include "export/result_view.hpp"
 #include "messages/fold.hpp"
 #include "messages/message_text.hpp"
+#include "messages/term_spans.hpp"
 
 namespace zunkaro {
 namespace {
@@ -25,22 +25,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kUnknownDateUtf8 = "\xe4\xb8\x8d\xe6\x98\x8e";  // 不明
 constexpr std::string_view kMarkOn = "\x1b[01;31m";
 constexpr std::string_view kMarkOff = "\x1b[m";
-
-// A message's User-ID and handle as shown: the log's bytes, the handle
-// without its fill, or both the ID's pseudonym.
-struct Who {
-  std::string UserId;
-  std::string Handle;
-};
-
-[[nodiscard]] Who WhoOf(const MessageRecord& m, const Pseudonyms* pseudonyms) {
-  Who who{std::string(View(m.UserId)), std::string(KeptTitle(std::string_view(m.Handle.data(), kHandleBytes)))};
-  if (pseudonyms != nullptr) {
-    who.UserId = pseudonyms->Of(who.UserId);
-    who.Handle = who.UserId;
-  }
-  return who;
-}
 
 [[nodiscard]] std::string TwoDigits(int value) {
   std::array<char, 8> text{};
@@ -59,18 +43,6 @@ struct Who {
   return IsoDate(*date);
 }
 
-// A character of a Shift-JIS text and the half-width marks after it, which
-// fold together: how many bytes it takes from `at`.
-[[nodiscard]] std::size_t UnitAt(std::string_view sjis, std::size_t at) noexcept {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(sjis[k]); };
-  std::size_t end = at + 1;
-  if (bytes::IsSjisLead(byte(at)) && end < sjis.size() && bytes::IsSjisTrail(byte(end))) ++end;
-  if (byte(at) != '\n') {
-    while (end < sjis.size() && (byte(end) == 0xDE || byte(end) == 0xDF)) ++end;
-  }
-  return end - at;
-}
-
 class TextSearchPrinter final : public SearchPrinter {
  public:
   explicit TextSearchPrinter(const SearchPrintOptions& options) : options_(options) {}
@@ -83,7 +55,7 @@ class TextSearchPrinter final : public SearchPrinter {
     for (const std::size_t i : matches.Matched) {
       const MessageStore& store = matches.Store;
       const MessageRecord m = store.Record(i);
-      const Who who = WhoOf(m, pseudonyms);
+      const ShownNames who = NamesShown(m, pseudonyms);
       const std::string prefix = std::string(matches.Log) + ":" + std::to_string(m.Number);
       if (options_.Context != 0 && !first) out += "--" + std::string(end);
       first = false;
@@ -168,35 +140,15 @@ class TextSearchPrinter final : public SearchPrinter {
       Plain(sjis, decoder, out);
       return;
     }
-    // Each unit's folded bytes, where they begin in the folded line.
-    std::vector<std::size_t> unitStart;
-    std::vector<std::size_t> foldedStart;
-    std::string again;
-    for (std::size_t at = 0; at < sjis.size(); at += UnitAt(sjis, at)) {
-      unitStart.push_back(at);
-      foldedStart.push_back(again.size());
-      AppendFolded(sjis.substr(at, UnitAt(sjis, at)), again);
+    std::size_t at = 0;
+    for (const ByteSpan& span : TermSpans(sjis, query)) {
+      Plain(sjis.substr(at, span.Begin - at), decoder, out);
+      out += kMarkOn;
+      Plain(sjis.substr(span.Begin, span.End - span.Begin), decoder, out);
+      out += kMarkOff;
+      at = span.End;
     }
-    unitStart.push_back(sjis.size());
-    foldedStart.push_back(again.size());
-    std::vector<bool> marked(unitStart.size() - 1);
-    for (const std::string& term : query.Terms) {
-      for (std::size_t at = FindFolded(again, term); at != std::string_view::npos;
-           at = FindFolded(again, term, at + FoldedUnitBytes(static_cast<unsigned char>(again[at])))) {
-        for (std::size_t u = 0; u + 1 < unitStart.size(); ++u) {
-          if (foldedStart[u] < at + term.size() && foldedStart[u + 1] > at) marked[u] = true;
-        }
-      }
-    }
-    bool on = false;
-    for (std::size_t u = 0; u + 1 < unitStart.size(); ++u) {
-      if (marked[u] != on) {
-        out += marked[u] ? kMarkOn : kMarkOff;
-        on = marked[u];
-      }
-      Plain(sjis.substr(unitStart[u], unitStart[u + 1] - unitStart[u]), decoder, out);
-    }
-    if (on) out += kMarkOff;
+    Plain(sjis.substr(at), decoder, out);
   }
 
   SearchPrintOptions options_;
@@ -213,7 +165,7 @@ class JsonSearchPrinter final : public SearchPrinter {
     ShiftJisDecoder decoder;
     for (const std::size_t i : matches.Matched) {
       const MessageRecord m = matches.Store.Record(i);
-      const Who who = WhoOf(m, options_.Pseudonymize.get());
+      const ShownNames who = NamesShown(m, options_.Pseudonymize.get());
       Json object = Json::object();
       if (options_.Split != By::kNone) object["period"] = Period::Of(m, options_.Split).Name();
       object["log"] = std::string(matches.Log);
@@ -259,7 +211,7 @@ class CsvSearchPrinter final : public SearchPrinter {
     const std::string log = Outside(matches.Log);
     for (const std::size_t i : matches.Matched) {
       const MessageRecord m = matches.Store.Record(i);
-      const Who who = WhoOf(m, options_.Pseudonymize.get());
+      const ShownNames who = NamesShown(m, options_.Pseudonymize.get());
       std::vector<std::string> fields;
       if (options_.Split != By::kNone) fields.push_back(Period::Of(m, options_.Split).Name());
       fields.push_back(log);

@@ -2,17 +2,22 @@
 
 #include <string>
 
+#include "encoding/byte_ranges.hpp"
 #include "messages/fold.hpp"
 
 namespace zunkaro {
 namespace {
 
-// The bytes of the Shift-JIS unit at `at`: a lead byte and the byte after
-// it, or one byte.
+// A character of a Shift-JIS text and the half-width marks after it, which
+// fold together: how many bytes it takes from `at`.
 [[nodiscard]] std::size_t UnitAt(std::string_view sjis, std::size_t at) noexcept {
-  const auto lead = static_cast<unsigned char>(sjis[at]);
-  const bool pair = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  return pair && at + 1 < sjis.size() ? 2 : 1;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(sjis[k]); };
+  std::size_t end = at + 1;
+  if (bytes::IsSjisLead(byte(at)) && end < sjis.size() && bytes::IsSjisTrail(byte(end))) ++end;
+  if (byte(at) != '\n') {
+    while (end < sjis.size() && (byte(end) == 0xDE || byte(end) == 0xDF)) ++end;
+  }
+  return end - at;
 }
 
 }  // namespace
