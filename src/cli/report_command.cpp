@@ -15,6 +15,7 @@
 
 #include "cli/output_guard.hpp"
 #include "cli/parse_args.hpp"
+#include "cli/error_output.hpp"
 #include "cli/progress.hpp"
 #include "cli/pseudonym_key.hpp"
 #include "cli/search_command.hpp"
@@ -38,8 +39,6 @@
 
 namespace zunkaro {
 namespace {
-
-constexpr std::string_view kProgram = "zunkaro-report";
 
 // Standard output, flushed after each log so that reports show as they are
 // made. Throws io::OutputError naming "standard output".
@@ -104,26 +103,12 @@ class Destination {
   std::optional<io::FileReplacement> file_;
 };
 
-[[nodiscard]] std::string ErrorLine(std::string_view text) {
-  std::string line(kProgram);
-  line += ": ";
-  line += text;
-  line += '\n';
-  return line;
-}
-
 [[nodiscard]] unsigned ThreadsFor(const Options& options) noexcept {
   if (options.Jobs != 0) {
     return options.Jobs;
   }
   const unsigned processors = std::thread::hardware_concurrency();
   return processors == 0 ? 1 : processors;
-}
-
-// A name as a terminal shows it: standard input as it is, any other with
-// what is not printable escaped.
-[[nodiscard]] std::string Shown(const std::string& name, NameForm form = NameForm::kUtf8) {
-  return name == kStandardInputName ? name : ShownName(name, form);
 }
 
 // Line numbers as a list: "3, 17, 40".
@@ -269,7 +254,7 @@ class CommandEvents final : public RunEvents {
         headed_(headed),
         destination_(destination),
         progress_(progress),
-        err_(err) {}
+        said_(options.Verbose, progress, err) {}
 
   void Render(LogResult& log) const override {
     const std::string shown = Shown(log.Name);
@@ -308,10 +293,10 @@ class CommandEvents final : public RunEvents {
   void LogDone(LogResult& log) override {
     auto* const printed = static_cast<PrintedLog*>(log.Rendering.get());
     if (printed != nullptr) {
-      Say(printed->Said);
+      said_.Say(printed->Said);
     }
     if (options_.Verbose && log.Repeats != 0) {
-      Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
+      said_.Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
                     (log.Repeats == 1 ? " repeats an earlier one" : "s repeat earlier ones") +
                     (options_.Unique ? ", counted once" : "")));
     }
@@ -348,27 +333,12 @@ class CommandEvents final : public RunEvents {
   }
 
   void LogFailed(const InputNote& failure) override {
-    Say(ErrorLine(Shown(failure.Name) + ": " + failure.Reason));
+    said_.LogFailed(failure);
     status_ = std::max(status_, kExitFailure);
   }
-
-  void Skipped(const InputNote& passed) override {
-    if (options_.Verbose) {
-      Say(ErrorLine(Shown(passed.Name) + ": passed over: " + passed.Reason));
-    }
-  }
-
-  void Warned(const InputNote& warning) override {
-    Say(ErrorLine(Shown(warning.Name) + ": warning: " + warning.Reason));
-  }
-
-  // Once for each folder, even when it is named twice: -v named each file.
-  void PassedOver(const InputNote& folder) override {
-    if (!options_.Verbose && std::ranges::find(passedOverSaid_, folder.Name) == passedOverSaid_.end()) {
-      passedOverSaid_.push_back(folder.Name);
-      Say(ErrorLine(Shown(folder.Name) + ": " + folder.Reason + "; -v names them"));
-    }
-  }
+  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
+  void Warned(const InputNote& warning) override { said_.Warned(warning); }
+  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
 
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
@@ -386,16 +356,9 @@ class CommandEvents final : public RunEvents {
   void Put() noexcept { anyOutput_ = true; }
 
  private:
-  void Say(const std::string& text) {
-    if (!text.empty()) {
-      progress_.Clear();
-      std::fputs(text.c_str(), err_);
-    }
-  }
-
   // "Cannot find messages.", named when the logs are, as in a merge.
   void NoMessages(const LogResult& log) {
-    Say(log.Named || options_.Merge ? ErrorLine(Shown(log.Name) + ": " + std::string(kNoMessagesText))
+    said_.Say(log.Named || options_.Merge ? ErrorLine(Shown(log.Name) + ": " + std::string(kNoMessagesText))
                                     : std::string(kNoMessagesText) + "\n");
     Raise(kExitNoMessages);
   }
@@ -405,10 +368,9 @@ class CommandEvents final : public RunEvents {
   const Printer& headed_;
   Destination& destination_;
   zunkaro::Progress& progress_;
-  std::FILE* err_;
+  ErrorOutput said_;
   int status_ = kExitReport;
   bool anyOutput_ = false;
-  std::vector<std::string> passedOverSaid_;  // the folders whose files passed over are said
 };
 
 // Said once at the end of a run whose logs hold a message more than once:

@@ -11,6 +11,7 @@
 #include <thread>
 #include <variant>
 
+#include "cli/error_output.hpp"
 #include "cli/progress.hpp"
 #include "cli/report_command.hpp"
 #include "export/formats.hpp"
@@ -23,16 +24,6 @@
 
 namespace zunkaro {
 namespace {
-
-constexpr std::string_view kProgram = "zunkaro-report";
-
-[[nodiscard]] std::string ErrorLine(std::string_view text) {
-  return std::string(kProgram) + ": " + std::string(text) + "\n";
-}
-
-[[nodiscard]] std::string Shown(const std::string& name, NameForm form = NameForm::kUtf8) {
-  return name == kStandardInputName ? name : ShownName(name, form);
-}
 
 // Standard output, or the file of --output put in place at the end.
 class SearchOutput final : public io::ByteSink {
@@ -74,7 +65,7 @@ class SearchEvents final : public RunEvents {
  public:
   SearchEvents(const Options& options, const Query& query, SearchPrinter& printer, SearchOutput& output,
                zunkaro::Progress& progress, std::FILE* err)
-      : options_(options), query_(query), printer_(printer), output_(output), progress_(progress), err_(err) {}
+      : options_(options), query_(query), printer_(printer), output_(output), progress_(progress), said_(options.Verbose, progress, err) {}
 
   void Render(LogResult& log) const override {
     auto found = std::make_unique<FoundInLog>();
@@ -97,7 +88,7 @@ class SearchEvents final : public RunEvents {
   void LogDone(LogResult& log) override {
     auto* const found = static_cast<FoundInLog*>(log.Rendering.get());
     if (found == nullptr) return;
-    Say(found->Said);
+    said_.Say(found->Said);
     if (found->Matched != 0) {
       progress_.Clear();
       printer_.Put(std::move(found->Printed), output_);
@@ -109,21 +100,12 @@ class SearchEvents final : public RunEvents {
   }
 
   void LogFailed(const InputNote& failure) override {
-    Say(ErrorLine(Shown(failure.Name) + ": " + failure.Reason));
+    said_.LogFailed(failure);
     failed_ = true;
   }
-  void Skipped(const InputNote& passed) override {
-    if (options_.Verbose) Say(ErrorLine(Shown(passed.Name) + ": passed over: " + passed.Reason));
-  }
-  void Warned(const InputNote& warning) override {
-    Say(ErrorLine(Shown(warning.Name) + ": warning: " + warning.Reason));
-  }
-  void PassedOver(const InputNote& folder) override {
-    if (!options_.Verbose && std::ranges::find(passedOverSaid_, folder.Name) == passedOverSaid_.end()) {
-      passedOverSaid_.push_back(folder.Name);
-      Say(ErrorLine(Shown(folder.Name) + ": " + folder.Reason + "; -v names them"));
-    }
-  }
+  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
+  void Warned(const InputNote& warning) override { said_.Warned(warning); }
+  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
   [[nodiscard]] bool Failed() const noexcept { return failed_; }
@@ -139,23 +121,15 @@ class SearchEvents final : public RunEvents {
                                                  : Shown(log.Name);
   }
 
-  void Say(const std::string& text) {
-    if (!text.empty()) {
-      progress_.Clear();
-      std::fputs(text.c_str(), err_);
-    }
-  }
-
   const Options& options_;
   const Query& query_;
   SearchPrinter& printer_;
   SearchOutput& output_;
   zunkaro::Progress& progress_;
-  std::FILE* err_;
+  ErrorOutput said_;
   bool failed_ = false;
   std::size_t matched_ = 0;
   std::size_t logsMatched_ = 0;
-  std::vector<std::string> passedOverSaid_;
 };
 
 // Terms in colour as grep --color=auto marks them: only on a terminal that
