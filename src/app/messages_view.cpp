@@ -283,7 +283,7 @@ MessagesView::MessagesView(QWidget* parent) : QWidget(parent) {
 
   connect(Search1, &QLineEdit::returnPressed, this, [this] { Search(Search1->text()); });
   connect(List1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& current) { Open(current.isValid() ? current.row() : -1); });
+          [this](const QModelIndex& current) { Read(current.isValid() ? current.row() : -1); });
 
   Copy1 = new QAction(U("コピー"), this);
   Copy1->setShortcut(QKeySequence::Copy);
@@ -407,6 +407,14 @@ void MessagesView::Found(std::uint64_t /*search*/, std::vector<MessageRef> found
 }
 
 void MessagesView::Open(int row) {
+  if (row >= 0 && row < Proxy1->rowCount() && List1->currentIndex().row() != row) {
+    List1->selectRow(row);  // shown as its row becomes the current one
+    return;
+  }
+  Read(row);
+}
+
+void MessagesView::Read(int row) {
   if (row < 0 || row >= Proxy1->rowCount() || !shelf_) {
     Reader1->clear();
     return;

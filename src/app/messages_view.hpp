@@ -112,7 +112,8 @@ class MessagesView final : public QWidget {
   void Search(const QString& text);
   // Whether a search is running.
   [[nodiscard]] bool Searching() const noexcept { return searching_; }
-  // Shows the `row`th message of the list (in the order shown) below it.
+  // Selects the `row`th message of the list (in the order shown) and shows
+  // it below.
   void Open(int row);
   // The next or previous occurrence of a term in the reader, then in the
   // next or previous message.
@@ -137,6 +138,8 @@ class MessagesView final : public QWidget {
   QAction* Previous1 = nullptr;
 
  private:
+  // Shows the `row`th message of the list below it (none: nothing).
+  void Read(int row);
   void StopSearch();
   void Found(std::uint64_t search, std::vector<MessageRef> found);
   void ShowRows(std::vector<MessageRef> rows);

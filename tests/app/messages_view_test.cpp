@@ -103,6 +103,11 @@ TEST_F(MessagesViewTest, ListsThePeriodsMessagesAndFollowsThePeriod) {
   EXPECT_TRUE(shown.contains(QStringLiteral("CCC00003  Gamma")));
   EXPECT_TRUE(shown.contains(QString::fromUtf8("日付 : 97/03/03 22:00\n")));
   EXPECT_TRUE(shown.endsWith(QString::fromUtf8("ｍｏｄｅｍ 28.8k\nsecond line"))) << shown.toStdString();
+  // Opening a message selects its row: the list and the reader agree.
+  form->ChoosePeriod(std::nullopt);
+  view->Open(2);
+  EXPECT_EQ(view->List1->currentIndex().row(), 2);
+  EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("3 ")));
 }
 
 TEST_F(MessagesViewTest, ControlBytesAreInertInTheReader) {
