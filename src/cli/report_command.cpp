@@ -18,6 +18,7 @@
 #include "cli/progress.hpp"
 #include "cli/pseudonym_key.hpp"
 #include "cli/search_command.hpp"
+#include "cli/sqlite_command.hpp"
 #include "core/archive.hpp"
 #include "core/version.hpp"
 #include "export/formats.hpp"
@@ -540,6 +541,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
   }
   if (options.Search || options.MessageTable) {
     return RunSearch(options, plan.Names, key.Key, out, err);
+  }
+  if (options.Format == OutputFormat::kSqlite) {
+    return RunDatabase(options, plan.Names, key.Key, err);
   }
   Progress progress(err, Progress::IsTerminal(err));
   try {
