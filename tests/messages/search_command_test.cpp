@@ -62,6 +62,18 @@ TEST(SearchCommand, TextAsGrepPrintsIt) {
                           "\r\n" + name + ":2:" + Sjis("ただの返事") + "\r\n");
 }
 
+// Control bytes and escape sequences in a message reach a terminal as
+// U+FFFD; under --sjis, the log's own bytes.
+TEST(SearchCommand, ControlBytesAreInert) {
+  LogBuilder log;
+  log.ShortHeader(1, "ABC00001", "a", "t").Raw("bad \x1b[2J\x07 bytes\n");
+  const TempFile file(log.Bytes(), "f.log");
+  const std::string name = file.path().string();
+  EXPECT_EQ(RunCommand({"--search=bytes", name}).Out,
+            name + ":1 1997-03-15 21:05 ABC00001 a t\n" + name + ":1:bad \xef\xbf\xbd[2J\xef\xbf\xbd bytes\n");
+  EXPECT_THAT(RunCommand({"--search=bytes", "--sjis", name}).Out, HasSubstr(":1:bad \x1b[2J\x07 bytes\r\n"));
+}
+
 TEST(SearchCommand, StatusVerboseUniqueAndRange) {
   const TempFile file(Forum(), "f.log");
   const std::string name = file.path().string();
