@@ -122,7 +122,7 @@ SqliteArchive::SqliteArchive(const std::filesystem::path& path, std::string show
        " chars INTEGER, first TEXT, last TEXT);"
        "CREATE TABLE activity(" + period +
        "active INTEGER, \"new\" INTEGER, \"returning\" INTEGER, lapsed INTEGER, top10_share REAL, gini REAL);"
-       "CREATE VIRTUAL TABLE messages_fts USING fts5(title, text, tokenize='trigram');"
+       "CREATE VIRTUAL TABLE messages_fts USING fts5(title, text, tokenize='trigram case_sensitive 1');"
        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)");
 }
 
