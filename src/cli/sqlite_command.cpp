@@ -51,6 +51,7 @@ class DatabaseEvents final : public RunEvents {
       // message came before has nothing to add and nothing missing.
       if (!(options_.Unique && log.Repeats != 0)) {
         Say(ErrorLine(shown + ": " + std::string(kNoMessagesText)));
+        empty_ = true;
       }
       return;
     }
@@ -77,6 +78,8 @@ class DatabaseEvents final : public RunEvents {
   void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
   [[nodiscard]] bool Failed() const noexcept { return failed_; }
+  // A log held no message.
+  [[nodiscard]] bool Empty() const noexcept { return empty_; }
 
  private:
   void Say(const std::string& text) {
@@ -89,6 +92,7 @@ class DatabaseEvents final : public RunEvents {
   zunkaro::Progress& progress_;
   std::FILE* err_;
   bool failed_ = false;
+  bool empty_ = false;
   std::vector<std::string> passedOverSaid_;
 };
 
@@ -179,7 +183,7 @@ int RunDatabase(const Options& options, std::vector<std::string> names, const st
     archive.AddMeta("title", options.Title);
     archive.Finish();
     file.Commit();
-    return events.Failed() ? kExitFailure : kExitReport;
+    return events.Failed() ? kExitFailure : events.Empty() ? kExitNoMessages : kExitReport;
   } catch (const io::OutputError& error) {
     progress.Clear();
     std::fputs(ErrorLine(error.what()).c_str(), err);
