@@ -12,7 +12,9 @@
 //   meta(key, value): the version, the options, the title
 //
 // Text is UTF-8, decoded from the log's Shift-JIS as the other outputs
-// decode it, control bytes and all; a date that is none is NULL.
+// decode it; a message's title and text keep their control bytes as the log
+// has them (where the others show U+FFFD), and its IDs, handle and topic are
+// those of the people tables, to join them. A date that is none is NULL.
 #pragma once
 
 #include <cstdint>

@@ -55,6 +55,17 @@ using Json = nlohmann::ordered_json;
   return rows;
 }
 
+// A message's title or text as the other outputs show it: each control
+// byte, which the database keeps, as U+FFFD.
+[[nodiscard]] std::string Marked(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    shown += (byte < 0x20 && c != '\n') || byte == 0x7F ? std::string("\xef\xbf\xbd") : std::string(1, c);
+  }
+  return shown;
+}
+
 [[nodiscard]] std::vector<Json> JsonLines(const std::string& out) {
   std::vector<Json> lines;
   for (std::size_t at = 0; at < out.size();) {
@@ -167,9 +178,19 @@ TEST_F(DatabaseTest, MessagesAreThoseOfTheMessageTable) {
       for (const auto& [key, value] : line.items()) row.push_back(Text(value));
     }
     EXPECT_GT(expected.size(), 50U);
-    EXPECT_EQ(Rows(db, "SELECT l.name, m.number, m.date, m.time, m.user_id, m.handle, m.title, m.chars, m.status, "
-                       "m.text FROM messages m JOIN logs l ON l.id = m.log_id ORDER BY m.id"),
-              expected);
+    std::vector<Row> stored = Rows(db, "SELECT l.name, m.number, m.date, m.time, m.user_id, m.handle, m.title, "
+                                       "m.chars, m.status, m.text FROM messages m JOIN logs l ON l.id = m.log_id "
+                                       "ORDER BY m.id");
+    std::size_t raw = 0;
+    for (Row& row : stored) {
+      for (const std::size_t column : {6U, 9U}) {
+        const std::string shown = Marked(row[column]);
+        if (shown != row[column]) ++raw;
+        row[column] = shown;
+      }
+    }
+    EXPECT_GT(raw, 0U);  // the random logs' control bytes, kept
+    EXPECT_EQ(stored, expected);
   }
   const std::filesystem::path db = Database();
   // The topic key, and NULL for a date that is none.
