@@ -200,8 +200,13 @@ SqliteArchive::SqliteArchive(const std::filesystem::path& path, std::string show
        " chars INTEGER, first TEXT, last TEXT);"
        "CREATE TABLE activity(" + period +
        "active INTEGER, \"new\" INTEGER, \"returning\" INTEGER, lapsed INTEGER, top10_share REAL, gini REAL);"
-       "CREATE VIRTUAL TABLE messages_fts USING fts5(title, text, tokenize='trigram case_sensitive 1');"
+       "CREATE VIRTUAL TABLE messages_fts USING fts5(title, text, tokenize='trigram case_sensitive 1',"
+       " columnsize=0);"
        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)");
+  // The index of a whole archive is built in large pieces, merged only
+  // when too many pile up: half the time of its default, small merges as
+  // it grows. Finish sets the defaults back for later writes.
+  IndexSettings(kBuild);
 }
 
 SqliteArchive::~SqliteArchive() { sqlite3_close_v2(db_); }
@@ -336,7 +341,15 @@ void SqliteArchive::AddMeta(std::string_view key, std::string_view value) {
   Statement(*this, "INSERT OR REPLACE INTO meta VALUES(?,?)").Text(key).Text(value).Step();
 }
 
+void SqliteArchive::IndexSettings(const std::array<std::int64_t, 3>& settings) {
+  Statement set(*this, "INSERT INTO messages_fts(messages_fts, rank) VALUES(?, ?)");
+  set.Text("hashsize").Int(settings[0]).Step();
+  set.Text("automerge").Int(settings[1]).Step();
+  set.Text("crisismerge").Int(settings[2]).Step();
+}
+
 void SqliteArchive::Finish() {
+  IndexSettings(kDefault);
   Exec("COMMIT");
   if (sqlite3_close(db_) != SQLITE_OK) Fail();
   db_ = nullptr;

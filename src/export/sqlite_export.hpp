@@ -17,6 +17,7 @@
 // those of the people tables, to join them. A date that is none is NULL.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -63,6 +64,12 @@ class SqliteArchive {
 
  private:
   class Statement;
+  // The full-text index's hashsize (bytes of terms held before they are
+  // written), automerge and crisismerge: while the archive is written,
+  // 64 MiB and merges only of 64 pieces; FTS5's defaults afterwards.
+  static constexpr std::array<std::int64_t, 3> kBuild = {std::int64_t{64} << 20, 0, 64};
+  static constexpr std::array<std::int64_t, 3> kDefault = {std::int64_t{1} << 20, 4, 16};
+  void IndexSettings(const std::array<std::int64_t, 3>& settings);
   void Exec(const std::string& sql);
   [[noreturn]] void Fail() const;
 
