@@ -183,6 +183,17 @@ int RunDatabase(const Options& options, std::vector<std::string> names, const st
     archive.AddMeta("title", options.Title);
     archive.Finish();
     file.Commit();
+    if (outcome.RepeatedMessages != 0) {
+      // As the report says it: the database holds them as often as the logs do.
+      const std::int64_t messages = outcome.RepeatedMessages;
+      const std::size_t logs = outcome.LogsWithRepeats;
+      std::fputs(ErrorLine(std::to_string(messages) + (messages == 1 ? " message in " : " messages in ") +
+                           std::to_string(logs) + (logs == 1 ? " log " : " logs ") +
+                           (messages == 1 ? "repeats an earlier one" : "repeat earlier ones") +
+                           (options.Unique ? "; each is counted once" : "; --unique counts each once"))
+                     .c_str(),
+                 err);
+    }
     return events.Failed() ? kExitFailure : events.Empty() ? kExitNoMessages : kExitReport;
   } catch (const io::OutputError& error) {
     progress.Clear();
