@@ -129,10 +129,14 @@ int RunDatabase(const Options& options, std::vector<std::string> names, const st
   PrintOptions tables;
   tables.Format = OutputFormat::kSqlite;
   tables.Periods = options.Split != By::kNone;
+  HistoryPlan history = PrintPlan(tables, options.Split, options.Range);
+  // The tables JSON and CSV give one by one, all at once; not the page's
+  // months of each person.
+  history.People = PeoplePlan{.Handles = true, .Topics = true, .Activity = true};
   const RunPlan plan{.Names = std::move(names),
                      .Rules = InputRules{options.Include},
                      .Forced = options.InputEncoding,
-                     .History = PrintPlan(tables, options.Split, options.Range),
+                     .History = history,
                      .Merge = true,
                      .Messages = KeepMessages::kNo,
                      .Text = KeepText::kYes,
