@@ -150,6 +150,10 @@ class TextDecoder {
 // A message's text or title as UTF-8, as the log has it.
 void AppendDecoded(std::string_view sjis, std::string& out) { TextDecoder::Get().Append(sjis, true, out); }
 
+// The first of the four folded bytes of a code point that has no code
+// page 932 form (fold.hpp).
+constexpr unsigned char kFoldedEscape = 0xFD;
+
 // Folded bytes (fold.hpp) as UTF-8, as FoldedToUtf8 gives them.
 void AppendFoldedUtf8(std::string_view folded, std::string& out) {
   const TextDecoder& decoder = TextDecoder::Get();
@@ -157,7 +161,7 @@ void AppendFoldedUtf8(std::string_view folded, std::string& out) {
   while (i < folded.size()) {
     const auto b = static_cast<unsigned char>(folded[i]);
     const std::size_t unit = std::min(FoldedUnitBytes(b), folded.size() - i);
-    if (b == 0xFD && unit == 4) {
+    if (b == kFoldedEscape && unit == 4) {
       const auto byte = [&](std::size_t k) { return static_cast<char32_t>(folded[i + k]) & 0x7F; };
       AppendCodePoint(out, byte(1) << 14 | byte(2) << 7 | byte(3));
     } else if (b == '\n') {
