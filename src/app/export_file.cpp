@@ -56,6 +56,7 @@ ExportTarget ChooseExport(const std::filesystem::path& chosen, std::size_t row) 
     case OutputFormat::kJson:
       return {ExportFormat::kJsonLines, chosen};
     case OutputFormat::kText:
+    case OutputFormat::kSqlite:  // the window writes no database
       break;
   }
   if (!extension.empty()) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <optional>
 #include <limits>
+#include <thread>
 #include <variant>
 
 #include "export/formats.hpp"
@@ -28,7 +29,9 @@ constexpr std::string_view kHelp =
     "                         log's bytes), shift-jis, utf-8, euc-jp or iso-2022-jp;\n"
     "                         also sjis, cp932, utf8, eucjp, jis\n"
     "      --format=FORMAT  text (the default), json (JSON Lines, one object per\n"
-    "                         log), csv (RFC 4180, UTF-8) or html (one page)\n"
+    "                         log), csv (RFC 4180, UTF-8), html (one page) or\n"
+    "                         sqlite (with -o FILE: one database of every table\n"
+    "                         and every message, with a full-text index)\n"
     "      --messages       one record per message found, instead of the ranking\n"
     "      --table=TABLE    with text, json or csv: the table to print instead of\n"
     "                         the ranking of the users: users (the default),\n"
@@ -289,6 +292,7 @@ constexpr std::size_t kMostContext = 1000000;
   if (options.Top != 0) return refuse("--top");
   if (!options.Title.empty()) return refuse("--title");
   if (options.Format == OutputFormat::kHtml) return refuse("--format=html");
+  if (options.Format == OutputFormat::kSqlite) return refuse("--format=sqlite");
   if (context && options.Format != OutputFormat::kText) {
     return UsageError{"--search-context goes with the text form of --search"};
   }
@@ -480,6 +484,9 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"--messages comes as " + FormatNames(&FormatTraits::TakesMessages) + ", not as " +
                       std::string(traits.Name)};
   }
+  if (options.Format == OutputFormat::kSqlite && (!options.Output || *options.Output == "-")) {
+    return UsageError{"--format=sqlite writes a database file, never to standard output; name it with -o FILE"};
+  }
   std::vector<std::string> names = options.FilesFrom;
   names.insert(names.end(), options.Logs.begin(), options.Logs.end());
   if (const std::optional<std::string> why = RefuseNames(names)) {
@@ -495,6 +502,12 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"no log given"};
   }
   return options;
+}
+
+unsigned ThreadsFor(const Options& options) noexcept {
+  if (options.Jobs != 0) return options.Jobs;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors == 0 ? 1 : processors;
 }
 
 }  // namespace zunkaro

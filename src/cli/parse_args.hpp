@@ -71,6 +71,10 @@ using ParsedArgs = std::variant<Options, ShowHelp, ShowVersion, UsageError>;
 // logs and the other options.
 [[nodiscard]] ParsedArgs ParseArgs(std::span<const char* const> args);
 
+// The threads a run of `options` analyses its logs on: --jobs, or one a
+// processor.
+[[nodiscard]] unsigned ThreadsFor(const Options& options) noexcept;
+
 // An option of the command, as the parser knows it: "output", "o", and
 // whether it takes a value (else it is a flag).
 struct CommandOption {

@@ -19,6 +19,7 @@
 #include "cli/progress.hpp"
 #include "cli/pseudonym_key.hpp"
 #include "cli/search_command.hpp"
+#include "cli/sqlite_command.hpp"
 #include "core/log_tally.hpp"
 #include "core/version.hpp"
 #include "export/formats.hpp"
@@ -102,14 +103,6 @@ class Destination {
   StandardOutput stdout_;
   std::optional<io::FileReplacement> file_;
 };
-
-[[nodiscard]] unsigned ThreadsFor(const Options& options) noexcept {
-  if (options.Jobs != 0) {
-    return options.Jobs;
-  }
-  const unsigned processors = std::thread::hardware_concurrency();
-  return processors == 0 ? 1 : processors;
-}
 
 // Line numbers as a list: "3, 17, 40".
 [[nodiscard]] std::string Numbers(const std::vector<std::int64_t>& lines) {
@@ -502,6 +495,9 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
   }
   if (options.Search || options.MessageTable) {
     return RunSearch(options, plan.Names, key.Key, out, err);
+  }
+  if (options.Format == OutputFormat::kSqlite) {
+    return RunDatabase(options, plan.Names, key.Key, err);
   }
   Progress progress(err, Progress::IsTerminal(err));
   try {

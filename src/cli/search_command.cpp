@@ -140,12 +140,6 @@ class SearchEvents final : public RunEvents {
   return isatty(fileno(out)) == 1 && term != nullptr && std::string_view(term) != "dumb";
 }
 
-[[nodiscard]] unsigned ThreadsFor(const Options& options) noexcept {
-  if (options.Jobs != 0) return options.Jobs;
-  const unsigned processors = std::thread::hardware_concurrency();
-  return processors == 0 ? 1 : processors;
-}
-
 }  // namespace
 
 int RunSearch(const Options& options, std::vector<std::string> names, const std::string& key, std::FILE* out,

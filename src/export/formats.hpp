@@ -39,10 +39,11 @@ inline constexpr std::array<std::string_view, 1> kText = {".txt"};
 inline constexpr std::array<std::string_view, 2> kJson = {".jsonl", ".json"};
 inline constexpr std::array<std::string_view, 1> kCsv = {".csv"};
 inline constexpr std::array<std::string_view, 2> kHtml = {".html", ".htm"};
+inline constexpr std::array<std::string_view, 3> kSqlite = {".sqlite", ".sqlite3", ".db"};
 }  // namespace formats_detail
 
 // Every form, in the order of OutputFormat.
-inline constexpr std::array<FormatTraits, 4> kFormats = {{
+inline constexpr std::array<FormatTraits, 5> kFormats = {{
     {.Format = OutputFormat::kText, .Name = "text", .Extensions = formats_detail::kText, .TakesTop = true,
      .TakesShiftJis = true, .TakesMessages = true, .TakesTitle = false, .TakesTable = true, .History = false,
      .NamesByFile = false, .NamesAsShown = true, .UserTopics = false},
@@ -55,6 +56,10 @@ inline constexpr std::array<FormatTraits, 4> kFormats = {{
     {.Format = OutputFormat::kHtml, .Name = "html", .Extensions = formats_detail::kHtml, .TakesTop = true,
      .TakesShiftJis = false, .TakesMessages = false, .TakesTitle = true, .TakesTable = false, .History = true,
      .NamesByFile = true, .NamesAsShown = false, .UserTopics = false},
+    // Every table at once, and every message with its text.
+    {.Format = OutputFormat::kSqlite, .Name = "sqlite", .Extensions = formats_detail::kSqlite, .TakesTop = false,
+     .TakesShiftJis = false, .TakesMessages = false, .TakesTitle = true, .TakesTable = false, .History = false,
+     .NamesByFile = false, .NamesAsShown = false, .UserTopics = true},
 }};
 static_assert([] {
   for (std::size_t i = 0; i < kFormats.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "export/printer.hpp"
 
+#include <stdexcept>
+
 #include "export/csv_export.hpp"
 #include "export/formats.hpp"
 #include "export/html_printer.hpp"
@@ -20,6 +22,8 @@ namespace {
       return MakeCsvPrinter(options);
     case OutputFormat::kHtml:
       return MakeHtmlPrinter(options);
+    case OutputFormat::kSqlite:
+      throw std::logic_error("a database is written by SqliteArchive, not printed");
   }
   return MakeTextReportPrinter(options);
 }

@@ -27,7 +27,9 @@
 
 namespace zunkaro {
 
-enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml };
+// kSqlite is a database file, written by SqliteArchive (sqlite_export.hpp)
+// rather than printed.
+enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml, kSqlite };
 
 // Which table text, JSON and CSV print (--table): the ranking of the users,
 // the handles of each, the topics, or who came and went. The page shows

@@ -279,7 +279,8 @@ std::unique_ptr<SearchPrinter> MakeSearchPrinter(const SearchPrintOptions& optio
     case OutputFormat::kJson: return std::make_unique<JsonSearchPrinter>(options);
     case OutputFormat::kCsv: return std::make_unique<CsvSearchPrinter>(options);
     case OutputFormat::kText:
-    case OutputFormat::kHtml: break;
+    case OutputFormat::kHtml:
+    case OutputFormat::kSqlite: break;
   }
   return std::make_unique<TextSearchPrinter>(options);
 }

@@ -31,6 +31,11 @@ class FileReplacement final : public ByteSink {
   // Throws as Write() does, or as the constructor does when the rename fails.
   void Commit();
 
+  // The new file's name, for a writer that writes it by name (a database)
+  // before Commit; empty when the target is written in place (a device, a
+  // pipe, a descriptor).
+  [[nodiscard]] const std::filesystem::path& Temporary() const noexcept { return temporary_; }
+
  private:
   void Flush();
   void Close();

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"MissingShortValue", {"a", "-o"},
                  UsageError{"option '--output' requires an argument"}},
         ArgsCase{"UnknownFormat", {"--format=xml", "a"},
-                 UsageError{"unknown format 'xml' (text, json, csv or html)"}},
+                 UsageError{"unknown format 'xml' (text, json, csv, html or sqlite)"}},
         ArgsCase{"UnknownEncoding", {"--encoding=latin1", "a"},
                  UsageError{"unknown encoding 'latin1' (auto, shift-jis, utf-8, euc-jp or "
                             "iso-2022-jp)"}},
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"EmptyKeyFileName", {"--pseudonymize-key-file=", "a"},
                  UsageError{"the name of the --pseudonymize-key-file is empty"}},
         ArgsCase{"EmptyTitle", {"--format=html", "--title=", "a"}, UsageError{"the title is empty"}},
-        ArgsCase{"TitleOfText", {"--title=T", "a"}, UsageError{"--title goes with --format=json or html"}}),
+        ArgsCase{"TitleOfText", {"--title=T", "a"}, UsageError{"--title goes with --format=json, html or sqlite"}}),
     testing::CaseName{});
 
 // What a command line gives, as text: the message of a usage error, or
