@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdint>
@@ -106,6 +107,58 @@ void ShiftJisDecoder::AppendUtf8(std::string_view sjis, std::string& out) {
     } else {
       // A byte that begins no character, or a first byte without its second.
       out += kReplacement;
+      ++i;
+    }
+  }
+}
+
+const ShiftJisTable& ShiftJisTable::Get() {
+  static const ShiftJisTable table;
+  return table;
+}
+
+ShiftJisTable::ShiftJisTable() : pairs_(std::size_t{1} << 16) {
+  ShiftJisDecoder decoder;
+  const auto keep = [&decoder](std::string_view sjis, Utf8& utf8) {
+    const std::string text = decoder.ToUtf8(sjis);
+    utf8[0] = static_cast<char>(text.size());
+    std::copy(text.begin(), text.end(), utf8.begin() + 1);
+  };
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    const char c = static_cast<char>(b);
+    keep(std::string_view(&c, 1), singles_[b]);
+    if (!bytes::IsSjisLead(static_cast<unsigned char>(b))) continue;
+    for (unsigned t = 0; t <= 0xFF; ++t) {
+      if (!bytes::IsSjisTrail(static_cast<unsigned char>(t))) continue;
+      const std::array<char, 2> pair = {c, static_cast<char>(t)};
+      keep(std::string_view(pair.data(), 2), pairs_[b << 8 | t]);
+    }
+  }
+}
+
+void ShiftJisTable::AppendUtf8(std::string_view sjis, bool keepControls, std::string& out) const {
+  out.reserve(out.size() + sjis.size() * 3 / 2);
+  const auto at = [&sjis](std::size_t k) { return static_cast<unsigned char>(sjis[k]); };
+  std::size_t i = 0;
+  while (i < sjis.size()) {
+    const unsigned char b = at(i);
+    if (b < 0x80) {
+      // ASCII, or a control byte: itself, or marked as the decoder marks it.
+      if (keepControls || (b > kControlLast && b != kDelete)) {
+        out += static_cast<char>(b);
+      } else {
+        out += kReplacement;
+      }
+      ++i;
+    } else if (i + 1 < sjis.size() && bytes::IsSjisLead(b) && bytes::IsSjisTrail(at(i + 1))) {
+      // A pair.
+      const Utf8& pair = pairs_[static_cast<std::size_t>(b) << 8 | at(i + 1)];
+      out.append(pair.data() + 1, static_cast<unsigned char>(pair[0]));
+      i += 2;
+    } else {
+      // A half-width katakana, or a byte that is no character alone.
+      const Utf8& single = singles_[b];
+      out.append(single.data() + 1, static_cast<unsigned char>(single[0]));
       ++i;
     }
   }

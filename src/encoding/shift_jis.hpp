@@ -2,8 +2,10 @@
 // Shift-JIS everywhere, and only what is shown is decoded.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zunkaro {
 
@@ -25,6 +27,24 @@ class ShiftJisDecoder {
   // The converter, opened when the first double-byte character comes.
   void* Converter();
   void* iconv_ = nullptr;
+};
+
+// Code page 932 as UTF-8 by tables made once from ShiftJisDecoder, for the
+// millions of texts of an archive: the same characters as the decoder
+// gives, without a call into the converter; a control byte kept as itself
+// (`keepControls`: a database stores a message as it is) or marked as the
+// decoder marks it. Made at its first use, 512 KiB.
+class ShiftJisTable {
+ public:
+  [[nodiscard]] static const ShiftJisTable& Get();
+  void AppendUtf8(std::string_view sjis, bool keepControls, std::string& out) const;
+
+ private:
+  ShiftJisTable();
+  // Its length, then up to six bytes: a pair with no character is two marks.
+  using Utf8 = std::array<char, 8>;
+  std::array<Utf8, 256> singles_{};
+  std::vector<Utf8> pairs_;
 };
 
 }  // namespace zunkaro

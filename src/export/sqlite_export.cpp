@@ -83,95 +83,9 @@ namespace {
   return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
 }
 
-// Code page 932 as UTF-8 by tables made once from ShiftJisDecoder, for
-// the millions of texts of an archive: the same characters, a control
-// byte kept as itself (a message is stored as it is) or marked as the
-// decoder marks it.
-class TextDecoder {
- public:
-  static const TextDecoder& Get() {
-    static const TextDecoder decoder;
-    return decoder;
-  }
-
-  void Append(std::string_view sjis, bool keepControls, std::string& out) const {
-    out.reserve(out.size() + sjis.size() * 3 / 2);
-    const auto at = [&sjis](std::size_t k) { return static_cast<unsigned char>(sjis[k]); };
-    std::size_t i = 0;
-    while (i < sjis.size()) {
-      const unsigned char b = at(i);
-      if (b < 0x80) {
-        if (keepControls || (b > 0x1F && b != 0x7F)) {
-          out += static_cast<char>(b);
-        } else {
-          out += kReplacement;
-        }
-        ++i;
-      } else if (i + 1 < sjis.size() && bytes::IsSjisLead(b) && bytes::IsSjisTrail(at(i + 1))) {
-        const Utf8& pair = pairs_[static_cast<std::size_t>(b) << 8 | at(i + 1)];
-        out.append(pair.data() + 1, static_cast<unsigned char>(pair[0]));
-        i += 2;
-      } else {
-        const Utf8& single = singles_[b];
-        out.append(single.data() + 1, static_cast<unsigned char>(single[0]));
-        ++i;
-      }
-    }
-  }
-
- private:
-  static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
-  // Its length, then up to six bytes: a pair with no character is two marks.
-  using Utf8 = std::array<char, 8>;
-
-  TextDecoder() : pairs_(std::size_t{1} << 16) {
-    ShiftJisDecoder decoder;
-    const auto keep = [&decoder](std::string_view sjis, Utf8& utf8) {
-      const std::string text = decoder.ToUtf8(sjis);
-      utf8[0] = static_cast<char>(text.size());
-      std::copy(text.begin(), text.end(), utf8.begin() + 1);
-    };
-    for (unsigned b = 0x80; b <= 0xFF; ++b) {
-      const char c = static_cast<char>(b);
-      keep(std::string_view(&c, 1), singles_[b]);
-      if (!bytes::IsSjisLead(static_cast<unsigned char>(b))) continue;
-      for (unsigned t = 0; t <= 0xFF; ++t) {
-        if (!bytes::IsSjisTrail(static_cast<unsigned char>(t))) continue;
-        const std::array<char, 2> pair = {c, static_cast<char>(t)};
-        keep(std::string_view(pair.data(), 2), pairs_[b << 8 | t]);
-      }
-    }
-  }
-
-  std::array<Utf8, 256> singles_{};
-  std::vector<Utf8> pairs_;
-};
 
 // A message's text or title as UTF-8, as the log has it.
-void AppendDecoded(std::string_view sjis, std::string& out) { TextDecoder::Get().Append(sjis, true, out); }
-
-// The first of the four folded bytes of a code point that has no code
-// page 932 form (fold.hpp).
-constexpr unsigned char kFoldedEscape = 0xFD;
-
-// Folded bytes (fold.hpp) as UTF-8, as FoldedToUtf8 gives them.
-void AppendFoldedUtf8(std::string_view folded, std::string& out) {
-  const TextDecoder& decoder = TextDecoder::Get();
-  std::size_t i = 0;
-  while (i < folded.size()) {
-    const auto b = static_cast<unsigned char>(folded[i]);
-    const std::size_t unit = std::min(FoldedUnitBytes(b), folded.size() - i);
-    if (b == kFoldedEscape && unit == 4) {
-      const auto byte = [&](std::size_t k) { return static_cast<char32_t>(folded[i + k]) & 0x7F; };
-      AppendCodePoint(out, byte(1) << 14 | byte(2) << 7 | byte(3));
-    } else if (b == '\n') {
-      out += '\n';
-    } else {
-      decoder.Append(folded.substr(i, unit), false, out);
-    }
-    i += unit;
-  }
-}
+void AppendDecoded(std::string_view sjis, std::string& out) { ShiftJisTable::Get().AppendUtf8(sjis, true, out); }
 
 }  // namespace
 

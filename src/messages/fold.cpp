@@ -317,23 +317,30 @@ std::string EncodeFolded(std::string_view foldedUtf8) {
 }
 
 std::string FoldedToUtf8(std::string_view folded) {
-  ShiftJisDecoder decoder;
   std::string out;
+  AppendFoldedUtf8(folded, out);
+  return out;
+}
+
+void AppendFoldedUtf8(std::string_view folded, std::string& out) {
+  const ShiftJisTable& table = ShiftJisTable::Get();
   std::size_t i = 0;
   while (i < folded.size()) {
     const auto b = static_cast<unsigned char>(folded[i]);
     const std::size_t unit = std::min(FoldedUnitBytes(b), folded.size() - i);
     if (b == kFoldedEscape && unit == 4) {
+      // A code point with no code page 932 form, in the escape's 21 bits.
       const auto byte = [&](std::size_t k) { return static_cast<char32_t>(folded[i + k]) & 0x7F; };
       AppendCodePoint(out, byte(1) << 14 | byte(2) << 7 | byte(3));
     } else if (b == '\n') {
+      // A line end, kept.
       out += '\n';
     } else {
-      decoder.AppendUtf8(folded.substr(i, unit), out);
+      // A code page 932 character.
+      table.AppendUtf8(folded.substr(i, unit), false, out);
     }
     i += unit;
   }
-  return out;
 }
 
 namespace {

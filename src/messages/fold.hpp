@@ -54,6 +54,8 @@ bool AppendFoldedUnlessSame(std::string_view sjis, std::string& out);
 
 // Folded bytes back as UTF-8, for tests and for reading them.
 [[nodiscard]] std::string FoldedToUtf8(std::string_view folded);
+// The same, appended to `out`.
+void AppendFoldedUtf8(std::string_view folded, std::string& out);
 
 // What a Shift-JIS text must hold for its folded form to hold a term: one
 // of the characters whose folded form holds the term's first character

@@ -41,5 +41,30 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Empty", "", ""}),
     testing::CaseName{});
 
+// The tables give what the decoder gives: every byte and every pair
+// alone, and a text of them together with its control bytes kept or
+// marked.
+TEST(ShiftJisTableTest, GivesWhatTheDecoderGives) {
+  const ShiftJisTable& table = ShiftJisTable::Get();
+  ShiftJisDecoder decoder;
+  const auto tabled = [&table](std::string_view sjis, bool keepControls) {
+    std::string out;
+    table.AppendUtf8(sjis, keepControls, out);
+    return out;
+  };
+  std::string all;
+  for (unsigned b = 0; b <= 0xFF; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    ASSERT_EQ(tabled(one, false), decoder.ToUtf8(one)) << b;
+    for (unsigned t = 0x40; t <= 0xFF; ++t) {
+      const std::string pair = {static_cast<char>(b), static_cast<char>(t)};
+      ASSERT_EQ(tabled(pair, false), decoder.ToUtf8(pair)) << b << " " << t;
+    }
+    all += one;
+  }
+  EXPECT_EQ(tabled(all, false), decoder.ToUtf8(all));
+  EXPECT_EQ(tabled("a\x01\n\x7f\x82\xa0", true), "a\x01\n\x7f\xe3\x81\x82");
+}
+
 }  // namespace
 }  // namespace zunkaro
