@@ -45,4 +45,36 @@ class ErrorOutput {
   std::vector<std::string> passedOverSaid_;  // the folders whose files passed over are said
 };
 
+// The events of the inputs as every run of the command says them, a
+// report's, a search's and a database's alike; a log that failed marks
+// the run failed.
+class InputEvents : public RunEvents {
+ public:
+  InputEvents(bool verbose, zunkaro::Progress& progress, std::FILE* err)
+      : said_(verbose, progress, err), progress_(progress) {}
+
+  void LogFailed(const InputNote& failure) override {
+    said_.LogFailed(failure);
+    failed_ = true;
+  }
+  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
+  void Warned(const InputNote& warning) override { said_.Warned(warning); }
+  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
+  void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
+
+  // Whether a log failed.
+  [[nodiscard]] bool Failed() const noexcept { return failed_; }
+
+ protected:
+  // Says `text` (whole lines, or nothing) on standard error.
+  void Say(const std::string& text) { said_.Say(text); }
+  // Clears the progress line, before something goes to standard output.
+  void ClearProgress() { progress_.Clear(); }
+
+ private:
+  ErrorOutput said_;
+  zunkaro::Progress& progress_;
+  bool failed_ = false;
+};
+
 }  // namespace zunkaro

@@ -236,18 +236,17 @@ class PrintedLog final : public LogRendering {
 // The run's events as the command shows them: each log's results on the
 // output, its errors and warnings on standard error, in the order of the
 // logs, and the status.
-class CommandEvents final : public RunEvents {
+class CommandEvents final : public InputEvents {
  public:
   // `printer` prints a result of a log that is not named, `headed` one that
   // is; both put them through `printer`.
   CommandEvents(const Options& options, Printer& printer, const Printer& headed,
                 Destination& destination, zunkaro::Progress& progress, std::FILE* err)
-      : options_(options),
+      : InputEvents(options.Verbose, progress, err),
+        options_(options),
         printer_(printer),
         headed_(headed),
-        destination_(destination),
-        progress_(progress),
-        said_(options.Verbose, progress, err) {}
+        destination_(destination) {}
 
   void Render(LogResult& log) const override {
     const std::string shown = Shown(log.Name);
@@ -286,10 +285,10 @@ class CommandEvents final : public RunEvents {
   void LogDone(LogResult& log) override {
     auto* const printed = static_cast<PrintedLog*>(log.Rendering.get());
     if (printed != nullptr) {
-      said_.Say(printed->Said);
+      Say(printed->Said);
     }
     if (options_.Verbose && log.Repeats != 0) {
-      said_.Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
+      Say(ErrorLine(Shown(log.Name) + ": " + std::to_string(log.Repeats) + " message" +
                     (log.Repeats == 1 ? " repeats an earlier one" : "s repeat earlier ones") +
                     (options_.Unique ? ", counted once" : "")));
     }
@@ -310,7 +309,7 @@ class CommandEvents final : public RunEvents {
       NoMessages(log);
       return;
     }
-    progress_.Clear();
+    ClearProgress();
     if (!log.Named) {
       // The one log, as named: its results go straight to the output.
       const std::string name = NameOf(log);
@@ -326,14 +325,9 @@ class CommandEvents final : public RunEvents {
   }
 
   void LogFailed(const InputNote& failure) override {
-    said_.LogFailed(failure);
+    InputEvents::LogFailed(failure);
     status_ = std::max(status_, kExitFailure);
   }
-  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
-  void Warned(const InputNote& warning) override { said_.Warned(warning); }
-  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
-
-  void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
 
   // The log's name in its results. The text shows it as a terminal does,
   // in its own encoding; the other forms escape it their own way.
@@ -351,7 +345,7 @@ class CommandEvents final : public RunEvents {
  private:
   // "Cannot find messages.", named when the logs are, as in a merge.
   void NoMessages(const LogResult& log) {
-    said_.Say(log.Named || options_.Merge ? ErrorLine(Shown(log.Name) + ": " + std::string(kNoMessagesText))
+    Say(log.Named || options_.Merge ? ErrorLine(Shown(log.Name) + ": " + std::string(kNoMessagesText))
                                     : std::string(kNoMessagesText) + "\n");
     Raise(kExitNoMessages);
   }
@@ -360,8 +354,6 @@ class CommandEvents final : public RunEvents {
   Printer& printer_;
   const Printer& headed_;
   Destination& destination_;
-  zunkaro::Progress& progress_;
-  ErrorOutput said_;
   int status_ = kExitReport;
   bool anyOutput_ = false;
 };

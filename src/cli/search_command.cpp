@@ -61,11 +61,11 @@ class FoundInLog final : public LogRendering {
   std::string Said;  // its warnings
 };
 
-class SearchEvents final : public RunEvents {
+class SearchEvents final : public InputEvents {
  public:
   SearchEvents(const Options& options, const Query& query, SearchPrinter& printer, SearchOutput& output,
                zunkaro::Progress& progress, std::FILE* err)
-      : options_(options), query_(query), printer_(printer), output_(output), progress_(progress), said_(options.Verbose, progress, err) {}
+      : InputEvents(options.Verbose, progress, err), options_(options), query_(query), printer_(printer), output_(output) {}
 
   void Render(LogResult& log) const override {
     auto found = std::make_unique<FoundInLog>();
@@ -88,9 +88,9 @@ class SearchEvents final : public RunEvents {
   void LogDone(LogResult& log) override {
     auto* const found = static_cast<FoundInLog*>(log.Rendering.get());
     if (found == nullptr) return;
-    said_.Say(found->Said);
+    Say(found->Said);
     if (found->Matched != 0) {
-      progress_.Clear();
+      ClearProgress();
       printer_.Put(std::move(found->Printed), output_);
       output_.Flush();
       matched_ += found->Matched;
@@ -99,16 +99,6 @@ class SearchEvents final : public RunEvents {
     log.Tally.Store.reset();
   }
 
-  void LogFailed(const InputNote& failure) override {
-    said_.LogFailed(failure);
-    failed_ = true;
-  }
-  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
-  void Warned(const InputNote& warning) override { said_.Warned(warning); }
-  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
-  void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
-
-  [[nodiscard]] bool Failed() const noexcept { return failed_; }
   [[nodiscard]] std::size_t Matched() const noexcept { return matched_; }
   [[nodiscard]] std::size_t LogsMatched() const noexcept { return logsMatched_; }
 
@@ -125,9 +115,6 @@ class SearchEvents final : public RunEvents {
   const Query& query_;
   SearchPrinter& printer_;
   SearchOutput& output_;
-  zunkaro::Progress& progress_;
-  ErrorOutput said_;
-  bool failed_ = false;
   std::size_t matched_ = 0;
   std::size_t logsMatched_ = 0;
 };

@@ -26,22 +26,22 @@ namespace zunkaro {
 namespace {
 
 // Each log's messages go into the database in its turn, as it is done.
-class DatabaseEvents final : public RunEvents {
+class DatabaseEvents final : public InputEvents {
  public:
   DatabaseEvents(const Options& options, SqliteArchive& archive, zunkaro::Progress& progress, std::FILE* err)
-      : options_(options), archive_(archive), progress_(progress), said_(options.Verbose, progress, err) {}
+      : InputEvents(options.Verbose, progress, err), options_(options), archive_(archive) {}
 
   void LogDone(LogResult& log) override {
     const std::string shown = Shown(log.Name);
-    if (!log.Tally.Input.Warning.empty()) said_.Say(ErrorLine(shown + ": warning: " + log.Tally.Input.Warning));
+    if (!log.Tally.Input.Warning.empty()) Say(ErrorLine(shown + ": warning: " + log.Tally.Input.Warning));
     if (options_.Verbose && log.Tally.Counts.All != 0) {
-      said_.Say(ErrorLine(shown + ": message numbers skipped: " + std::to_string(log.Tally.SkippedNumbers)));
+      Say(ErrorLine(shown + ": message numbers skipped: " + std::to_string(log.Tally.SkippedNumbers)));
     }
     if (log.Tally.Counts.All == 0) {
       // Named, as a merge names it; with --unique, a log whose every
       // message came before has nothing to add and nothing missing.
       if (!(options_.Unique && log.Repeats != 0)) {
-        said_.Say(ErrorLine(shown + ": " + std::string(kNoMessagesText)));
+        Say(ErrorLine(shown + ": " + std::string(kNoMessagesText)));
         empty_ = true;
       }
       return;
@@ -50,25 +50,12 @@ class DatabaseEvents final : public RunEvents {
     log.Tally.Store.reset();
   }
 
-  void LogFailed(const InputNote& failure) override {
-    said_.LogFailed(failure);
-    failed_ = true;
-  }
-  void Skipped(const InputNote& passed) override { said_.Skipped(passed); }
-  void Warned(const InputNote& warning) override { said_.Warned(warning); }
-  void PassedOver(const InputNote& folder) override { said_.PassedOver(folder); }
-  void Progress(const RunProgress& progress) override { progress_.Draw(progress); }
-
-  [[nodiscard]] bool Failed() const noexcept { return failed_; }
   // A log held no message.
   [[nodiscard]] bool Empty() const noexcept { return empty_; }
 
  private:
   const Options& options_;
   SqliteArchive& archive_;
-  zunkaro::Progress& progress_;
-  ErrorOutput said_;
-  bool failed_ = false;
   bool empty_ = false;
 };
 
