@@ -160,11 +160,7 @@ TEST_F(DatabaseTest, TablesAreThoseOfJson) {
     }
   }
   // On one thread or three, the same bytes.
-  const auto bytes = [](const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(bytes(Database({"-j1"})), bytes(Database({"-j3"})));
+  EXPECT_EQ(testing::ReadFileBytes(Database({"-j1"})), testing::ReadFileBytes(Database({"-j3"})));
 }
 
 TEST_F(DatabaseTest, MessagesAreThoseOfTheMessageTable) {
@@ -292,8 +288,7 @@ TEST_F(DatabaseTest, OutputRules) {
     EXPECT_THAT(result.Err, HasSubstr(c.Error));
     EXPECT_EQ(listing(), before) << c.Error;
   }
-  std::ifstream in(old);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(testing::ReadFileBytes(old), "old");
   // A log that cannot be read is said, and the database holds the others.
   const auto partial = RunCommand({"--format=sqlite", "-o", old.string(), names_[4], names_[4] + ".missing"});
   EXPECT_EQ(partial.Status, 2);
