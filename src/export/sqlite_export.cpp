@@ -179,7 +179,9 @@ void SqliteArchive::AddLog(std::string_view name, const MessageStore* store, std
     AppendDecoded(store->Text(i), text);
     const std::optional<RealDate> date = RealDateOf(m);
     const std::string time = TwoDigits(m.Hour) + ":" + TwoDigits(m.Minute);
-    message.Int(id).Int(log).Int(m.Number).TextOrNull(date ? std::optional(IsoDate(*date)) : std::nullopt);
+    // Bound, not copied: it lives until the row is written.
+    const std::optional<std::string> day = date ? std::optional(IsoDate(*date)) : std::nullopt;
+    message.Int(id).Int(log).Int(m.Number).TextOrNull(day);
     message.Text(time).Text(userId).Text(handle).Text(title);
     if (key.empty()) {
       message.Null();
