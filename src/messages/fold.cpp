@@ -13,6 +13,7 @@
 #include "encoding/byte_ranges.hpp"
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "messages/byte_pairs.hpp"
 
 namespace zunkaro {
 namespace {
@@ -399,7 +400,11 @@ bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept {
     return true;
   }
   for (const std::string& unit : trigger.Units) {
-    if (memmem(sjis.data(), sjis.size(), unit.data(), unit.size()) != nullptr) return true;
+    // A unit is one or two bytes of Shift-JIS.
+    const bool holds = unit.size() == 1   ? std::memchr(sjis.data(), unit[0], sjis.size()) != nullptr
+                       : unit.size() == 2 ? HoldsPair(sjis, unit[0], unit[1])
+                                          : memmem(sjis.data(), sjis.size(), unit.data(), unit.size()) != nullptr;
+    if (holds) return true;
   }
   return false;
 }

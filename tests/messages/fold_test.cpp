@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encoding/shift_jis.hpp"
+#include "messages/byte_pairs.hpp"
 #include "messages/fold.hpp"
 #include "support/log_builder.hpp"
 
@@ -75,6 +76,24 @@ TEST(Fold, EqualsTheDefinitionOnRandomText) {
     std::string text;
     for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
     ASSERT_EQ(Folded(text), Literal(text)) << testing::Utf8(text);
+  }
+}
+
+// Every form of the pair search answers as the plain one, wherever the
+// pair stands (across the 16-byte steps, at the very end) or half stands.
+TEST(HoldsPair, EveryFormAgreesWithThePlainOne) {
+  std::mt19937 random(5);
+  const std::string kBytes = "\x8e\x9a\x8e\x8e\x9a\x9a" "a ";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), 'x');
+    for (char& c : text) {
+      if (random() % 4 == 0) c = kBytes[random() % kBytes.size()];
+    }
+    const bool plain = detail::HoldsPairByteByByte(text, '\x8e', '\x9a');
+    EXPECT_EQ(plain, text.find("\x8e\x9a") != std::string::npos);
+#if defined(__SSE2__)
+    ASSERT_EQ(detail::HoldsPairSse2(text, '\x8e', '\x9a'), plain) << "round " << round;
+#endif
   }
 }
 
