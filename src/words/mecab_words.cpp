@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "encoding/utf8.hpp"
 #endif
 
 namespace zunkaro::words {
@@ -40,34 +42,6 @@ namespace {
 // Lines are handed to MeCab one at a time, and none longer than this: its
 // lattice grows with the line.
 constexpr std::size_t kMaxLine = 64 * 1024;
-
-// The length of the UTF-8 character at the start of `s` (not empty, its
-// first byte 0x80 or above), or 0 when it is not one.
-std::size_t Utf8Length(std::string_view s) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // The ipadic feature of a node: 品詞,品詞細分類1,品詞細分類2,品詞細分類3,
 // 活用型,活用形,原形,読み,発音. Its fields, up to the base form.
@@ -200,8 +174,9 @@ void MecabSplitter::Split(std::string_view text, const std::function<void(std::s
     const auto byte = static_cast<unsigned char>(text[i]);
     std::size_t length = 1;
     if (byte >= 0x80) {
-      length = Utf8Length(text.substr(i));
-      if (length == 0) {  // not UTF-8: a break, the byte left out
+      const Sequence sequence = Utf8At(text.substr(i));
+      length = sequence.Length;
+      if (sequence.Is != Shape::kValid) {  // not UTF-8: a break, the byte left out
         endLine(i, i + 1);
         ++i;
         continue;
