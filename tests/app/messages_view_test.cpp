@@ -99,15 +99,15 @@ TEST_F(MessagesViewTest, ListsThePeriodsMessagesAndFollowsThePeriod) {
   EXPECT_EQ(Numbers(), (std::vector<int>{4}));
   // The reader: the header, the date line and the text as the log has them.
   const QString shown = view->Reader1->toPlainText();
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("4 "))) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("CCC00003  Gamma")));
+  // The header line as the log has it: both numbers, the fields in their columns.
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("00004/00007 CCC00003  Gamma            =1+1\n"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QString::fromUtf8("日付 : 97/03/03 22:00\n")));
   EXPECT_TRUE(shown.endsWith(QString::fromUtf8("ｍｏｄｅｍ 28.8k\nsecond line"))) << shown.toStdString();
   // Opening a message selects its row: the list and the reader agree.
   form->ChoosePeriod(std::nullopt);
   view->Open(2);
   EXPECT_EQ(view->List1->currentIndex().row(), 2);
-  EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("3 ")));
+  EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("00003/")));
 }
 
 TEST_F(MessagesViewTest, ControlBytesAreInertInTheReader) {
