@@ -3,12 +3,17 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "encoding/byte_ranges.hpp"
 #include "encoding/shift_jis.hpp"
@@ -404,10 +409,49 @@ bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept {
   return false;
 }
 
+namespace {
+
+// The first place at or after `from` where `term` (two bytes or more)
+// stands in `text`, at the start of a unit or not; npos when none.
+[[nodiscard]] std::size_t FindBytes(std::string_view text, std::string_view term, std::size_t from) noexcept {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // The term's first two bytes side by side, sixteen places at a time: the
+  // lead byte of kana stands every other character in a Japanese text, so a
+  // search for one byte stops at nearly every other place.
+  constexpr std::size_t kBlock = 16;
+  const __m128i first = _mm_set1_epi8(term[0]);
+  const __m128i second = _mm_set1_epi8(term[1]);
+  for (; i + kBlock + 1 <= size; i += kBlock) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+    while (mask != 0) {
+      const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (at + term.size() <= size && std::memcmp(bytes + at + 2, term.data() + 2, term.size() - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + term.size() <= size; ++i) {
+    if (bytes[i] == term[0] && std::memcmp(bytes + i + 1, term.data() + 1, term.size() - 1) == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 std::size_t FindFolded(std::string_view folded, std::string_view term, std::size_t from) noexcept {
   std::size_t unit = from;  // the start of a unit, at or before any match found
   while (true) {
-    const std::size_t at = folded.find(term, from);
+    std::size_t at = std::string_view::npos;
+    if (term.size() < 2) {
+      at = folded.find(term, from);  // by memchr
+    } else if (from < folded.size()) {
+      at = FindBytes(folded, term, from);
+    }
     if (at == std::string_view::npos) return at;
     while (unit < at) unit += FoldedUnitBytes(static_cast<unsigned char>(folded[unit]));
     if (unit == at) return at;
