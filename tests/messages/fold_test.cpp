@@ -79,21 +79,25 @@ TEST(Fold, EqualsTheDefinitionOnRandomText) {
   }
 }
 
-// Every form of the pair search answers as the plain one, wherever the
-// pair stands (across the 16-byte steps, at the very end) or half stands.
-TEST(HoldsPair, EveryFormAgreesWithThePlainOne) {
+// Every form of the search for bytes answers as the plain one, wherever
+// the term stands (across the 16-byte steps, at the very end), half stands,
+// or stands twice, from any place on.
+TEST(FindBytes, EveryFormAgreesWithThePlainOne) {
   std::mt19937 random(5);
   const std::string kBytes = "\x8e\x9a\x8e\x8e\x9a\x9a" "a ";
-  for (int round = 0; round < 20000; ++round) {
-    std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), 'x');
-    for (char& c : text) {
-      if (random() % 4 == 0) c = kBytes[random() % kBytes.size()];
-    }
-    const bool plain = detail::HoldsPairByteByByte(text, '\x8e', '\x9a');
-    EXPECT_EQ(plain, text.find("\x8e\x9a") != std::string::npos);
+  for (const std::string& term : {std::string("\x8e\x9a"), std::string("\x8e\x9a" "a\x8e")}) {
+    for (int round = 0; round < 10000; ++round) {
+      std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), 'x');
+      for (char& c : text) {
+        if (random() % 4 == 0) c = kBytes[random() % kBytes.size()];
+      }
+      const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      const std::size_t plain = detail::FindBytesByteByByte(text, term, from);
+      EXPECT_EQ(plain, text.find(term, from));
 #if defined(__SSE2__)
-    ASSERT_EQ(detail::HoldsPairSse2(text, '\x8e', '\x9a'), plain) << "round " << round;
+      ASSERT_EQ(detail::FindBytesSse2(text, term, from), plain) << "round " << round;
 #endif
+    }
   }
 }
 
