@@ -140,7 +140,7 @@ void AddPeople(ResultView& view, const PeopleTally& people, std::size_t cards) {
                                      .StarterId = std::string(Field(topic->Starter)),
                                      .StarterHandle = std::string(TrimHandle(Field(topic->StarterHandle))),
                                      .Posts = topic->Posts,
-                                     .Participants = static_cast<std::int64_t>(topic->Posters.size()),
+                                     .Participants = topic->Participants,
                                      .Chars = topic->Chars,
                                      .First = DayDate(topic->Dates.First),
                                      .Last = topic->Dates.First ? DayDate(topic->Dates.Last) : std::nullopt});

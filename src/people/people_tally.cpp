@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 #include <numeric>
+#include <utility>
 
 #include "people/topic_key.hpp"
 #include "tally/forum_tally.hpp"
@@ -98,26 +99,78 @@ void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
     if (key.empty()) {
       return;
     }
-    TopicCount& topic = topics_[TopicAt(key, message.UserId, message.Handle)];
+    const std::uint32_t at = TopicAt(key, message.UserId, message.Handle);
+    TopicCount& topic = topics_[at];
     ++topic.Posts;
     topic.Chars += message.CharCount;
     if (day) topic.Dates.Add(*day);
-    ++topic.Posters[user];
+    AddPoster(at, user, 1);
   }
 }
 
-std::size_t PeopleTally::TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle) {
-  if (const auto found = topicAt_.find(key); found != topicAt_.end()) {
-    return found->second;
+std::size_t PeopleTally::TopicSlot(std::string_view key, std::uint32_t hash) const noexcept {
+  const std::size_t mask = topicSlots_.size() - 1;
+  std::size_t slot = hash & mask;
+  for (; topicSlots_[slot].At != 0; slot = (slot + 1) & mask) {
+    const TopicSlotEntry& entry = topicSlots_[slot];
+    if (entry.Hash == hash && topics_[entry.At - 1].Key == key) break;
   }
+  return slot;
+}
+
+std::uint32_t PeopleTally::TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle) {
+  if ((topics_.size() + 1) * 2 > topicSlots_.size()) {
+    // Grown to twice the room, every topic placed anew by its hash.
+    std::vector<TopicSlotEntry> old =
+        std::exchange(topicSlots_, std::vector<TopicSlotEntry>(std::max<std::size_t>(64, topicSlots_.size() * 2)));
+    const std::size_t mask = topicSlots_.size() - 1;
+    for (const TopicSlotEntry& entry : old) {
+      if (entry.At == 0) continue;
+      std::size_t slot = entry.Hash & mask;
+      while (topicSlots_[slot].At != 0) slot = (slot + 1) & mask;
+      topicSlots_[slot] = entry;
+    }
+  }
+  const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  TopicSlotEntry& entry = topicSlots_[TopicSlot(key, hash)];
+  if (entry.At != 0) return entry.At - 1;
   // A new topic, started by this message.
-  const std::size_t at = topics_.size();
   TopicCount& topic = topics_.emplace_back();
   topic.Key = std::string(key);
   topic.Starter = starter;
   topic.StarterHandle = handle;
-  topicAt_.emplace(topic.Key, at);
-  return at;
+  entry = {static_cast<std::uint32_t>(topics_.size()), hash};
+  return entry.At - 1;
+}
+
+void PeopleTally::AddPoster(std::uint32_t topic, std::uint64_t user, std::uint32_t posts) {
+  if ((posterCount_ + 1) * 4 > posters_.size() * 3) {
+    // Grown to twice the room, every pair placed anew.
+    std::vector<TopicPoster> old =
+        std::exchange(posters_, std::vector<TopicPoster>(std::max<std::size_t>(64, posters_.size() * 2)));
+    const std::size_t mask = posters_.size() - 1;
+    for (const TopicPoster& pair : old) {
+      if (pair.Topic == kNoTopic) continue;
+      std::size_t slot = SlotOf(pair.User ^ pair.Topic * 0xc2b2ae3d27d4eb4fULL, mask);
+      while (posters_[slot].Topic != kNoTopic) slot = (slot + 1) & mask;
+      posters_[slot] = pair;
+    }
+  }
+  const std::size_t mask = posters_.size() - 1;
+  for (std::size_t slot = SlotOf(user ^ topic * 0xc2b2ae3d27d4eb4fULL, mask);; slot = (slot + 1) & mask) {
+    TopicPoster& pair = posters_[slot];
+    if (pair.Topic == topic && pair.User == user) {
+      // Kept within 32 bits: no run holds 2^32 messages.
+      pair.Posts = pair.Posts > UINT32_MAX - posts ? UINT32_MAX : pair.Posts + posts;
+      return;
+    }
+    if (pair.Topic == kNoTopic) {
+      pair = {user, topic, posts};
+      ++posterCount_;
+      ++topics_[topic].Participants;
+      return;
+    }
+  }
 }
 
 void PeopleTally::Append(const PeopleTally& later) {
@@ -142,21 +195,26 @@ void PeopleTally::Append(const PeopleTally& later) {
       ours.Longest = theirs.Longest;
     }
   }
-  // Their topics in the order of their first messages, after ours.
-  for (const TopicCount& theirs : later.topics_) {
-    const auto found = topicAt_.find(theirs.Key);
-    if (found == topicAt_.end()) {
-      topicAt_.emplace(theirs.Key, topics_.size());
-      topics_.push_back(theirs);
+  // Their topics in the order of their first messages, after ours, and
+  // where each of theirs stands among ours.
+  std::vector<std::uint32_t> ourTopic(later.topics_.size());
+  for (std::size_t i = 0; i < later.topics_.size(); ++i) {
+    const TopicCount& theirs = later.topics_[i];
+    const std::size_t before = topics_.size();
+    ourTopic[i] = TopicAt(theirs.Key, theirs.Starter, theirs.StarterHandle);
+    TopicCount& ours = topics_[ourTopic[i]];
+    if (topics_.size() > before) {
+      // New to us: theirs as it is, its participants counted below.
+      ours = theirs;
+      ours.Participants = 0;
       continue;
     }
-    TopicCount& ours = topics_[found->second];
     ours.Posts += theirs.Posts;
     ours.Chars += theirs.Chars;
     ours.Dates.Add(theirs.Dates);
-    for (const auto& [user, posts] : theirs.Posters) {
-      ours.Posters[user] += posts;
-    }
+  }
+  for (const TopicPoster& pair : later.posters_) {
+    if (pair.Topic != kNoTopic) AddPoster(ourTopic[pair.Topic], pair.User, pair.Posts);
   }
 }
 
@@ -186,13 +244,15 @@ std::vector<const TopicCount*> PeopleTally::TopicsByPosts() const {
 
 std::unordered_map<std::uint64_t, PeopleTally::TopicShare> PeopleTally::TopicShares() const {
   std::unordered_map<std::uint64_t, TopicShare> shares;
+  std::vector<std::uint64_t> starters;
+  starters.reserve(topics_.size());
   for (const TopicCount& topic : topics_) {
-    const std::uint64_t starter = UserKey(topic.Starter);
-    ++shares[starter].Started;
-    for (const auto& [user, posts] : topic.Posters) {
-      if (user != starter) {
-        shares[user].Replies += posts;
-      }
+    starters.push_back(UserKey(topic.Starter));
+    ++shares[starters.back()].Started;
+  }
+  for (const TopicPoster& pair : posters_) {
+    if (pair.Topic != kNoTopic && pair.User != starters[pair.Topic]) {
+      shares[pair.User].Replies += pair.Posts;
     }
   }
   return shares;

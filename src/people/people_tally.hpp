@@ -84,8 +84,7 @@ struct TopicCount {
   std::int64_t Posts = 0;
   std::int64_t Chars = 0;
   DateSpan Dates;
-  // Each participant's counted messages in it, by UserKey.
-  std::unordered_map<std::uint64_t, std::int64_t> Posters;
+  std::int64_t Participants = 0;  // User-IDs with a counted message in it
 };
 
 // Who came and who went in one period, or in the whole span.
@@ -157,15 +156,32 @@ class PeopleTally {
   std::optional<int> lastDay_;
   bool dated_ = false;                     // lastDate_ holds a date
   std::vector<TopicCount> topics_;
-  // Looks a key up as a string_view, with no string made for it.
-  struct KeyHash {
-    using is_transparent = void;
-    [[nodiscard]] std::size_t operator()(std::string_view key) const noexcept {
-      return std::hash<std::string_view>{}(key);
-    }
+  // The topic of `key`, made if new with this starter.
+  [[nodiscard]] std::uint32_t TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle);
+  // Where `key` is in topics_, or where it would be placed.
+  [[nodiscard]] std::size_t TopicSlot(std::string_view key, std::uint32_t hash) const noexcept;
+  // Adds `posts` counted messages of `user` to topic `topic`.
+  void AddPoster(std::uint32_t topic, std::uint64_t user, std::uint32_t posts);
+  // The topics by key: a flat table, open addressing with linear probing,
+  // at most half full, each slot a topic's place + 1 (0 for none) and its
+  // key's hash, so that each key is kept once, in its topic.
+  struct TopicSlotEntry {
+    std::uint32_t At = 0;
+    std::uint32_t Hash = 0;
   };
-  [[nodiscard]] std::size_t TopicAt(std::string_view key, const UserIdText& starter, const HandleText& handle);
-  std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> topicAt_;  // into topics_
+  std::vector<TopicSlotEntry> topicSlots_;
+  // Each participant's counted messages in each topic, in one flat table
+  // for the whole tally (open addressing, at most three quarters full), 16
+  // bytes a pair, where a table of each topic's own took some 200 bytes for
+  // a topic of one message.
+  struct TopicPoster {
+    std::uint64_t User = 0;  // UserKey
+    std::uint32_t Topic = kNoTopic;
+    std::uint32_t Posts = 0;
+  };
+  static constexpr std::uint32_t kNoTopic = UINT32_MAX;
+  std::vector<TopicPoster> posters_;
+  std::size_t posterCount_ = 0;
 };
 
 // When each User-ID first wrote in the whole input, in or out of a date

@@ -167,7 +167,7 @@ Tables TablesOf(const PeopleTally& people, const std::vector<std::string>& ids) 
   for (const TopicCount* t : people.TopicsByPosts()) {
     const PeopleTally::TopicShare share{people.TopicShares()[UserKey(t->Starter)]};
     tables.Topics.push_back(t->Key + "|" + std::string(View(t->Starter)) + "|" + std::to_string(t->Posts) + "|" +
-                            std::to_string(t->Posters.size()) + "|" + std::to_string(t->Chars) + "|" +
+                            std::to_string(t->Participants) + "|" + std::to_string(t->Chars) + "|" +
                             Day(t->Dates.First) + "|" + (t->Dates.First ? Day(t->Dates.Last) : "") + "|" +
                             std::to_string(share.Started));
   }

@@ -33,7 +33,7 @@ std::string PeopleOf(const HistoryTally& history) {
   if (people == nullptr) return "";
   std::string text;
   for (const TopicCount* topic : people->TopicsByPosts()) {
-    text += topic->Key + " " + std::to_string(topic->Posts) + " " + std::to_string(topic->Posters.size()) + "\n";
+    text += topic->Key + " " + std::to_string(topic->Posts) + " " + std::to_string(topic->Participants) + "\n";
   }
   for (const UserTally* user : history.Whole().Users()) {
     for (const HandleCount& handle : people->HandlesOf(user->UserId)) {
