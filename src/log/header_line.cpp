@@ -9,7 +9,10 @@ namespace zunkaro {
 
 HeaderShape ShapeOf(std::string_view headerLine) noexcept {
   HeaderShape shape;
-  shape.Long = ClassifyLine(headerLine) == LineKind::lkLongHeader;
+  // A header of either form: the short one's slash stands where the long
+  // one has a digit, and the line is not classified again.
+  shape.Long = headerLine.size() > kShortHeaderLayout.NumberWidth &&
+               headerLine[kShortHeaderLayout.NumberWidth] != '/';
   const std::size_t width = (shape.Long ? kLongHeaderLayout : kShortHeaderLayout).NumberWidth;
   // The pattern makes both numbers all digits.
   for (std::size_t i = width + 1; i < 2 * width + 1 && i < headerLine.size(); ++i) {

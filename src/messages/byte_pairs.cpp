@@ -35,7 +35,8 @@ std::size_t FindBytesSse2(std::string_view text, std::string_view term, std::siz
     while (both != 0) {
       // Two bytes agree here: the rest of the term too?
       const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(both));
-      if (at + term.size() <= size && std::memcmp(bytes + at + 2, term.data() + 2, term.size() - 2) == 0) {
+      if (term.size() == 2 ||
+          (at + term.size() <= size && std::memcmp(bytes + at + 2, term.data() + 2, term.size() - 2) == 0)) {
         return at;
       }
       both &= both - 1;
