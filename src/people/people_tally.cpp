@@ -24,6 +24,23 @@ namespace {
   return std::memcmp(a.data(), b.data(), kHandleBytes) == 0;
 }
 
+// Adds `posts` to month `key` of `months`, kept in order of their keys.
+void AddPosts(std::vector<std::pair<std::uint32_t, std::int64_t>>& months, std::uint32_t key,
+              std::int64_t posts) {
+  if (months.empty() || months.back().first < key) {
+    // A forum's messages come month after month.
+    months.emplace_back(key, posts);
+    return;
+  }
+  const auto at = std::lower_bound(months.begin(), months.end(), key,
+                                   [](const auto& month, std::uint32_t k) { return month.first < k; });
+  if (at != months.end() && at->first == key) {
+    at->second += posts;
+  } else {
+    months.emplace(at, key, posts);
+  }
+}
+
 }  // namespace
 
 std::optional<int> PeopleTally::DayOf(const MessageRecord& message) noexcept {
@@ -91,7 +108,7 @@ void PeopleTally::Add(const MessageRecord& message, std::string_view title) {
       if (day) found->Dates.Add(*day);
     }
     if (plan_.Months && day) {
-      ++person.Months[Period::Of(RealDateOf(message), By::kMonth).Key()];
+      AddPosts(person.Months, Period::Of(RealDateOf(message), By::kMonth).Key(), 1);
     }
   }
   if (plan_.Topics) {
@@ -188,7 +205,7 @@ void PeopleTally::Append(const PeopleTally& later) {
       }
     }
     for (const auto& [month, posts] : theirs.Months) {
-      ours.Months[month] += posts;
+      AddPosts(ours.Months, month, posts);
     }
     // Ours come first: theirs wins only when longer.
     if (theirs.Longest && (!ours.Longest || theirs.Longest->CharCount > ours.Longest->CharCount)) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,7 +135,10 @@ class PeopleTally {
  private:
   struct Person {
     std::vector<HandleCount> Handles;
-    std::map<std::uint32_t, std::int64_t> Months;  // by Period key
+    // Posts by month (Period key), in order: a month is mostly the last
+    // one or one after it, so a sorted vector, 16 bytes a month, where a
+    // map took some 64.
+    std::vector<std::pair<std::uint32_t, std::int64_t>> Months;
     std::optional<MessageRecord> Longest;
   };
   [[nodiscard]] Person& PersonOf(std::uint64_t key);
