@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"MessagesAsHtml", {"--messages", "--format=html", "a"},
                  UsageError{"--messages comes as text, json or csv, not as html"}},
         ArgsCase{"UnknownTable", {"--table=posters", "a"},
-                 UsageError{"unknown table 'posters' (users, handles, topics or activity)"}},
+                 UsageError{"unknown table 'posters' (users, handles, topics, activity, words, user-words or faces)"}},
         ArgsCase{"TableWithMessages", {"--messages", "--table=users", "a"},
                  UsageError{"--table chooses a table of the ranking; it does not go with --messages"}},
         ArgsCase{"TableAsHtml", {"--format=html", "--table=topics", "a"},
