@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"TableAsHtml", {"--format=html", "--table=topics", "a"},
                  UsageError{"--table goes with --format=text, json or csv; the page shows every table"}},
         ArgsCase{"TopOfAnotherTable", {"--top=5", "--table=handles", "a"},
-                 UsageError{"--top goes with the users table, not with --table=handles"}},
+                 UsageError{"--top goes with the users table and the tables of words, not with --table=handles"}},
         ArgsCase{"ByWeek", {"--by=week", "a"},
                  UsageError{"invalid period 'week' for --by (year or month)"}},
         ArgsCase{"SinceMonthThirteen", {"--since=1997-13", "a"},
