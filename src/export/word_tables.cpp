@@ -34,8 +34,10 @@ WordTableRows WordTableOf(const ResultSource& result, Table table, std::int32_t 
   WordTableRows rows;
   if (result.Words == nullptr) return rows;
   const words::WordTallies& tallies = *result.Words;
-  const words::WordScope* scope = tallies.Scope(result.Of);
-  if (scope == nullptr) return rows;
+  // A period whose messages hold no word has no scope: its users have none.
+  static const words::WordScope kNone;
+  const words::WordScope* const found = tallies.Scope(result.Of);
+  const words::WordScope* const scope = found != nullptr ? found : &kNone;
   const std::optional<words::LeftOut> handles =
       result.Pseudonymize != nullptr ? std::optional<words::LeftOut>(tallies.Handles()) : std::nullopt;
   const words::LeftOut* leftOut = handles ? &*handles : nullptr;
