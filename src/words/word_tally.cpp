@@ -51,13 +51,14 @@ void CountRuns(std::vector<std::uint32_t>& ids, std::vector<std::pair<std::uint3
 }  // namespace
 
 std::uint32_t Interned::Add(std::string_view text) {
+  if (const auto found = ids_.find(text); found != ids_.end()) return found->second;
   const auto [at, added] = ids_.try_emplace(std::string(text), static_cast<std::uint32_t>(texts_.size()));
   if (added) texts_.push_back(&at->first);
   return at->second;
 }
 
 std::optional<std::uint32_t> Interned::Find(std::string_view text) const {
-  const auto at = ids_.find(std::string(text));
+  const auto at = ids_.find(text);
   if (at == ids_.end()) return std::nullopt;
   return at->second;
 }

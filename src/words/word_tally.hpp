@@ -55,7 +55,14 @@ class Interned {
   [[nodiscard]] std::size_t Bytes() const noexcept;
 
  private:
-  std::unordered_map<std::string, std::uint32_t> ids_;
+  // Looked up by a string_view, with no string made for it.
+  struct Hash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
   std::vector<const std::string*> texts_;
 };
 

@@ -89,9 +89,10 @@ class MessageReader {
  private:
   std::unique_ptr<MecabSplitter> mecab_;
   std::string folded_;             // the folded bytes
-  std::u32string text_;            // the folded text as code points
+  std::u32string buffer_;          // the folded text as code points, at its start
   std::vector<FaceSpan> faceSpans_;
   std::vector<Span> wordSpans_;
+  std::vector<std::size_t> ends_;  // of each face and word in utf8_
   std::string utf8_;               // the faces and words as UTF-8, one after the other
   std::vector<Face> faces_;
   std::vector<std::string_view> words_;

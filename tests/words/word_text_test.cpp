@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "encoding/shift_jis.hpp"
 #include "encoding/transcoder.hpp"
+#include "messages/fold.hpp"
 #include "words/word_tally.hpp"
 #include "words/word_text.hpp"
 
@@ -111,6 +113,29 @@ TEST(Words, BytesThatAreNoCharacterSeparateWords) {
   reader.Read(std::string("ab\x81") + std::string(1, '\0') + "cd\x7f" + "ef\xa0gh");
   std::vector<std::string_view> words(reader.Words().begin(), reader.Words().end());
   EXPECT_EQ(Joined(words), "ab|cd|ef|gh");
+}
+
+// The fold by tables is the definition: the text decoded by code page 932
+// and folded by NFKC as a whole, for every character, alone, after a
+// letter, and followed by half-width marks.
+TEST(Words, FoldIsNfkcOfTheDecodedText) {
+  ShiftJisDecoder decoder;
+  const auto check = [&](const std::string& sjis) {
+    std::u32string folded;
+    FoldedCodePoints(sjis, folded);
+    std::string utf8;
+    AppendUtf8(folded, utf8);
+    ASSERT_EQ(utf8, *NfkcUtf8(decoder.ToUtf8(sjis))) << testing::PrintToString(sjis);
+  };
+  for (unsigned lead = 0; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFF; trail += lead >= 0x81 ? 1 : 0x100) {
+      std::string unit(1, static_cast<char>(lead));
+      if (lead >= 0x81) unit += static_cast<char>(trail);
+      if (unit[0] == '\n') continue;
+      check("a" + unit + "b");
+      if (trail % 16 == 0 || lead < 0x81) check(unit + "\xde" + unit + "\xdf\xde");
+    }
+  }
 }
 
 TEST(LogLikelihood, IsTheFormula) {
