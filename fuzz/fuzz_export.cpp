@@ -268,7 +268,7 @@ std::size_t CodePoints(std::string_view utf8) {
 std::string WordTables(const zunkaro::RunOutcome& outcome, std::int32_t top) {
   if (!outcome.Merged || !outcome.MergedWords) std::abort();
   static const zunkaro::Pseudonyms pseudonyms("fuzz key");
-  const zunkaro::words::LeftOut handles = outcome.MergedWords->Handles();
+  const zunkaro::words::LeftOut& handles = outcome.MergedWords->Handles();
   std::string all;
   for (const std::optional<zunkaro::Period> period : {std::optional<zunkaro::Period>(), std::optional<zunkaro::Period>(zunkaro::Period::Year(1997))}) {
     zunkaro::ResultSource source = zunkaro::SourceOf(outcome.Merged->Whole());

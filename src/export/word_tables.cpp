@@ -38,9 +38,7 @@ WordTableRows WordTableOf(const ResultSource& result, Table table, std::int32_t 
   static const words::WordScope kNone;
   const words::WordScope* const found = tallies.Scope(result.Of);
   const words::WordScope* const scope = found != nullptr ? found : &kNone;
-  const std::optional<words::LeftOut> handles =
-      result.Pseudonymize != nullptr ? std::optional<words::LeftOut>(tallies.Handles()) : std::nullopt;
-  const words::LeftOut* leftOut = handles ? &*handles : nullptr;
+  const words::LeftOut* const leftOut = result.Pseudonymize != nullptr ? &tallies.Handles() : nullptr;
   const std::size_t shown = static_cast<std::size_t>(top == 0 ? kWordRowsShown : top);
   switch (table) {
     case Table::kFaces:

@@ -127,7 +127,9 @@ std::string FoldedHandle(std::string_view sjis) {
 }
 
 void WordTallies::Add(const MessageRecord& message, const MessageReader& reader) {
-  handles_.emplace(message.Handle.data(), kHandleBytes);
+  if (handles_.emplace(message.Handle.data(), kHandleBytes).second) {
+    folded_ = std::make_unique<FoldedHandles>();  // a new handle: folded anew when asked
+  }
   const std::uint32_t user = users_.Add(View(message.UserId));
   wordIds_.clear();
   for (const std::string_view word : reader.Words()) wordIds_.push_back(words_.Add(word));
@@ -171,6 +173,7 @@ void WordTallies::Append(const WordTallies& other) {
     if (faces[i] == faceKinds_.size()) faceKinds_.push_back(other.faceKinds_[i]);
   }
   handles_.insert(other.handles_.begin(), other.handles_.end());
+  folded_ = std::make_unique<FoldedHandles>();
   const auto add = [&](WordScope& into, const WordScope& from) {
     from.Words.Each([&](std::uint32_t user, std::uint32_t word, PairCount count) {
       into.Words.Add(users[user], words[word], count);
@@ -278,10 +281,11 @@ std::vector<std::vector<UserWordRow>> WordTallies::UserWordRows(const WordScope&
   return rows;
 }
 
-LeftOut WordTallies::Handles() const {
-  LeftOut folded;
-  for (const std::string& handle : handles_) folded.insert(FoldedHandle(handle));
-  return folded;
+const LeftOut& WordTallies::Handles() const {
+  std::call_once(folded_->Made, [this] {
+    for (const std::string& handle : handles_) folded_->Folded.insert(FoldedHandle(handle));
+  });
+  return folded_->Folded;
 }
 
 std::size_t WordTallies::Bytes() const noexcept {

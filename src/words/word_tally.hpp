@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -167,8 +168,10 @@ class WordTallies {
                                                                    std::span<const std::string_view> userIds,
                                                                    const LeftOut* leftOut = nullptr) const;
 
-  // The folded handles of every user counted, for --pseudonymize.
-  [[nodiscard]] LeftOut Handles() const;
+  // The folded handles of every user counted, for --pseudonymize: made at
+  // the first call (from any thread at once), kept until a new handle is
+  // counted (Add, Append), which no call may overlap.
+  [[nodiscard]] const LeftOut& Handles() const;
 
   // The memory it holds, and its distinct (word, user) pairs over its scopes.
   [[nodiscard]] std::size_t Bytes() const noexcept;
@@ -185,6 +188,11 @@ class WordTallies {
   std::vector<FaceKind> faceKinds_;  // by face
   Interned users_;                   // User-IDs
   std::unordered_set<std::string> handles_;  // Shift-JIS, as the messages have them
+  struct FoldedHandles {
+    std::once_flag Made;
+    LeftOut Folded;
+  };
+  mutable std::unique_ptr<FoldedHandles> folded_ = std::make_unique<FoldedHandles>();
   std::optional<WordScope> whole_;
   std::map<std::uint32_t, WordScope> periods_;  // by Period::Key
   // The message being counted: its words and faces as numbers, sorted.

@@ -533,5 +533,52 @@ TEST(WordTables, AreTheSameInEveryEncoding) {
   }
 }
 
+// Each form of each table, over a small forum: CSV's columns, the text's
+// heading and rows, the faces' combining marks as UTF-8 in text and as 〓
+// in Shift-JIS, --top, and the usage errors.
+TEST(WordTables, InEveryForm) {
+  testing::LogBuilder log;
+  log.ShortHeader(1, "AAA00001", "みかん", "Re: 話").Body("パソコン通信 パソコン ヽ(´ー`)ノ (笑)").Separator();
+  log.ShortHeader(2, "BBB00002", "ﾊﾟｿｺﾝ", "Re: 話").Body("パソコン 喫茶店 喫茶店 (^^;").Separator();
+  log.ShortHeader(3, "AAA00001", "みかん", "Re: 話").Body("通信").Separator();
+  const TempFile file(log.Bytes());
+  const std::string path = file.path().string();
+  const auto out = [&](std::vector<std::string> args) {
+    args.push_back(path);
+    const testing::CommandResult result = RunCommand(args);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    return result.Out;
+  };
+  EXPECT_EQ(out({"--table=words", "--format=csv", "--top=2"}),
+            "log,word,count,messages,posters\r\n" + path + ",パソコン,3,2,2\r\n" + path + ",通信,2,2,1\r\n");
+  EXPECT_EQ(out({"--table=faces", "--format=csv", "--by=year"}),
+            "log,period,face,kind,count,messages,posters\r\n" + path + ",1997,(笑),mark,1,1,1\r\n" + path +
+                ",1997,^^;,face,1,1,1\r\n" + path + ",1997,ヽ( \xcc\x81ー`)ノ,face,1,1,1\r\n");
+  EXPECT_EQ(out({"--table=user-words", "--format=csv"}),
+            "log,user_id,handle,word,count,score\r\n" + path + ",AAA00001,みかん,通信,2,2.238\r\n" + path +
+                ",AAA00001,みかん,パソコン,2,0.114\r\n" + path + ",BBB00002,ﾊﾟｿｺﾝ,喫茶店,2,3.389\r\n");
+  EXPECT_EQ(out({"--table=words", "--top=1"}),
+            "    count  messages  posters  word\n"
+            "----------------------------------\n"
+            "        3         2        2  パソコン\n");
+  EXPECT_EQ(out({"--table=user-words", "--top=1"}),
+            "user_id   handle                count      score  word\n"
+            "------------------------------------------------------\n"
+            "AAA00001  みかん                    2      2.238  通信\n"
+            "                                    2      0.114  パソコン\n");
+  const std::string faces = out({"--table=faces", "--sjis"});
+  EXPECT_NE(faces.find(testing::Sjis("ヽ( 〓ー`)ノ\r\n")), std::string::npos);
+  EXPECT_NE(out({"--table=faces"}).find("face          1         1        1  ヽ( \xcc\x81ー`)ノ\n"), std::string::npos);
+  // The pseudonymous forum shows no word that is a handle (ﾊﾟｿｺﾝ, folded).
+  EXPECT_EQ(out({"--table=words", "--format=json", "--pseudonymize=k", "--top=1"}).find("パソコン"), std::string::npos);
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"--words=mecab", "--table=users"}, {"--words=dictionary", "--table=words"},
+        {"--table=words", "--format=html"}, {"--table=words", "--messages"}}) {
+    std::vector<std::string> args = refused;
+    args.push_back(path);
+    EXPECT_EQ(RunCommand(args).Status, 2) << refused[0];
+  }
+}
+
 }  // namespace
 }  // namespace zunkaro
