@@ -48,5 +48,12 @@ It comes as a window (zunkaro) and as a command for scripts and terminals
 # keep the report's columns.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-ipafont-gothic")
+# A build that reads words with MeCab needs libmecab2 and loads MeCab's IPA
+# dictionary in UTF-8 by path; both are named here (dpkg-shlibdeps names
+# libmecab2 only where a program's linking kept it). A build without MeCab
+# names neither.
+if(ZUNKARO_HAS_MECAB)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libmecab2, mecab-ipadic-utf8")
+endif()
 
 include(CPack)

@@ -822,17 +822,19 @@ void TForm1::ReadPerson() {
 }
 
 void TForm1::OpenLongest() {
-  if (!personLongest_) return;
-  const MessageRecord longest = *personLongest_;
+  if (personLongest_) OpenMessage(*personLongest_);
+}
+
+void TForm1::OpenMessage(const MessageRecord& message) {
   Tabs1->setCurrentWidget(Messages1);
   bool found = false;
   Messages1->ShowOnly(
-      [&longest, &found](const MessageStore& store, std::size_t i) {
+      [&message, &found](const MessageStore& store, std::size_t i) {
         // The first message with its number, ID, date and length.
         const MessageRecord m = store.Record(i);
-        const bool same = !found && m.Number == longest.Number && m.UserId == longest.UserId &&
-                          m.CharCount == longest.CharCount && m.Year == longest.Year && m.Month == longest.Month &&
-                          m.Day == longest.Day && m.Hour == longest.Hour && m.Minute == longest.Minute;
+        const bool same = !found && m.Number == message.Number && m.UserId == message.UserId &&
+                          m.CharCount == message.CharCount && m.Year == message.Year && m.Month == message.Month &&
+                          m.Day == message.Day && m.Hour == message.Hour && m.Minute == message.Minute;
         found = found || same;
         return same;
       },

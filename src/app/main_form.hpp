@@ -145,8 +145,11 @@ class TForm1 : public ui::Form {
   void OpenPerson(int row);
   // 発言 with the messages of the person open (ReadPerson), their longest
   // (OpenLongest), or of the topic of row `row` of 話題 (ReadTopic).
+  // OpenMessage: 発言 with that one message of the period, the longest of
+  // 人物 or of レポート.
   void ReadPerson();
   void OpenLongest();
+  void OpenMessage(const MessageRecord& message);
   void ReadTopic(int row);
 
   // The period shown: none for the whole (or the range read).

@@ -254,7 +254,9 @@ void TForm1::CreateComponents() {
   Messages1->Reader1->setFont(ui::MakeFont(kViewFont, kFontPixels));
   // Each view of the result, in the order of the tabs.
   AddView(std::make_unique<TablePane>(*Ranking1, &UsersTable), U("順位表"));
-  AddView(std::make_unique<ReportPane>(*Memo1), U("レポート"));
+  AddView(std::make_unique<ReportPane>(
+              *Memo1, [this](const MessageRecord& m) { Owner().Guard([this, &m] { OpenMessage(m); }); }),
+          U("レポート"));
   AddView(std::make_unique<PersonPane>(*Person1, *personArea), U("人物"));
   AddView(std::make_unique<TablePane>(*Topics1, &TopicsTable), U("話題"));
   AddView(std::make_unique<ActivityPane>(*Activity1), U("参加"));

@@ -25,6 +25,7 @@
 #include "calendar/real_date.hpp"
 #include "export/csv_export.hpp"
 #include "export/pseudonyms.hpp"
+#include "log/header_line.hpp"
 #include "messages/message_text.hpp"
 #include "messages/term_spans.hpp"
 #include "run/run_results.hpp"
@@ -110,13 +111,9 @@ void AppendLine(std::string_view sjis, const Query* query, ReaderText& reader) {
   const MessageRecord m = store.Record(index);
   const ShownNames who = NamesShown(m, pseudonyms);
   ReaderText reader;
-  // The header, as the log lays it out: the number, the User-ID, the
-  // handle in its 16 bytes, the title.
-  std::array<char, 32> number{};
-  std::snprintf(number.data(), number.size(), "%-8d  ", m.Number);
-  std::string handle = who.Handle;
-  if (handle.size() < kHandleBytes) handle.append(kHandleBytes - handle.size(), ' ');
-  AppendLine(std::string(number.data()) + who.UserId + "  " + handle + "  ", nullptr, reader);
+  // The header, as the log lays it out (with the names shown), the title
+  // marked where the query's terms stand.
+  AppendLine(HeaderLine(m.Number, store.Shape(index), who.UserId, who.Handle, {}), nullptr, reader);
   AppendLine(store.Title(index), query, reader);
   // "日付 : YY/MM/DD HH:MM"
   std::array<char, 64> date{};
@@ -156,10 +153,11 @@ std::vector<MessageRef> MessagesIn(const MessageShelf& shelf, std::optional<Peri
 std::vector<MessageRef> Matching(const MessageShelf& shelf, const std::vector<MessageRef>& refs,
                                  const Query& query, const std::atomic<bool>& cancel) {
   std::vector<MessageRef> found;
+  std::string scratch;
   for (std::size_t n = 0; n < refs.size(); ++n) {
     if ((n & 0xFFF) == 0 && cancel.load(std::memory_order_relaxed)) break;
-    const MessageStore& store = shelf.Logs[refs[n].Log].Store;
-    if (query.Matches(store.FoldedTitle(refs[n].Index), store.FoldedText(refs[n].Index))) found.push_back(refs[n]);
+    const MessageStore::FoldedParts folded = shelf.Logs[refs[n].Log].Store.Folded(refs[n].Index, scratch);
+    if (query.Matches(folded.Title, folded.Text)) found.push_back(refs[n]);
   }
   return found;
 }

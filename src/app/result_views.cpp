@@ -8,17 +8,30 @@
 #include "export/write_report.hpp"
 #include "ui/text_view.hpp"
 
+#include <utility>
+
 namespace zunkaro {
 
 QWidget& TablePane::Page() noexcept { return table_; }
 void TablePane::Show(const ShownResult& result) { table_.SetData(make_(result.View)); }
 void TablePane::Clear() { table_.SetData(make_(ResultView{})); }
 
+ReportPane::ReportPane(ui::TextView& memo, std::function<void(const MessageRecord&)> open)
+    : memo_(memo), open_(std::move(open)) {
+  memo_.OnOpenLine = [this] { open_(longest_); };
+}
+
 QWidget& ReportPane::Page() noexcept { return memo_; }
 void ReportPane::Show(const ShownResult& result) {
   memo_.Lines().Clear();
   ShownReport kept;
   WriteReport(ShownReportOf(result.Source, 0, kept), memo_.Lines());
+  // A message of no character is none: the report's line of zeros opens nothing.
+  longest_ = *result.Source.Report.LongestMessage;
+  if (longest_.CharCount > 0 && memo_.Lines().Count() >= kLongestLineFromEnd) {
+    memo_.SetOpenableLine(memo_.Lines().Count() - kLongestLineFromEnd,
+                          QString::fromUtf8("ダブルクリックでこの発言を開きます"));
+  }
 }
 void ReportPane::Clear() { memo_.Lines().Clear(); }
 

@@ -77,16 +77,20 @@ class TablePane final : public ResultPane {
   TableData (*make_)(const ResultView&);
 };
 
-// レポート: the command's report of the period.
+// レポート: the command's report of the period. A double click on its
+// longest message's line calls `open` with that message (as the log has it,
+// whatever the report shows of its names).
 class ReportPane final : public ResultPane {
  public:
-  explicit ReportPane(ui::TextView& memo) : memo_(memo) {}
+  ReportPane(ui::TextView& memo, std::function<void(const MessageRecord&)> open);
   [[nodiscard]] QWidget& Page() noexcept override;
   void Show(const ShownResult& result) override;
   void Clear() override;
 
  private:
   ui::TextView& memo_;
+  std::function<void(const MessageRecord&)> open_;
+  MessageRecord longest_{};
 };
 
 // 人物: the hint of how to open a person, whose figures are of the period

@@ -8,6 +8,7 @@
 
 #include "core/message_identity.hpp"
 #include "calendar/real_date.hpp"
+#include "log/header_line.hpp"
 #include "log/log_reader.hpp"
 #include "messages/message_text.hpp"
 
@@ -91,12 +92,13 @@ class StoringSink final : public MessageTextSink {
   StoringSink(TallySink& tally, MessageStore& store, const DateRange& range, const Query* only) noexcept
       : tally_(tally), store_(store), range_(range), only_(only), text_(store.Pending()) {}
 
+  void Header(std::string_view line) override { shape_ = ShapeOf(line); }
   void Body(std::string_view piece) override { text_.Piece(piece); }
   void Take(const MessageRecord& message, std::int64_t headerLine, std::string_view title) override {
     tally_.Take(message, headerLine, title);
     (void)text_.Finish();
     if (range_.Contains(RealDateOf(message))) {
-      (void)store_.AddPending(message, slot_, KeptTitle(title), only_);
+      (void)store_.AddPending(message, shape_, slot_, KeptTitle(title), only_);
     } else {
       store_.DropPending();
     }
@@ -111,6 +113,7 @@ class StoringSink final : public MessageTextSink {
   const Query* only_;
   TextBuilder text_;
   std::uint32_t slot_ = 0;
+  HeaderShape shape_;  // of the open message's header
 };
 
 }  // namespace

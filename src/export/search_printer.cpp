@@ -52,8 +52,10 @@ class TextSearchPrinter final : public SearchPrinter {
     const std::string_view end = options_.ShiftJis ? "\r\n" : "\n";
     const Pseudonyms* pseudonyms = options_.Pseudonymize.get();
     bool first = true;
+    std::string scratch;
     for (const std::size_t i : matches.Matched) {
       const MessageStore& store = matches.Store;
+      const MessageStore::FoldedParts folded = store.Folded(i, scratch);
       const MessageRecord m = store.Record(i);
       const ShownNames who = NamesShown(m, pseudonyms);
       const std::string prefix = std::string(matches.Log) + ":" + std::to_string(m.Number);
@@ -69,9 +71,9 @@ class TextSearchPrinter final : public SearchPrinter {
       out += " ";
       out += options_.ShiftJis ? who.Handle : decoder.ToUtf8(who.Handle);
       out += " ";
-      Shown(store.Title(i), store.FoldedTitle(i), matches.Terms, decoder, out);
+      Shown(store.Title(i), folded.Title, matches.Terms, decoder, out);
       out += end;
-      Lines(prefix, store.Text(i), store.FoldedText(i), matches.Terms, decoder, end, out);
+      Lines(prefix, store.Text(i), folded.Text, matches.Terms, decoder, end, out);
     }
   }
 
@@ -287,8 +289,10 @@ std::unique_ptr<SearchPrinter> MakeSearchPrinter(const SearchPrintOptions& optio
 
 std::vector<std::size_t> FindMatches(const MessageStore& store, const Query& query) {
   std::vector<std::size_t> matched;
+  std::string scratch;
   for (std::size_t i = 0; i < store.Size(); ++i) {
-    if (query.Matches(store.FoldedTitle(i), store.FoldedText(i))) matched.push_back(i);
+    const MessageStore::FoldedParts folded = store.Folded(i, scratch);
+    if (query.Matches(folded.Title, folded.Text)) matched.push_back(i);
   }
   return matched;
 }

@@ -157,7 +157,7 @@ void SqliteArchive::AddLog(std::string_view name, const MessageStore* store, std
   Statement search(*this, "INSERT INTO messages_fts(rowid, title, text) VALUES(?,?,?)");
   ShiftJisDecoder decoder;
   const Pseudonyms* pseudonyms = options_.Pseudonymize.get();
-  std::string userId, handle, title, topic, text, foldedTitle, foldedText;
+  std::string userId, handle, title, topic, text, foldedTitle, foldedText, scratch;
   for (std::size_t i = 0; i < count; ++i) {
     const MessageRecord m = store->Record(i);
     const std::int64_t id = ++messages_;
@@ -189,10 +189,11 @@ void SqliteArchive::AddLog(std::string_view name, const MessageStore* store, std
       message.Text(topic);
     }
     message.Int(m.CharCount).Text(StatusName(StatusOf(m))).Text(text).Step();
+    const MessageStore::FoldedParts folded = store->Folded(i, scratch);
     foldedTitle.clear();
-    AppendFoldedUtf8(store->FoldedTitle(i), foldedTitle);
+    AppendFoldedUtf8(folded.Title, foldedTitle);
     foldedText.clear();
-    AppendFoldedUtf8(store->FoldedText(i), foldedText);
+    AppendFoldedUtf8(folded.Text, foldedText);
     search.Int(id).Text(foldedTitle).Text(foldedText).Step();
   }
 }

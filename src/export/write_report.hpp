@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "io/line_list.hpp"
 #include "tally/report_source.hpp"
 
@@ -12,5 +14,9 @@ namespace zunkaro {
 // nothing was posted. A value wider than its column is printed whole and
 // pushes the rest of its line to the right.
 void WriteReport(const ReportSource& source, LineList& lines);
+
+// The longest message's line, counted back from the report's end (1: its
+// last line): a view that opens that message finds its line by it.
+inline constexpr std::size_t kLongestLineFromEnd = 2;
 
 }  // namespace zunkaro

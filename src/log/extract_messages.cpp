@@ -186,12 +186,14 @@ class SinkStore {
 
 // Body lines go nowhere: the path of every tally.
 struct NoBodyLines {
+  static void Header(std::string_view /*line*/) noexcept {}
   static void Body(std::string_view /*piece*/) noexcept {}
 };
 
 // Body lines go to a sink that keeps the messages' text.
 struct BodyLinesTo {
   MessageTextSink& Sink;
+  void Header(std::string_view line) { Sink.Header(line); }
   void Body(std::string_view piece) { Sink.Body(piece); }
 };
 
@@ -232,6 +234,7 @@ static void Extract(LogReader& reader, SinkStore& store, ReadingNotes* notes, Bo
             kind == LineKind::lkShortHeader ? kShortHeaderLayout : kLongHeaderLayout;
         ReadHeader(line, layout, record);
         store.Title(TitleOf(text, layout));
+        body.Header(text);
         // The line after a header is its date line, whatever it holds; a
         // header at the end of the file keeps a date of zeros.
         if (reader.ReadLine(line)) {

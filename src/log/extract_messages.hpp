@@ -79,6 +79,9 @@ class MessageSink {
 class MessageTextSink : public MessageSink {
  public:
   virtual void Body(std::string_view piece) = 0;
+  // The header line of the message that opens, as read: before its body
+  // lines, and after the message before it was taken.
+  virtual void Header(std::string_view line) = 0;
 };
 
 // Reads the log message by message into `sink`, one per header line in

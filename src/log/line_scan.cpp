@@ -20,6 +20,8 @@ using line_bytes::kLineFeed;
 constexpr std::uint64_t kLastBit = std::uint64_t{1} << (kWordBits - 1);
 static_assert(kScanBlockBytes == kWordBits, "a block is one bit per byte of a 64-bit mask");
 
+// The bytes that may break a line; a NUL after a NUL is no break of its
+// own (the break is the run's first), nor is the line feed of a CR LF.
 [[nodiscard]] constexpr bool IsBreak(unsigned char b) noexcept {
   return b == kNul || b == static_cast<unsigned char>(kLineFeed) ||
          b == static_cast<unsigned char>(kCarriageReturn) ||
@@ -55,7 +57,7 @@ struct RawMasks {
   std::uint64_t Blank = 0;       // 0x00..0x20
   std::uint64_t SpaceLead = 0;   // 0x81
   std::uint64_t SpaceTrail = 0;  // 0x40
-  std::uint64_t Breaks = 0;      // NUL, line feed, carriage return, 0x1A
+  std::uint64_t Ends = 0;        // NUL, 0x1A
   std::uint64_t LineFeeds = 0;
   std::uint64_t CarriageReturns = 0;
 };
@@ -65,18 +67,30 @@ struct Carry {
   bool SecondByte = false;         // the next block's first byte is a second byte
   std::uint64_t SpaceLead = 0;     // the last byte was 0x81
   std::uint64_t CarriageReturn = 0;  // the last byte was a carriage return
+  std::uint64_t Nul = 0;             // the last byte was a NUL
   ScanBlock* Previous = nullptr;
 };
 
 // The fast forms' common end: which bytes begin a character, and of those
 // which count; and the breaks, but for the line feed of a CR LF, which
-// ends its line with the carriage return's stop.
-[[gnu::always_inline]] inline void Finish(const RawMasks& m, Carry& carry, ScanBlock& out) noexcept {
+// ends its line with the carriage return's stop, and for a NUL after a
+// NUL, whose run the first one's stop stands for. `nuls()` gives the
+// block's NULs, asked for only where it has a NUL or 0x1A.
+template <class Nuls>
+[[gnu::always_inline]] inline void Finish(const RawMasks& m, Carry& carry, ScanBlock& out,
+                                          Nuls nuls) noexcept {
   const std::uint64_t second = SecondBytes(m.Lead, carry.SecondByte);
   // Full-width spaces, by their second byte: a 0x40 that is a second byte
   // and follows a 0x81, which therefore began it.
   const std::uint64_t spaceTrails = ((m.SpaceLead << 1) | carry.SpaceLead) & m.SpaceTrail & second;
-  out.Breaks = m.Breaks & ~(m.LineFeeds & ((m.CarriageReturns << 1) | carry.CarriageReturn));
+  out.Breaks = (m.Ends | m.LineFeeds | m.CarriageReturns) &
+               ~(m.LineFeeds & ((m.CarriageReturns << 1) | carry.CarriageReturn));
+  if ((m.Ends | carry.Nul) != 0) {
+    // A NUL or 0x1A, rare in a log: one stop for a run of NULs.
+    const std::uint64_t n = nuls();
+    out.Breaks &= ~(n & ((n << 1) | carry.Nul));
+    carry.Nul = n >> (kWordBits - 1);
+  }
   out.Counted = ~second & ~m.Blank & ~(spaceTrails >> 1);
   if ((spaceTrails & 1) != 0) {
     // Its first byte closed the block before.
@@ -150,6 +164,7 @@ std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock
                            LineStop* stops) noexcept {
   bool second = false;              // this byte is the second of a character
   bool afterCarriageReturn = false;
+  bool afterNul = false;
   ScanBlock* spaceLead = nullptr;   // the block of a 0x81 that began the last character
   std::uint64_t spaceLeadBit = 0;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -161,11 +176,13 @@ std::size_t ScanByteByByte(const char* p, std::size_t bytes, std::span<ScanBlock
       // Past the bytes: NUL.
       const auto c = at < bytes ? static_cast<unsigned char>(p[at]) : kNul;
       const std::uint64_t bit = std::uint64_t{1} << i;
-      if (IsBreak(c) && !(afterCarriageReturn && c == static_cast<unsigned char>(kLineFeed))) {
-        // A break, but for the line feed of a CR LF.
+      if (IsBreak(c) && !(afterCarriageReturn && c == static_cast<unsigned char>(kLineFeed)) &&
+          !(afterNul && c == kNul)) {
+        // A break, but for the line feed of a CR LF and a NUL after a NUL.
         block.Breaks |= bit;
       }
       afterCarriageReturn = c == static_cast<unsigned char>(kCarriageReturn);
+      afterNul = c == kNul;
       if (second) {
         // The second byte of a character counts nothing; 0x40 after 0x81
         // makes the full-width space, which counts nothing either.
@@ -215,9 +232,8 @@ std::size_t ScanSse2(const char* p, std::size_t bytes, std::span<ScanBlock> bloc
       carriageReturns |= Bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kCarriageReturn))) << j;
       endsOfFile |= Bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEndOfFile))) << j;
     }
-    Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail,
-            m.Nul | endsOfFile | lineFeeds | carriageReturns, lineFeeds, carriageReturns},
-           carry, blocks[b]);
+    Finish({m.Lead, m.Blank, m.SpaceLead, m.SpaceTrail, m.Nul | endsOfFile, lineFeeds, carriageReturns},
+           carry, blocks[b], [&] { return m.Nul; });
   }
   return AddStops<false>(bytes, blocks, stops);
 }
@@ -252,10 +268,9 @@ __attribute__((target("avx512bw,popcnt"))) std::size_t ScanAvx512Bw(
     m.SpaceTrail = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kIdeographicSpaceTrail));
     m.LineFeeds = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kLineFeed));
     m.CarriageReturns = _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kCarriageReturn));
-    m.Breaks = _mm512_cmpeq_epi8_mask(x, _mm512_setzero_si512()) |
-               _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kEndOfFile)) | m.LineFeeds |
-               m.CarriageReturns;
-    Finish(m, carry, blocks[b]);
+    const std::uint64_t nuls = _mm512_cmpeq_epi8_mask(x, _mm512_setzero_si512());
+    m.Ends = nuls | _mm512_cmpeq_epi8_mask(x, ZUNKARO_ALL512(kEndOfFile));
+    Finish(m, carry, blocks[b], [nuls] { return nuls; });
   }
   return AddStopsCountingBits(bytes, blocks, stops);
 }
@@ -263,6 +278,17 @@ __attribute__((target("avx512bw,popcnt"))) std::size_t ScanAvx512Bw(
 // A bit per byte of a compare's result, the first byte lowest, at `at`.
 __attribute__((target("avx2"))) inline std::uint64_t Bits256(__m256i mask, unsigned at) noexcept {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(mask))} << at;
+}
+
+// The NULs of the 64 bytes at `at`, looked at again for a block that has a
+// NUL or 0x1A.
+__attribute__((target("avx2"), noinline)) std::uint64_t NulsAvx2(const char* at) noexcept {
+  std::uint64_t nuls = 0;
+  for (unsigned j = 0; j < kScanBlockBytes; j += kScanBlockBytes / 2) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j));
+    nuls |= Bits256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()), j);
+  }
+  return nuls;
 }
 
 __attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::size_t bytes,
@@ -292,9 +318,9 @@ __attribute__((target("avx2,popcnt"))) std::size_t ScanAvx2(const char* p, std::
                                            _mm256_cmpeq_epi8(x, ZUNKARO_ALL256(kEndOfFile)));
       m.LineFeeds |= Bits256(lineFeeds, j);
       m.CarriageReturns |= Bits256(carriageReturns, j);
-      m.Breaks |= Bits256(_mm256_or_si256(_mm256_or_si256(lineFeeds, carriageReturns), ends), j);
+      m.Ends |= Bits256(ends, j);
     }
-    Finish(m, carry, blocks[b]);
+    Finish(m, carry, blocks[b], [at] { return NulsAvx2(at); });
   }
   return AddStopsCountingBits(bytes, blocks, stops);
 }

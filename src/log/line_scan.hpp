@@ -34,6 +34,7 @@
 // 64 with AVX-512BW, chosen at run time where the processor has them.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,7 +81,9 @@ struct LineStop {
 
 // A form of the scan of the `bytes` bytes at `p`, a character beginning at
 // p[0]: it fills the blocks for them (ScanBlocksFor), and writes a stop for
-// every break and then one at the end of the bytes to `stops`, which has
+// every break (a line feed but that of a CR LF, a carriage return, 0x1A, and
+// the first NUL of a run of them, so that a run costs one stop, not one a
+// byte) and then one at the end of the bytes to `stops`, which has
 // room for bytes + 1; it returns how many stops it wrote. Nothing past the
 // bytes is read: past them the blocks read NUL, a break that counts nothing
 // and has no stop.
@@ -134,6 +137,21 @@ class LineScan {
       ++hint;
     }
     return hint;
+  }
+
+  // The same found by halving, for a `from` that may lie many stops on (a
+  // run of NULs, each a stop, read a byte at a time).
+  [[nodiscard]] std::size_t StopFrom(std::size_t from) const noexcept {
+    const LineStop* const first = std::partition_point(
+        stops_.get(), stops_.get() + stopCount_, [from](const LineStop& stop) { return stop.At < from; });
+    return static_cast<std::size_t>(first - stops_.get());
+  }
+
+  // Moves stop `index`, the first NUL of a run, on to `at`, a NUL of the
+  // same run, where the reader cut a line: the next line begins there and
+  // finds its stop. It counts as before, as NULs count nothing.
+  void MoveStop(std::size_t index, std::size_t at) noexcept {
+    stops_[index].At = static_cast<std::uint32_t>(at);
   }
 
   // The characters that begin before `at` (at most the bytes scanned).

@@ -55,10 +55,10 @@ bool LogReader::ReadLineCarefully(Line& line) {
     Fill();
   }
   Scan();
-  if (TakeLineInPlace(line)) {
+  if (TakeLineInPlace(line) || TakeNulLineInPlace(line)) {
     return true;
   }
-  if (end_ - pos_ >= Line::kMaxBytes &&
+  if (end_ - pos_ >= Line::kMaxBytes && buffer_[pos_] != kNul &&
       scan_.Stops()[scan_.StopFrom(pos_ - scanFrom_, stop_)].At - (pos_ - scanFrom_) >=
           Line::kMaxBytes) {
     // 255 plain bytes and no line end among them: a read of its own, and the
@@ -72,7 +72,75 @@ bool LogReader::ReadLineCarefully(Line& line) {
     midLine_ = true;
     return true;
   }
-  return ReadLineSlowly(line);
+  const bool read = ReadLineSlowly(line);
+  FindNextStop();
+  return read;
+}
+
+void LogReader::FindNextStop() noexcept {
+  if (!scanned_ || pos_ < scanFrom_ || pos_ >= scanEnd_) {
+    return;
+  }
+  // Found at once, not by a walk over each stop passed (a line read a byte
+  // at a time may have passed over many).
+  const std::size_t from = pos_ - scanFrom_;
+  stop_ = scan_.StopFrom(from);
+  if (pos_ > scanFrom_ && buffer_[pos_] == kNul && buffer_[pos_ - 1] == kNul) {
+    // Cut inside a run of NULs, whose stop, the last before, stood at its
+    // first.
+    scan_.MoveStop(--stop_, from);
+  }
+}
+
+bool LogReader::TakeNulLineInPlace(Line& line) noexcept {
+  if (pos_ >= scanEnd_) {
+    return false;
+  }
+  const std::size_t from = pos_ - scanFrom_;
+  const char* const start = buffer_.get() + pos_;
+  const LineStop* const stops = scan_.Stops().data();
+  const std::size_t last = scanEnd_ - pos_;  // the bytes scanned from here
+  std::size_t stop = scan_.StopFrom(from, stop_);
+  std::size_t nul = 0;  // where the first NUL is
+  if (start[0] != kNul) {
+    // Else the line's first stop, unless that is no NUL.
+    nul = stops[stop].At - from;
+    if (nul >= last || start[nul] != kNul) {
+      return false;
+    }
+  }
+  if (nul >= Line::kMaxBytes) {
+    return false;
+  }
+  // The first stop after the NULs that is not a run of them.
+  std::size_t end = stops[stop].At - from;
+  while (end < Line::kMaxBytes && end < last && start[end] == kNul) {
+    end = stops[++stop].At - from;
+  }
+  if (end < Line::kMaxBytes && end < last && start[end] == kLineFeed) {
+    // The line ends at its line feed.
+    line.text_ = {start, nul};
+    line.scan_ = nullptr;
+    countedKnown_ = false;
+    stop_ = stop;
+    pos_ += end + 1;
+    lineNumber_ = nextLineNumber_++;
+    midLine_ = false;
+    return true;
+  }
+  if (end >= Line::kMaxBytes) {
+    // No line end in the next 255 bytes, all scanned: a piece of its own,
+    // as a plain line's, and the line goes on in the next.
+    line.text_ = {start, nul};
+    line.scan_ = nullptr;
+    countedKnown_ = false;
+    pos_ += Line::kMaxBytes;
+    FindNextStop();
+    lineNumber_ = nextLineNumber_;
+    midLine_ = true;
+    return true;
+  }
+  return false;
 }
 
 void LogReader::Scan() {

@@ -147,6 +147,15 @@ class LogReader {
     midLine_ = false;
     return true;
   }
+  // A line with a NUL within reach, taken in place when it ends in a line
+  // feed within reach or runs on past 255 bytes, no carriage return or
+  // 0x1A before: what follows its first NUL is read but never seen. False,
+  // having changed nothing, for any other.
+  [[nodiscard]] bool TakeNulLineInPlace(Line& line) noexcept;
+  // After a line read by other means than in place: the stop of the line
+  // that begins at pos_, and where that is inside a run of NULs, the run's
+  // stop moved on to it.
+  void FindNextStop() noexcept;
   // Any line, filling and scanning the buffer as needed.
   [[nodiscard]] bool ReadLineCarefully(Line& line);
   // Moves what is left to the front of the buffer and reads more after it,

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "encoding/byte_ranges.hpp"
 #include "encoding/shift_jis.hpp"
 #include "encoding/utf8.hpp"
+#include "messages/byte_pairs.hpp"
 
 namespace zunkaro {
 namespace {
@@ -420,7 +422,10 @@ bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept {
     return true;
   }
   for (const std::string& unit : trigger.Units) {
-    if (memmem(sjis.data(), sjis.size(), unit.data(), unit.size()) != nullptr) return true;
+    // A unit is one or two bytes of Shift-JIS.
+    const bool holds = unit.size() == 1 ? std::memchr(sjis.data(), unit[0], sjis.size()) != nullptr
+                                        : FindBytes(sjis, unit) != std::string_view::npos;
+    if (holds) return true;
   }
   return false;
 }
@@ -428,7 +433,12 @@ bool MayHold(const FoldTrigger& trigger, std::string_view sjis) noexcept {
 std::size_t FindFolded(std::string_view folded, std::string_view term, std::size_t from) noexcept {
   std::size_t unit = from;  // the start of a unit, at or before any match found
   while (true) {
-    const std::size_t at = folded.find(term, from);
+    std::size_t at = std::string_view::npos;
+    if (term.size() < 2) {
+      at = folded.find(term, from);  // by memchr
+    } else if (from < folded.size()) {
+      at = FindBytes(folded, term, from);
+    }
     if (at == std::string_view::npos) return at;
     while (unit < at) unit += FoldedUnitBytes(static_cast<unsigned char>(folded[unit]));
     if (unit == at) return at;

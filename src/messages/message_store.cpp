@@ -7,13 +7,13 @@
 namespace zunkaro {
 
 void MessageStore::Add(const MessageRecord& message, std::uint32_t slot, std::string_view title,
-                       std::string_view text) {
+                       std::string_view text, HeaderShape shape) {
   bytes_ += text;
-  (void)AddPending(message, slot, title);
+  (void)AddPending(message, shape, slot, title);
 }
 
-bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, std::string_view title,
-                              const Query* only) {
+bool MessageStore::AddPending(const MessageRecord& message, HeaderShape shape, std::uint32_t slot,
+                              std::string_view title, const Query* only) {
   const std::uint64_t start = Size() == 0 ? 0 : entries_.back().End;
   const std::uint64_t foldedStart = Size() == 0 ? 0 : entries_.back().FoldedEnd;
   Entry entry{};
@@ -28,6 +28,8 @@ bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, 
   entry.Hour = message.Hour;
   entry.Minute = message.Minute;
   entry.Flags = message.Flags;
+  entry.LongHeader = shape.Long;
+  entry.Second = shape.Second;
   // A title is what one read of a header line holds past its columns.
   entry.TitleBytes = static_cast<std::uint8_t>(title.size());
   const std::string_view text = std::string_view(bytes_).substr(start);
@@ -35,15 +37,15 @@ bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, 
     bytes_.resize(start);
     return false;
   }
-  entry.FoldedSame = true;
+  entry.Folding = Fold::kSame;
   if (foldedKept_) {
     // Folded once: a part that folds to itself is copied only when the
     // other does not.
     const bool textFolded = AppendFoldedUnlessSame(text, folded_);
     const std::size_t textEnd = folded_.size();
     const bool titleFolded = AppendFoldedUnlessSame(title, folded_);
-    entry.FoldedSame = !textFolded && !titleFolded;
-    if (!entry.FoldedSame) {
+    if (textFolded || titleFolded) {
+      entry.Folding = Fold::kKept;
       entry.FoldedTitleBytes = static_cast<std::uint16_t>(titleFolded ? folded_.size() - textEnd : title.size());
       if (!textFolded) folded_.insert(textEnd, text);
       if (!titleFolded) folded_ += title;
@@ -51,14 +53,21 @@ bool MessageStore::AddPending(const MessageRecord& message, std::uint32_t slot, 
   }
   if (only != nullptr) {
     const std::string_view foldedText =
-        entry.FoldedSame ? text : std::string_view(folded_).substr(foldedStart, folded_.size() - foldedStart - entry.FoldedTitleBytes);
+        entry.Folding == Fold::kSame ? text : std::string_view(folded_).substr(foldedStart, folded_.size() - foldedStart - entry.FoldedTitleBytes);
     const std::string_view foldedTitle =
-        entry.FoldedSame ? title : std::string_view(folded_).substr(folded_.size() - entry.FoldedTitleBytes);
+        entry.Folding == Fold::kSame ? title : std::string_view(folded_).substr(folded_.size() - entry.FoldedTitleBytes);
     if (!only->Matches(foldedTitle, foldedText)) {
       bytes_.resize(start);
       folded_.resize(foldedStart);
       return false;
     }
+  }
+  // A folded copy much larger than the message stays out of the store (its
+  // bound holds whatever the messages hold).
+  if (entry.Folding == Fold::kKept && folded_.size() - foldedStart > text.size() + title.size() + kFoldedGrowth) {
+    folded_.resize(foldedStart);
+    entry.Folding = Fold::kLater;
+    entry.FoldedTitleBytes = 0;
   }
   bytes_ += title;
   entry.End = bytes_.size();
@@ -92,15 +101,27 @@ std::string_view MessageStore::Text(std::size_t i) const noexcept {
   return std::string_view(bytes_).substr(from, entries_[i].End - entries_[i].TitleBytes - from);
 }
 
+MessageStore::FoldedParts MessageStore::Folded(std::size_t i, std::string& scratch) const {
+  if (entries_[i].Folding != Fold::kLater) return {FoldedTitle(i), FoldedText(i)};
+  // Each folded as a whole, as when it was kept.
+  scratch.clear();
+  const std::string_view text = Text(i);
+  AppendFolded(text, scratch);
+  const std::size_t textEnd = scratch.size();
+  AppendFolded(Title(i), scratch);
+  const std::string_view folded(scratch);
+  return {folded.substr(textEnd), folded.substr(0, textEnd)};
+}
+
 std::string_view MessageStore::FoldedTitle(std::size_t i) const noexcept {
   const Entry& e = entries_[i];
-  if (e.FoldedSame) return Title(i);
+  if (e.Folding == Fold::kSame) return Title(i);
   return std::string_view(folded_).substr(e.FoldedEnd - e.FoldedTitleBytes, e.FoldedTitleBytes);
 }
 
 std::string_view MessageStore::FoldedText(std::size_t i) const noexcept {
   const Entry& e = entries_[i];
-  if (e.FoldedSame) return Text(i);
+  if (e.Folding == Fold::kSame) return Text(i);
   const std::uint64_t from = FoldedStart(i);
   return std::string_view(folded_).substr(from, e.FoldedEnd - e.FoldedTitleBytes - from);
 }
@@ -122,9 +143,9 @@ MessageStore MessageStore::Without(const std::vector<bool>& leftOut) const {
 }
 
 void MessageStore::Trim() {
-  // Only what is worth a copy: an eighth of the bytes held or more.
+  // Only what is worth a copy: more than an eighth of what is held.
   const auto trim = [](auto& held) {
-    if (held.capacity() - held.size() >= held.size() / 8 + 64) held.shrink_to_fit();
+    if (held.capacity() - held.size() > held.size() / 8) held.shrink_to_fit();
   };
   trim(entries_);
   trim(bytes_);

@@ -109,6 +109,7 @@ void TextView::LinesChanged() {
 }
 
 void TextView::LinesCleared() {
+  SetOpenableLine(std::nullopt);
   anchor_ = end_ = TextPosition{};
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
@@ -341,7 +342,30 @@ void TextView::mousePressEvent(QMouseEvent* event) {
   Select((event->modifiers() & Qt::ShiftModifier) ? anchor_ : at, at);
 }
 
+void TextView::SetOpenableLine(std::optional<std::size_t> line, const QString& tip) {
+  openable_ = line;
+  openTip_ = tip;
+  // The pointer is followed only while a line can open.
+  viewport()->setMouseTracking(line.has_value());
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setToolTip(QString());
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && openable_ && lines_.Count() != 0 &&
+      PositionAt(event->position().toPoint()).Line == *openable_ && OnOpenLine) {
+    OnOpenLine();
+    return;
+  }
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
 void TextView::mouseMoveEvent(QMouseEvent* event) {
+  if (openable_) {
+    const bool over = lines_.Count() != 0 && PositionAt(event->position().toPoint()).Line == *openable_;
+    viewport()->setCursor(over ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->setToolTip(over ? openTip_ : QString());
+  }
   if (!(event->buttons() & Qt::LeftButton)) {
     QAbstractScrollArea::mouseMoveEvent(event);
     return;

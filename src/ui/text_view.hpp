@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +101,13 @@ class TextView final : public QAbstractScrollArea {
   [[nodiscard]] QString SelectedText() const;
   void Copy() const;
 
+  // A line that opens something, as a link does: a double click on it calls
+  // OnOpenLine, and the pointer over it is a pointing hand with `tip`. None:
+  // no line opens. Cleared with the lines.
+  void SetOpenableLine(std::optional<std::size_t> line, const QString& tip = QString());
+  [[nodiscard]] std::optional<std::size_t> OpenableLine() const noexcept { return openable_; }
+  std::function<void()> OnOpenLine;
+
   // The zoom of the text: steps of two pixels of font height from the font
   // the view had when it was first zoomed, within kZoomOut..kZoomIn. A
   // fixed-width font keeps the columns at every step.
@@ -115,6 +124,7 @@ class TextView final : public QAbstractScrollArea {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   // Ctrl with the wheel zooms; the wheel alone scrolls.
   void wheelEvent(QWheelEvent* event) override;
 
@@ -138,6 +148,8 @@ class TextView final : public QAbstractScrollArea {
   int zoom_ = 0;
   int unzoomedPixels_ = 0;  // the font's height at zoom 0; 0 until first zoomed
   int wheelTurned_ = 0;     // eighths of a degree not yet taken as a step
+  std::optional<std::size_t> openable_;
+  QString openTip_;
 };
 
 }  // namespace zunkaro::ui

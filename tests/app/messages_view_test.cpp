@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "app/messages_view.hpp"
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
+#include "ui/text_view.hpp"
 #include "calendar/period.hpp"
 #include "cli/command_run.hpp"
 #include "form_fixture.hpp"
@@ -99,15 +101,15 @@ TEST_F(MessagesViewTest, ListsThePeriodsMessagesAndFollowsThePeriod) {
   EXPECT_EQ(Numbers(), (std::vector<int>{4}));
   // The reader: the header, the date line and the text as the log has them.
   const QString shown = view->Reader1->toPlainText();
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("4 "))) << shown.toStdString();
-  EXPECT_TRUE(shown.contains(QStringLiteral("CCC00003  Gamma")));
+  // The header line as the log has it: both numbers, the fields in their columns.
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("00004/00007 CCC00003  Gamma            =1+1\n"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QString::fromUtf8("日付 : 97/03/03 22:00\n")));
   EXPECT_TRUE(shown.endsWith(QString::fromUtf8("ｍｏｄｅｍ 28.8k\nsecond line"))) << shown.toStdString();
   // Opening a message selects its row: the list and the reader agree.
   form->ChoosePeriod(std::nullopt);
   view->Open(2);
   EXPECT_EQ(view->List1->currentIndex().row(), 2);
-  EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("3 ")));
+  EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("00003/")));
 }
 
 TEST_F(MessagesViewTest, ControlBytesAreInertInTheReader) {
@@ -205,6 +207,32 @@ TEST_F(MessagesViewTest, EachWayInOpensItsMessages) {
   ASSERT_GE(hello, 0);
   form->ReadTopic(hello);
   EXPECT_EQ(Numbers(), (std::vector<int>{1, 2}));
+}
+
+// レポート: a double click on the line of the longest message opens it, the
+// period's own; on another line, nothing.
+TEST_F(MessagesViewTest, TheReportsLongestMessageOpensOnADoubleClick) {
+  ui::TextView& report = *form->Memo1;
+  const struct {
+    std::optional<Period> Of;
+    int Longest;
+  } cases[] = {{std::nullopt, 4}, {Period::Year(1996), 1}, {Period::Year(1998), 6}};
+  for (const auto& c : cases) {
+    form->ChoosePeriod(c.Of);
+    form->Tabs1->setCurrentWidget(&report);
+    QCoreApplication::processEvents();  // the report's lines taken in
+    ASSERT_TRUE(report.OpenableLine());
+    const std::size_t line = *report.OpenableLine();
+    // "最高文字数発言 #0000N"
+    EXPECT_TRUE(report.Lines().Line(line).starts_with("\x8d\xc5\x8d\x82\x95\xb6\x8e\x9a\x90\x94\x94\xad\x8c\xbe #"));
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, {}, report.PointOf({0, 2}));
+    EXPECT_EQ(form->Tabs1->currentWidget(), &report);
+    QTest::mouseDClick(report.viewport(), Qt::LeftButton, {}, report.PointOf({line, 4}) + QPoint(1, 1));
+    EXPECT_EQ(form->Tabs1->currentWidget(), view);
+    EXPECT_EQ(Numbers(), (std::vector<int>{c.Longest}));
+    EXPECT_EQ(view->List1->currentIndex().row(), 0);
+    EXPECT_TRUE(view->Reader1->toPlainText().startsWith(QStringLiteral("%1/").arg(c.Longest, 5, 10, QLatin1Char('0'))));
+  }
 }
 
 }  // namespace

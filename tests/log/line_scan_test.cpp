@@ -67,8 +67,8 @@ bool IsFirstOfTwo(char c) {
 
 bool IsBreak(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1a'; }
 
-// The stops are the breaks in order (but for the line feed of a CR LF) and
-// then the end, each with the characters before it; and each line that
+// The stops are the breaks in order (but for the line feed of a CR LF and
+// a NUL after a NUL) and then the end, each with the characters before it; and each line that
 // begins at the start or after a line feed and ends in a line feed or CR LF
 // counts as CountChars counts it as the reader gives it (the CR dropped):
 // from its stops as the reader counts it, and with `tails` from each byte
@@ -78,7 +78,9 @@ void CheckLines(const std::string& text, bool tails) {
   scan.Scan(text.data(), text.size());
   std::vector<std::size_t> breaks;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (IsBreak(text[i]) && !(text[i] == '\n' && i > 0 && text[i - 1] == '\r')) {
+    const char before = i > 0 ? text[i - 1] : 'x';
+    if (IsBreak(text[i]) && !(text[i] == '\n' && before == '\r') &&
+        !(text[i] == '\0' && before == '\0')) {
       breaks.push_back(i);
     }
   }
@@ -149,6 +151,8 @@ std::vector<ScanCase> ScanCases() {
     cases.push_back({"LeadBeforeLineFeedAt" + std::to_string(at),
                      std::string(at, 'a') + "\x82\n" + std::string(70, '\x82') + "\n"});
     cases.push_back({"CrLfAcrossBlocksAt" + std::to_string(at), std::string(at, 'a') + "\r\nb\r\n"});
+    cases.push_back({"NulRunAcrossBlocksAt" + std::to_string(at),
+                     std::string(at, 'a') + std::string(3, '\0') + "b\n" + std::string(130, '\0')});
   }
   return cases;
 }

@@ -195,6 +195,61 @@ TEST_P(ReadChunksTest, CountEveryLineAsCountChars) {
   }
 }
 
+// The lines of `bytes` by the rule itself: a carriage return dropped
+// wherever it stands, 0x1A ending the log, a line ending after its line
+// feed or once 255 bytes are kept; what follows a NUL in a line is not seen.
+std::vector<std::pair<std::int64_t, std::string>> LiteralLines(std::string_view bytes) {
+  std::vector<std::pair<std::int64_t, std::string>> lines;
+  std::int64_t number = 1;
+  std::string line;
+  const auto take = [&] {
+    lines.emplace_back(number, line.substr(0, line.find('\0')));
+    line.clear();
+  };
+  for (const char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\x1a') break;
+    line += c;
+    if (c == '\n') {
+      take();
+      ++number;
+    } else if (line.size() == Line::kMaxBytes) {
+      take();
+    }
+  }
+  if (!line.empty()) take();
+  return lines;
+}
+
+// Runs of NUL, long and short, against line ends, carriage returns, the
+// cut at 255 bytes and the bounds of the scan and the buffer: every line
+// as the rule reads it, however the file arrives.
+TEST_P(ReadChunksTest, ReadRunsOfNulAsTheRuleSays) {
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {
+      std::string(1, '\0'), std::string(2, '\0'), std::string(254, '\0'), std::string(255, '\0'),
+      std::string(700, '\0'), "\n", "\r\n", "\r", "abc", "\x88\x9f", std::string(300, 'a')};
+  std::string bytes;
+  while (bytes.size() < (std::size_t{3} << 16)) {
+    bytes += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+  }
+  bytes += std::string(std::size_t{1} << 17, '\0') + "tail\n\x1a\0after";
+  const TempFile file(bytes);
+  plan = GetParam().Plan;
+  readSizes.seed(plan.RandomReadSeed);
+  LogReader reader(file.path(), kFaultyCalls);
+  std::vector<std::pair<std::int64_t, std::string>> lines;
+  Line line;
+  while (reader.ReadLine(line)) {
+    lines.emplace_back(reader.LineNumber(), std::string(line.Text()));
+  }
+  const auto literal = LiteralLines(bytes);
+  ASSERT_EQ(lines.size(), literal.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_EQ(lines[i], literal[i]) << "line " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Chunks, ReadChunksTest,
     ::testing::Values(ChunkCase{"AsLargeAsTheBuffer", {}},

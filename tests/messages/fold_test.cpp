@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encoding/shift_jis.hpp"
+#include "messages/byte_pairs.hpp"
 #include "messages/fold.hpp"
 #include "support/log_builder.hpp"
 
@@ -75,6 +76,28 @@ TEST(Fold, EqualsTheDefinitionOnRandomText) {
     std::string text;
     for (int n = length(random); n > 0; --n) text += pieces[pick(random)];
     ASSERT_EQ(Folded(text), Literal(text)) << testing::Utf8(text);
+  }
+}
+
+// Every form of the search for bytes answers as the plain one, wherever
+// the term stands (across the 16-byte steps, at the very end), half stands,
+// or stands twice, from any place on.
+TEST(FindBytes, EveryFormAgreesWithThePlainOne) {
+  std::mt19937 random(5);
+  const std::string kBytes = "\x8e\x9a\x8e\x8e\x9a\x9a" "a ";
+  for (const std::string& term : {std::string("\x8e\x9a"), std::string("\x8e\x9a" "a\x8e")}) {
+    for (int round = 0; round < 10000; ++round) {
+      std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(random), 'x');
+      for (char& c : text) {
+        if (random() % 4 == 0) c = kBytes[random() % kBytes.size()];
+      }
+      const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+      const std::size_t plain = detail::FindBytesByteByByte(text, term, from);
+      EXPECT_EQ(plain, text.find(term, from));
+#if defined(__SSE2__)
+      ASSERT_EQ(detail::FindBytesSse2(text, term, from), plain) << "round " << round;
+#endif
+    }
   }
 }
 
