@@ -26,6 +26,7 @@
 #include "messages/fold.hpp"
 #include "support/encoded_logs.hpp"
 #include "support/log_builder.hpp"
+#include "words/mecab_words.hpp"
 
 namespace zunkaro {
 namespace {
@@ -578,6 +579,48 @@ TEST(WordTables, InEveryForm) {
     args.push_back(path);
     EXPECT_EQ(RunCommand(args).Status, 2) << refused[0];
   }
+}
+
+// --words=mecab: the words are MeCab's base forms of the folded text with
+// its faces taken out, ASCII letters lower-cased, counted as the runs are.
+TEST(WordTables, ByMecabAreItsBaseForms) {
+  if (!words::MecabBuilt()) GTEST_SKIP() << "a build without MeCab";
+  std::mt19937 random(11);
+  const std::vector<Message> messages = RandomMessages(random, 60, 1);
+  const TempFile log(LogOf(messages));
+  words::MecabSplitter mecab;
+  std::map<std::string, WordFigures> expected;
+  for (std::size_t serial = 0; serial < messages.size(); ++serial) {
+    const Message& m = messages[serial];
+    if (m.UserId == "********" || m.PosterDeleted) continue;
+    std::u32string text = CodePoints(*NfkcUtf8(TextOf(m)));
+    for (const LiteralFace& face : LiteralFaces(text)) {
+      for (std::size_t i = face.Begin; i < face.End; ++i) text[i] = U' ';
+    }
+    for (char32_t& c : text) {
+      if (c >= U'A' && c <= U'Z') c = c - U'A' + U'a';
+    }
+    mecab.Split(Utf8Of(text), [&](std::string_view base) {
+      std::string word(base);
+      for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      }
+      WordFigures& f = expected[word];
+      ++f.Count;
+      f.Messages.insert(static_cast<int>(serial));
+      f.Posters.insert(m.UserId);
+    });
+  }
+  std::vector<std::string> lines;
+  for (const auto& [word, f] : Ordered(expected, 0)) {
+    lines.push_back(Json{{"word", word}, {"count", f.Count}, {"messages", f.Messages.size()}, {"posters", f.Posters.size()}}.dump());
+  }
+  std::vector<std::string> printed;
+  for (const std::string& line :
+       Lines(RunCommand({"--table=words", "--words=mecab", "--format=json", log.path().string()}).Out)) {
+    printed.push_back(WithoutLog(line));
+  }
+  EXPECT_EQ(printed, lines);
 }
 
 }  // namespace
