@@ -318,45 +318,45 @@ void MessageReader::Read(std::string_view sjis) {
   // message to the next.
   const std::size_t length = Characters().Fold(sjis, buffer_);
   const std::span<char32_t> text(buffer_.data(), length);
-  FindFaces(std::u32string_view(text.data(), length), faceSpans_);
+  const std::u32string_view folded(text.data(), length);
+  FindFaces(folded, faceSpans_);
   // The faces as written, then each a space, and ASCII letters in lower case.
   utf8_.clear();
-  std::vector<std::size_t>& ends = ends_;  // of each face and word in utf8_
-  ends.clear();
+  ends_.clear();
   for (const FaceSpan& face : faceSpans_) {
-    AppendUtf8(std::u32string_view(text.data() + face.At.Begin, face.At.End - face.At.Begin), utf8_);
-    ends.push_back(utf8_.size());
+    AppendUtf8(folded.substr(face.At.Begin, face.At.End - face.At.Begin), utf8_);
+    ends_.push_back(utf8_.size());
     std::fill(text.begin() + static_cast<std::ptrdiff_t>(face.At.Begin),
               text.begin() + static_cast<std::ptrdiff_t>(face.At.End), kSpace);
   }
   for (char32_t& c : text) c = AsciiLower(c);
   if (mecab_) {
     std::string spaced;
-    AppendUtf8(std::u32string_view(text.data(), length), spaced);
+    AppendUtf8(folded, spaced);
     mecab_->Split(spaced, [&](std::string_view base) {
       // A base form's ASCII letters in lower case, as the runs' are.
       for (const char c : base) utf8_ += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      ends.push_back(utf8_.size());
+      ends_.push_back(utf8_.size());
     });
   } else {
-    FindRuns(std::u32string_view(text.data(), length), wordSpans_);
+    FindRuns(folded, wordSpans_);
     for (const Span& word : wordSpans_) {
-      AppendUtf8(std::u32string_view(text.data() + word.Begin, word.End - word.Begin), utf8_);
-      ends.push_back(utf8_.size());
+      AppendUtf8(folded.substr(word.Begin, word.End - word.Begin), utf8_);
+      ends_.push_back(utf8_.size());
     }
   }
   // Views into utf8_, now that it is whole.
   faces_.clear();
   words_.clear();
   std::size_t start = 0;
-  for (std::size_t k = 0; k < ends.size(); ++k) {
-    const std::string_view piece = std::string_view(utf8_).substr(start, ends[k] - start);
+  for (std::size_t k = 0; k < ends_.size(); ++k) {
+    const std::string_view piece = std::string_view(utf8_).substr(start, ends_[k] - start);
     if (k < faceSpans_.size()) {
       faces_.push_back(Face{.Text = piece, .Kind = faceSpans_[k].Kind});
     } else {
       words_.push_back(piece);
     }
-    start = ends[k];
+    start = ends_[k];
   }
 }
 
