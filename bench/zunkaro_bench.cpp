@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/log_tally.hpp"
+#include "words/word_tally.hpp"
 #include "log_generator.hpp"
 #include "reference/literal_analysis.hpp"
 #include "support/analyse_log.hpp"
@@ -400,7 +401,8 @@ int Usage() {
       "Usage: zunkaro-bench [--quick] [--no-long] [--no-archive] [--dir DIR]\n"
       "       zunkaro-bench generate typical|worst-case|tie-heavy|long SEED FILE\n"
       "       zunkaro-bench generate-archive SEED USERS LOGS MESSAGES-PER-LOG DIR\n"
-      "       zunkaro-bench peak-memory PROGRAM [ARG...]\n",
+      "       zunkaro-bench peak-memory PROGRAM [ARG...]\n"
+      "       zunkaro-bench word-memory LOG...\n",
       stderr);
   return 2;
 }
@@ -427,6 +429,20 @@ int Main(int argc, char** argv) {
       }
     }
     return Usage();
+  }
+  if (!args.empty() && args[0] == "word-memory") {
+    // The words of the logs as one forum, whole: the distinct (word, user)
+    // pairs, and the bytes the tally holds (WordTallies::Bytes, which
+    // counts its tables' capacity and each interned string's node).
+    words::WordTallies all(words::WordPlan{});
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      const LogTally log = TallyLog(LogInput::File(args[i]), HistoryPlan{}, KeepMessages::kNo, KeepText::kUnfolded);
+      all.Append(words::TallyWords(*log.Store, words::WordPlan{}));
+    }
+    const std::size_t pairs = all.WordPairs();
+    std::printf("%zu pairs, %zu bytes, %.1f bytes a pair\n", pairs, all.Bytes(),
+                pairs == 0 ? 0.0 : static_cast<double>(all.Bytes()) / static_cast<double>(pairs));
+    return 0;
   }
   if (!args.empty() && args[0] == "generate-archive") {
     if (args.size() != 6) return Usage();

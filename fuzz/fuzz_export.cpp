@@ -10,6 +10,11 @@
 // the same with the IDs and handles shown as pseudonyms (--pseudonymize).
 // The log given twice with each message counted once (--unique) has the
 // report and the people tables of the log given once.
+// The tables of words and faces, whole and by year, in every format and
+// with pseudonyms: JSON that parses, text and CSV that stay UTF-8, rows in
+// their order with figures that agree (count >= messages >= posters >= 1),
+// no word longer than 64 characters, no handle among the pseudonymous
+// words; and the same tables of the log given twice, counted once.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -39,6 +44,9 @@
 #include "history/history_tally.hpp"
 #include "io/byte_sink.hpp"
 #include "export/write_report.hpp"
+#include "export/word_tables.hpp"
+#include "run/run_results.hpp"
+#include "words/word_tally.hpp"
 
 namespace {
 
@@ -248,6 +256,70 @@ void GivenTwiceCountedOnce(const std::filesystem::path& path, const zunkaro::His
   if (MergedTables(twice) != once || twice.LogsWithRepeats == 0) std::abort();
 }
 
+// Characters of UTF-8 text: its bytes that begin one.
+std::size_t CodePoints(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Every word table of every result of a merged run with words, in every
+// format, checked; all of them as one text, to compare runs.
+std::string WordTables(const zunkaro::RunOutcome& outcome, std::int32_t top) {
+  if (!outcome.Merged || !outcome.MergedWords) std::abort();
+  static const zunkaro::Pseudonyms pseudonyms("fuzz key");
+  const zunkaro::words::LeftOut& handles = outcome.MergedWords->Handles();
+  std::string all;
+  for (const std::optional<zunkaro::Period> period : {std::optional<zunkaro::Period>(), std::optional<zunkaro::Period>(zunkaro::Period::Year(1997))}) {
+    zunkaro::ResultSource source = zunkaro::SourceOf(outcome.Merged->Whole());
+    source.Log = "log\xff.log";
+    source.Of = period;
+    source.Words = &*outcome.MergedWords;
+    for (const zunkaro::Table table : {zunkaro::Table::kWords, zunkaro::Table::kUserWords, zunkaro::Table::kFaces}) {
+      for (const bool pseudonymous : {false, true}) {
+        source.Pseudonymize = pseudonymous ? &pseudonyms : nullptr;
+        const zunkaro::WordTableRows rows = zunkaro::WordTableOf(source, table, top);
+        const std::size_t most = static_cast<std::size_t>(top == 0 ? zunkaro::kWordRowsShown : top);
+        if (rows.Rows.size() > most) std::abort();
+        for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+          const zunkaro::words::WordRow& row = rows.Rows[i];
+          if (row.Posters < 1 || row.Messages < row.Posters || row.Count < row.Messages) std::abort();
+          if (table == zunkaro::Table::kWords && zunkaro::ValidUtf8(row.Text) != row.Text) std::abort();
+          if (table == zunkaro::Table::kWords && CodePoints(row.Text) > 64) std::abort();
+          if (pseudonymous && table == zunkaro::Table::kWords && handles.contains(row.Text)) std::abort();
+          if (i > 0 && rows.Rows[i - 1].Count < row.Count) std::abort();
+        }
+        for (const zunkaro::UserWordsRow& user : rows.Users) {
+          if (user.Words.size() > zunkaro::words::kUserWordsShown) std::abort();
+          for (std::size_t i = 0; i < user.Words.size(); ++i) {
+            if (user.Words[i].Count < 2 || !(user.Words[i].Score >= 0)) std::abort();
+            if (i > 0 && user.Words[i - 1].Score < user.Words[i].Score) std::abort();
+          }
+        }
+        const std::string json = zunkaro::WordJsonLines(source, table, top);
+        MustBeJsonLines(json);
+        MustBeUtf8(zunkaro::WordCsvRows(source, table, top, {.Periods = true}));
+        zunkaro::StringLines lines;
+        zunkaro::WriteWordTable(rows, table, lines);
+        all += json;
+      }
+    }
+  }
+  return all;
+}
+
+// The word tables of the log, and of the log given twice counted once.
+void WordsGivenTwiceCountedOnce(const std::filesystem::path& path, std::int32_t top) {
+  zunkaro::RunPlan run{.Names = {path.string()}, .Rules = {}, .Forced = {}, .History = {}, .Merge = true,
+                       .Messages = zunkaro::KeepMessages::kNo, .Threads = 1, .Unique = true,
+                       .Words = zunkaro::words::WordPlan{.Split = zunkaro::words::WordSplit::kRuns, .Whole = true,
+                                                         .Years = true, .Months = false}};
+  Quiet quiet;
+  const std::string once = WordTables(zunkaro::Run(run, quiet), top);
+  run.Names.push_back(path.string());
+  if (WordTables(zunkaro::Run(run, quiet), top) != once) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -275,6 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   EveryTable(named);
   GivenTwiceCountedOnce(file.Path(), people);
+  WordsGivenTwiceCountedOnce(file.Path(), size > 2 ? data[2] % 4 : 0);
 
   MustBeJsonLines(zunkaro::JsonLine(view));
   const std::string messages = zunkaro::MessageJsonLines(view);

@@ -13,6 +13,7 @@
 #include "export/formats.hpp"
 #include "messages/query.hpp"
 #include "run/run.hpp"
+#include "words/mecab_words.hpp"
 
 namespace zunkaro {
 namespace {
@@ -39,7 +40,14 @@ constexpr std::string_view kHelp =
     "                         topics (the threads by posts) or activity (who came\n"
     "                         and who went, per period with --by); or, with json\n"
     "                         or csv, messages: every message with its title and\n"
-    "                         text, for pandas, DuckDB or a spreadsheet\n"
+    "                         text, for pandas, DuckDB or a spreadsheet; or words\n"
+    "                         (the most used), user-words (each user's own, by\n"
+    "                         log-likelihood) or faces (kaomoji and marks such as\n"
+    "                         (\xe7\xac\x91)), per period with --by\n"
+    "      --words=SPLIT    with --table=words, user-words or faces: how words are\n"
+    "                         told: runs (the default: runs of kanji, of katakana\n"
+    "                         or of ASCII letters and digits) or mecab (base forms\n"
+    "                         of nouns, verbs and adjectives, in a build with MeCab)\n"
     "  -o, --output=FILE    write to FILE instead of standard output; FILE is\n"
     "                         replaced only once everything is written\n"
     "      --merge          one report over all the logs, as one forum\n"
@@ -53,7 +61,9 @@ constexpr std::string_view kHelp =
     "      --until=DATE     only the messages dated DATE or earlier (--until=1997\n"
     "                         runs to 31 December 1997)\n"
     "      --top=N          show the first N users of the ranking (text and html);\n"
-    "                         the totals stay those of all users\n"
+    "                         the totals stay those of all users; with the words or\n"
+    "                         faces tables, the first N rows of each (default 100),\n"
+    "                         with user-words, the first N users (default all)\n"
     "      --sjis           with --format=text: Shift-JIS with CR LF line ends,\n"
     "                         byte for byte the report file the Zunkaro window saves;\n"
     "                         with --format=csv: code page 932, for Japanese Excel\n"
@@ -151,6 +161,7 @@ struct Read {
   std::string until;
   std::string top;
   std::string table;
+  std::string words;
   std::string keyFile;
   std::string search;
   std::string searchContext;
@@ -184,6 +195,7 @@ void Declare(CLI::App& app, Read& read) {
   app.add_option("--pseudonymize-key-file", read.keyFile)->multi_option_policy(kLast);
   app.add_option("--title", options.Title)->multi_option_policy(kLast);
   app.add_option("--table", read.table)->multi_option_policy(kLast);
+  app.add_option("--words", read.words)->multi_option_policy(kLast);
   app.add_option("--search", read.search)->multi_option_policy(kLast);
   app.add_option("--search-context", read.searchContext)->multi_option_policy(kLast);
   // A list option takes one value at each use, as GNU tools do; CLI11 would
@@ -295,6 +307,26 @@ constexpr std::size_t kMostContext = 1000000;
   if (options.Format == OutputFormat::kSqlite) return refuse("--format=sqlite");
   if (context && options.Format != OutputFormat::kText) {
     return UsageError{"--search-context goes with the text form of --search"};
+  }
+  return std::nullopt;
+}
+
+// --words, and what it goes with.
+[[nodiscard]] std::optional<UsageError> WordsOptions(const CLI::App& app, const Read& read, Options& options) {
+  if (app.count("--words") == 0) return std::nullopt;
+  if (read.words == "runs") {
+    options.Words = words::WordSplit::kRuns;
+  } else if (read.words == "mecab") {
+    options.Words = words::WordSplit::kMecab;
+  } else {
+    return UsageError{"invalid words " + Quoted(read.words) + " for --words (runs or mecab)"};
+  }
+  if (!IsWordTable(options.Shown) || options.MessageTable) {
+    return UsageError{"--words goes with --table=words, user-words or faces"};
+  }
+  if (options.Words == words::WordSplit::kMecab && !words::MecabBuilt()) {
+    return UsageError{"--words=mecab needs MeCab, which this build of zunkaro-report lacks: install "
+                      "libmecab-dev and mecab-ipadic-utf8 (scripts/install-deps), then build it again"};
   }
   return std::nullopt;
 }
@@ -471,10 +503,11 @@ ParsedArgs ParseArgs(std::span<const char* const> args) {
     return UsageError{"--table goes with --format=" + FormatNames(&FormatTraits::TakesTable) +
                       "; the page shows every table"};
   }
-  if (options.Top != 0 && options.Shown != Table::kUsers) {
-    return UsageError{"--top goes with the users table, not with --table=" + table};
+  if (auto error = WordsOptions(app, read, options)) return *error;
+  if (options.Top != 0 && options.Shown != Table::kUsers && !IsWordTable(options.Shown)) {
+    return UsageError{"--top goes with the users table and the tables of words, not with --table=" + table};
   }
-  if (options.Top != 0 && (options.Messages || !traits.TakesTop)) {
+  if (options.Top != 0 && !IsWordTable(options.Shown) && (options.Messages || !traits.TakesTop)) {
     return UsageError{"--top goes with the ranking of --format=" + FormatNames(&FormatTraits::TakesTop)};
   }
   if (options.ShiftJis && !traits.TakesShiftJis) {

@@ -14,6 +14,7 @@
 #include "encoding/encoding.hpp"
 #include "export/printer.hpp"
 #include "calendar/period.hpp"
+#include "words/word_text.hpp"
 
 namespace zunkaro {
 
@@ -45,6 +46,7 @@ struct Options {
   std::optional<std::string> Search;       // --search=QUERY: the messages it matches instead
   std::size_t SearchContext = 0;           // --search-context=N: text lines around each match
   bool MessageTable = false;               // --table=messages: every message, text and all
+  words::WordSplit Words = words::WordSplit::kRuns;  // --words: how the tables of words tell them
 
   friend bool operator==(const Options&, const Options&) = default;
 };

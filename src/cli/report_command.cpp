@@ -37,6 +37,8 @@
 #include "run/reading_summary.hpp"
 #include "run/run.hpp"
 #include "run/run_results.hpp"
+#include "words/mecab_words.hpp"
+#include "words/word_text.hpp"
 
 namespace zunkaro {
 namespace {
@@ -181,6 +183,16 @@ class Destination {
                       .Shown = options.Shown,
                       .Pseudonymize = key.empty() ? nullptr : std::make_shared<const Pseudonyms>(key),
                       .Title = options.Title};
+}
+
+// What the tables of words count, when one is shown: the scopes of the
+// results (the whole, or each period of --by) and how words are told.
+[[nodiscard]] std::optional<words::WordPlan> WordPlanFor(const Options& options) {
+  if (options.Messages || !IsWordTable(options.Shown)) return std::nullopt;
+  return words::WordPlan{.Split = options.Words,
+                         .Whole = options.Split == By::kNone,
+                         .Years = options.Split == By::kYear,
+                         .Months = options.Split == By::kMonth};
 }
 
 // With --verbose, what a date range left out.
@@ -480,7 +492,18 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
                      .Merge = options.Merge,
                      .Messages = options.Messages ? KeepMessages::kYes : KeepMessages::kNo,
                      .Threads = ThreadsFor(options),
-                     .Unique = options.Unique};
+                     .Unique = options.Unique,
+                     .Words = WordPlanFor(options)};
+  if (plan.Words && plan.Words->Split == words::WordSplit::kMecab) {
+    // MeCab and its dictionary, loaded once here so that a missing one is
+    // said before anything is read.
+    try {
+      const words::MessageReader reader(words::WordSplit::kMecab);
+    } catch (const words::MecabError& error) {
+      PrintError(err, error.what());
+      return kExitFailure;
+    }
+  }
   if (key.FromEnvironment) {
     // Said once, so that a key set long ago never pseudonymizes unseen.
     PrintError(err, std::string("pseudonyms on, with the key of ") + kPseudonymKeyVariable);
@@ -526,7 +549,11 @@ int RunReport(const Options& options, std::FILE* out, std::FILE* err) {
         events.Raise(kExitNoMessages);
       } else {
         const std::string name = MergedName(named, options.Unique, TraitsOf(options.Format).NamesByFile);
-        EachResult(merged, ResultNames{.Name = name, .Logs = outcome.MergedLogs, .Skipped = outcome.MergedSkipped},
+        const ResultNames mergedNames{.Name = name,
+                                      .Logs = outcome.MergedLogs,
+                                      .Skipped = outcome.MergedSkipped,
+                                      .Words = outcome.MergedWords ? &*outcome.MergedWords : nullptr};
+        EachResult(merged, mergedNames,
                    [&](const ResultSource& result) { printer->Result(result, destination.Bytes()); });
         events.Put();
       }

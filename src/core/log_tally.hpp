@@ -19,6 +19,7 @@
 #include "log/extract_messages.hpp"
 #include "messages/message_store.hpp"
 #include "tally/forum_tally.hpp"
+#include "words/word_tally.hpp"
 
 namespace zunkaro {
 
@@ -41,6 +42,9 @@ struct LogTally {
   // With KeepText::kYes or kUnfolded: the messages themselves, those in the plan's date
   // range, with their titles and text.
   std::optional<MessageStore> Store;
+  // The words and faces of the counted messages of Store, when the run
+  // counts them (RunPlan::Words).
+  std::optional<words::WordTallies> Words;
   // Each message's identity (MessageIdentity), in log order: 8 bytes a
   // message, for the run to find repeats; released once it has.
   std::vector<std::uint64_t> Identities;

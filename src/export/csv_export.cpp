@@ -8,6 +8,7 @@
 #include "encoding/transcoder.hpp"
 #include "encoding/utf8.hpp"
 #include "export/people_tables.hpp"
+#include "export/word_tables.hpp"
 
 namespace zunkaro {
 namespace {
@@ -95,9 +96,14 @@ class CsvPrinter final : public Printer {
       : form_{.Periods = options.Periods, .ShiftJis = options.ShiftJis},
         messages_(options.Messages),
         table_(options.Shown),
+        top_(options.Top),
         people_(PrintsPeople(options)) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
+    if (!messages_ && IsWordTable(table_)) {
+      printed.Bytes = WordCsvRows(result, table_, top_, form_);
+      return;
+    }
     const ResultView view = ViewOf(result, ViewParts{.Messages = messages_, .People = people_});
     printed.Bytes = messages_ ? MessageCsvRows(view, form_) : TableCsvRows(view, table_, form_);
   }
@@ -116,6 +122,7 @@ class CsvPrinter final : public Printer {
   CsvForm form_;
   bool messages_;
   Table table_;
+  std::int32_t top_;
   bool people_;
   bool headerPut_ = false;
 };
@@ -187,6 +194,12 @@ std::string TableCsvHeader(Table table, const CsvForm& form) {
       return Header("topic,starter_user_id,starter_handle,posts,participants,chars,first,last", form);
     case Table::kActivity:
       return Header("active,new,returning,lapsed,top10_share,gini", ActivityForm(form));
+    case Table::kWords:
+      return Header("word,count,messages,posters", form);
+    case Table::kUserWords:
+      return Header("user_id,handle,word,count,score", form);
+    case Table::kFaces:
+      return Header("face,kind,count,messages,posters", form);
   }
   return CsvHeader(form);
 }
@@ -222,6 +235,36 @@ std::string TableCsvRows(const ResultView& view, Table table, const CsvForm& for
       const ActivityRow& a = *view.Activity;
       return Row({LogFields(view, ActivityForm(form), fields), Number(a.Active), Number(a.New),
                   Number(a.Returning), Number(a.Lapsed), FractionText(a.Top10Share), FractionText(a.Gini)});
+    }
+    case Table::kWords:
+    case Table::kUserWords:
+    case Table::kFaces:
+      break;  // from the result (WordCsvRows)
+  }
+  return rows;
+}
+
+std::string WordCsvRows(const ResultSource& result, Table table, std::int32_t top, const CsvForm& form) {
+  const WordTableRows table_rows = WordTableOf(result, table, top);
+  Fields fields(form);
+  ResultView named;
+  named.Log = std::string(result.Log);
+  named.Of = result.Of;
+  const std::string log = LogFields(named, form, fields);
+  std::string rows;
+  for (const words::WordRow& row : table_rows.Rows) {
+    if (table == Table::kFaces) {
+      rows += Row({log, fields.Outside(row.Text), std::string(words::FaceKindName(row.Kind)), Number(row.Count),
+                   Number(row.Messages), Number(row.Posters)});
+    } else {
+      rows += Row({log, fields.Outside(row.Text), Number(row.Count), Number(row.Messages), Number(row.Posters)});
+    }
+  }
+  for (const UserWordsRow& user : table_rows.Users) {
+    const std::string id = fields.FromLog(user.UserId);
+    const std::string handle = fields.FromLog(user.Handle);
+    for (const words::UserWordRow& word : user.Words) {
+      rows += Row({log, id, handle, fields.Outside(word.Word), Number(word.Count), ScoreText(word.Score)});
     }
   }
   return rows;

@@ -51,9 +51,15 @@ struct CsvForm {
 // - activity: "active,new,returning,lapsed,top10_share,gini", a row per
 //   result that has an activity, the fractions with three decimals; with a
 //   "period" column always, empty for a whole span.
+// - words: "word,count,messages,posters"; faces: "face,kind,count,messages,
+//   posters"; user-words: "user_id,handle,word,count,score", a row per word
+//   (WordCsvRows).
 // Dates are "YYYY-MM-DD", empty for none.
 [[nodiscard]] std::string TableCsvHeader(Table table, const CsvForm& form = {});
 [[nodiscard]] std::string TableCsvRows(const ResultView& view, Table table, const CsvForm& form = {});
+// The rows of a word table (word_tables.hpp) of `result`, with --top=`top`.
+[[nodiscard]] std::string WordCsvRows(const ResultSource& result, Table table, std::int32_t top,
+                                      const CsvForm& form = {});
 
 // "log,line,number,user_id,handle,year,month,day,hour,minute,chars,status" CR LF,
 // with "period" after "log" in the form that has it.

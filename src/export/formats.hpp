@@ -80,8 +80,9 @@ static_assert([] {
 [[nodiscard]] std::optional<OutputFormat> FormatNamed(std::string_view name) noexcept;
 
 // The tables --table names, in the order of Table: "users", "handles",
-// "topics", "activity".
-inline constexpr std::array<std::string_view, 4> kTableNames = {"users", "handles", "topics", "activity"};
+// "topics", "activity", "words", "user-words", "faces".
+inline constexpr std::array<std::string_view, 7> kTableNames = {"users",  "handles",    "topics", "activity",
+                                                                "words", "user-words", "faces"};
 
 // The names of the tables, as a sentence lists them: "users, handles,
 // topics or activity".

@@ -7,6 +7,7 @@
 
 #include "encoding/shift_jis.hpp"
 #include "export/people_tables.hpp"
+#include "export/word_tables.hpp"
 
 namespace zunkaro {
 namespace {
@@ -108,6 +109,10 @@ class JsonLines {
   void Log(std::string_view key, std::string_view sjis, bool first = false) {
     Key(key, first).append(Dump(decoder_.ToUtf8(sjis)));
   }
+  // Text of our own reading, UTF-8 (a word, a face).
+  void Utf8(std::string_view key, std::string_view utf8, bool first = false) {
+    Key(key, first).append(Dump(std::string(utf8)));
+  }
   // Text of our own, ASCII.
   void Ascii(std::string_view key, std::string_view text, bool first = false) {
     Key(key, first).append("\"").append(text).append("\"");
@@ -202,8 +207,50 @@ std::string TableJsonLines(const ResultView& view, Table table, std::string_view
     case Table::kHandles: return HandlesJsonLines(view, title);
     case Table::kTopics: return TopicsJsonLines(view, title);
     case Table::kActivity: return ActivityJsonLine(view, title);
+    case Table::kWords:
+    case Table::kUserWords:
+    case Table::kFaces: break;  // from the result (WordJsonLines)
   }
   return JsonLine(view, title);
+}
+
+std::string WordJsonLines(const ResultSource& result, Table table, std::int32_t top, std::string_view title) {
+  const WordTableRows rows = WordTableOf(result, table, top);
+  ResultView named;
+  named.Log = std::string(result.Log);
+  named.Of = result.Of;
+  JsonLines lines(named, title);
+  for (const words::WordRow& row : rows.Rows) {
+    lines.Begin();
+    if (table == Table::kFaces) {
+      lines.Utf8("face", row.Text);
+      lines.Ascii("kind", words::FaceKindName(row.Kind));
+    } else {
+      lines.Utf8("word", row.Text);
+    }
+    lines.Number("count", row.Count);
+    lines.Number("messages", row.Messages);
+    lines.Number("posters", row.Posters);
+    lines.End();
+  }
+  for (const UserWordsRow& user : rows.Users) {
+    lines.Begin();
+    lines.Log("user_id", user.UserId);
+    lines.Log("handle", user.Handle);
+    lines.Put(",\"words\":[");
+    bool first = true;
+    for (const words::UserWordRow& word : user.Words) {
+      lines.Put(first ? "{" : ",{");
+      lines.Utf8("word", word.Word, true);
+      lines.Number("count", word.Count);
+      lines.Raw("score", ScoreText(word.Score));
+      lines.Put("}");
+      first = false;
+    }
+    lines.Put("]");
+    lines.End();
+  }
+  return lines.Take();
 }
 
 std::string MessageJsonLines(const ResultView& view, std::string_view title) {
@@ -234,6 +281,10 @@ class JsonPrinter final : public Printer {
       : options_(options), people_(PrintsPeople(options)) {}
 
   void Print(const ResultSource& result, Printed& printed) const override {
+    if (!options_.Messages && IsWordTable(options_.Shown)) {
+      printed.Bytes = WordJsonLines(result, options_.Shown, options_.Top, options_.Title);
+      return;
+    }
     const ResultView view = ViewOf(result, ViewParts{.Messages = options_.Messages, .People = people_});
     printed.Bytes = options_.Messages ? MessageJsonLines(view, options_.Title)
                                       : TableJsonLines(view, options_.Shown, options_.Title);

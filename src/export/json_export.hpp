@@ -38,6 +38,12 @@ namespace zunkaro {
 [[nodiscard]] std::string ActivityJsonLine(const ResultView& view, std::string_view title = {});
 // The lines of `table`: JsonLine for the users.
 [[nodiscard]] std::string TableJsonLines(const ResultView& view, Table table, std::string_view title = {});
+// A word table (word_tables.hpp) of `result`, with --top=`top`: a line per
+// word ({"word", "count", "messages", "posters"}), per face ({"face",
+// "kind", ...}) or per user ({"user_id", "handle", "words": [{"word",
+// "count", "score"}]}), after the title, period and log.
+[[nodiscard]] std::string WordJsonLines(const ResultSource& result, Table table, std::int32_t top,
+                                        std::string_view title = {});
 
 // One JSON line per result (or per message, with --messages); with
 // --table, the lines of its table.

@@ -81,6 +81,10 @@ PeoplePlan PeopleOf(const PrintOptions& options) noexcept {
       return PeoplePlan{.Topics = true};
     case Table::kActivity:
       return PeoplePlan{.Activity = true};
+    case Table::kWords:
+    case Table::kUserWords:
+    case Table::kFaces:
+      return {};
   }
   return {};
 }

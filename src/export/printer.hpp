@@ -32,9 +32,15 @@ namespace zunkaro {
 enum class OutputFormat : std::uint8_t { kText, kJson, kCsv, kHtml, kSqlite };
 
 // Which table text, JSON and CSV print (--table): the ranking of the users,
-// the handles of each, the topics, or who came and went. The page shows
-// them all.
-enum class Table : std::uint8_t { kUsers, kHandles, kTopics, kActivity };
+// the handles of each, the topics, or who came and went, which the page
+// shows all; or the words, each user's own words, or the faces
+// (word_tables.hpp), which only these forms print.
+enum class Table : std::uint8_t { kUsers, kHandles, kTopics, kActivity, kWords, kUserWords, kFaces };
+
+// Whether `table` is one of the tables of words and faces.
+[[nodiscard]] constexpr bool IsWordTable(Table table) noexcept {
+  return table == Table::kWords || table == Table::kUserWords || table == Table::kFaces;
+}
 
 // How the results are to be printed.
 struct PrintOptions {

@@ -198,6 +198,9 @@ struct ResultSource {
   // no message.
   const LogMessages* Messages = nullptr;
   MessageFilter Only;
+  // The words and faces of the log or archive, of every period counted;
+  // null when they were not.
+  const words::WordTallies* Words = nullptr;
   // The page's rankings per year and per month, when they were counted.
   const HistoryTally* History = nullptr;
   // The people of the result and its activity, when they were counted.

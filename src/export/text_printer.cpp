@@ -6,6 +6,7 @@
 #include "encoding/shift_jis.hpp"
 #include "export/message_listing.hpp"
 #include "export/people_tables.hpp"
+#include "export/word_tables.hpp"
 #include "io/report_file.hpp"
 #include "export/write_report.hpp"
 
@@ -32,6 +33,19 @@ class TextLines final : public LineList {
       decoder_.AppendUtf8(sjis, out_);
       out_ += '\n';
     }
+    if (sink_ != nullptr && out_.size() >= kPiece) {
+      Flush();
+    }
+  }
+
+  void AddWithText(std::string_view sjis, std::string_view utf8Tail) override {
+    if (shiftJis_) {
+      LineList::AddWithText(sjis, utf8Tail);
+      return;
+    }
+    decoder_.AppendUtf8(sjis, out_);
+    out_ += utf8Tail;
+    out_ += '\n';
     if (sink_ != nullptr && out_.size() >= kPiece) {
       Flush();
     }
@@ -190,6 +204,17 @@ class ActivityPrinter final : public TextPrinter {
   void WriteHead(LineList& lines) const override { WriteActivityHead(lines); }
 };
 
+// The words, a user's own words, or the faces of each result (--table).
+class WordTablePrinter final : public TextPrinter {
+ public:
+  using TextPrinter::TextPrinter;
+
+ private:
+  void Write(const ResultSource& result, LineList& lines) const override {
+    WriteWordTable(WordTableOf(result, Options().Shown, Options().Top), Options().Shown, lines);
+  }
+};
+
 class MessageListingPrinter final : public TextPrinter {
  public:
   using TextPrinter::TextPrinter;
@@ -211,6 +236,10 @@ std::unique_ptr<Printer> MakeTextReportPrinter(const PrintOptions& options) {
       return std::make_unique<PeopleTablePrinter>(options);
     case Table::kActivity:
       return std::make_unique<ActivityPrinter>(options);
+    case Table::kWords:
+    case Table::kUserWords:
+    case Table::kFaces:
+      return std::make_unique<WordTablePrinter>(options);
   }
   return std::make_unique<TextReportPrinter>(options);
 }

@@ -13,6 +13,11 @@ class LineList {
   virtual ~LineList() = default;
   // Appends one line of Shift-JIS bytes, without a line end.
   virtual void Add(std::string_view line) = 0;
+  // Appends one line of Shift-JIS bytes and then UTF-8 text of our own
+  // reading (a word, a face), which may hold characters code page 932
+  // lacks: in Shift-JIS with 〓 for each of them, unless the list shows
+  // UTF-8.
+  virtual void AddWithText(std::string_view sjis, std::string_view utf8Tail);
 };
 
 // A line list held in memory.

@@ -77,10 +77,19 @@ void AppendUtf8Folded(const Canonical& canonical, std::string_view utf8, std::st
   }
 }
 
+// What a table folds by: NFKC and full case folding (search), or NFKC
+// alone (words).
+enum class FoldKind : std::uint8_t { kSearch, kNfkc };
+
+// The definition of a fold, the slow way. None when it is not UTF-8.
+[[nodiscard]] std::optional<std::string> FoldUtf8As(FoldKind kind, std::string_view utf8) {
+  return kind == FoldKind::kSearch ? FoldUtf8(utf8) : NfkcUtf8(utf8);
+}
+
 // The tables: each character's folded bytes, made once.
 class FoldTables {
  public:
-  FoldTables() : canonical_(0x10000, 0) {
+  explicit FoldTables(FoldKind kind) : kind_(kind), canonical_(0x10000, 0) {
     ShiftJisDecoder decoder;
     // Which code each code point comes from, singles first (ASCII and the
     // half-width katakana), then the pairs in code order.
@@ -134,7 +143,7 @@ class FoldTables {
   [[nodiscard]] std::string SlowFold(std::string_view sjis) const {
     ShiftJisDecoder decoder;
     std::string out;
-    AppendUtf8Folded(canonical_, *FoldUtf8(decoder.ToUtf8(sjis)), out);
+    AppendUtf8Folded(canonical_, *FoldUtf8As(kind_, decoder.ToUtf8(sjis)), out);
     return out;
   }
 
@@ -270,6 +279,7 @@ class FoldTables {
     return at << 8 | static_cast<std::uint32_t>(folded.size());
   }
 
+  FoldKind kind_;
   Canonical canonical_;
   std::string pool_;
   std::array<std::uint32_t, 256> single_{};
@@ -282,17 +292,28 @@ class FoldTables {
 };
 
 [[nodiscard]] const FoldTables& Tables() {
-  static const FoldTables tables;
+  static const FoldTables tables(FoldKind::kSearch);
+  return tables;
+}
+
+[[nodiscard]] const FoldTables& NfkcTables() {
+  static const FoldTables tables(FoldKind::kNfkc);
   return tables;
 }
 
 }  // namespace
 
+std::optional<std::string> NfkcUtf8(std::string_view utf8) {
+  return Mapped(utf8, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT);
+}
+
 std::optional<std::string> FoldUtf8(std::string_view utf8) {
-  const std::optional<std::string> nfkc = Mapped(utf8, UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT);
+  const std::optional<std::string> nfkc = NfkcUtf8(utf8);
   if (!nfkc) return std::nullopt;
   return Mapped(*nfkc, UTF8PROC_CASEFOLD);
 }
+
+void AppendNfkc(std::string_view sjis, std::string& out) { (void)NfkcTables().Append(sjis, out, false); }
 
 void AppendFolded(std::string_view sjis, std::string& out) {
   (void)Tables().Append(sjis, out, false);

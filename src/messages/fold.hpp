@@ -52,6 +52,13 @@ bool AppendFoldedUnlessSame(std::string_view sjis, std::string& out);
 // way. None when it is not UTF-8.
 [[nodiscard]] std::optional<std::string> FoldUtf8(std::string_view utf8);
 
+// NFKC alone, without case folding: the fold of the words (src/words/),
+// the slow way. None when it is not UTF-8.
+[[nodiscard]] std::optional<std::string> NfkcUtf8(std::string_view utf8);
+// The Shift-JIS text `sjis` decoded and NFKC-folded, appended to `out` as
+// folded bytes (AppendFolded's form and way, by tables of its own).
+void AppendNfkc(std::string_view sjis, std::string& out);
+
 // Folded bytes back as UTF-8, for tests and for reading them.
 [[nodiscard]] std::string FoldedToUtf8(std::string_view folded);
 // The same, appended to `out`.

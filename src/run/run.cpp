@@ -97,6 +97,11 @@ struct Shared {
   [[nodiscard]] bool IsCancelled() const noexcept { return Cancel != nullptr && Cancel->Cancelled(); }
 };
 
+// The words and faces of `log`'s counted messages, when `plan` asks.
+void CountWords(LogTally& log, const RunPlan& plan) {
+  if (plan.Words && log.Store) log.Words = words::TallyWords(*log.Store, *plan.Words);
+}
+
 // Reads, tallies and renders one input's log; notes pass through. The
 // outcome's place (Order) is the caller's to set.
 [[nodiscard]] Outcome WorkOn(InputItem& item, Shared& run) {
@@ -134,7 +139,9 @@ struct Shared {
     // With Unique, the messages are kept with their titles, should the log
     // have to be tallied again without its repeats.
     LogTally tally = TallyLog(input, plan.History, plan.Unique ? KeepMessages::kWithTitles : plan.Messages,
-                              plan.Text, plan.Only);
+                              plan.Words && plan.Text == KeepText::kNo ? KeepText::kUnfolded : plan.Text,
+                              plan.Only);
+    CountWords(tally, plan);
     outcome.What = Outcome::Kind::kLog;
     outcome.Log.emplace(std::move(tally));
   } catch (const LogError& error) {
@@ -178,6 +185,7 @@ class Teller {
   explicit Teller(Shared& run) : run_(run) {
     if (run.Plan.Merge) {
       outcome_.Merged.emplace(run.Plan.History);
+      if (run.Plan.Words) outcome_.MergedWords.emplace(*run.Plan.Words);
     }
   }
 
@@ -208,6 +216,7 @@ class Teller {
                         .Merged = {},
                         .MergedLogs = {},
                         .MergedSkipped = {},
+                        .MergedWords = {},
                         .Counts = {},
                         .RepeatedMessages = 0,
                         .LogsWithRepeats = 0};
@@ -257,6 +266,7 @@ class Teller {
           // A log without a message adds nothing, and is not named among
           // the merged.
           outcome_.Merged->Append(std::move(log.Tally.History));
+          if (outcome_.MergedWords && log.Tally.Words) outcome_.MergedWords->Append(*log.Tally.Words);
           outcome_.MergedLogs.push_back(std::move(log.Name));
           outcome_.MergedSkipped.push_back(log.Tally.SkippedNumbers);
         }
@@ -289,6 +299,7 @@ class Teller {
       return;
     }
     log.Tally = TallyKept(log.Tally, leftOut, plan.History, plan.Messages);
+    CountWords(log.Tally, plan);
     log.Tally.Identities = {};
     if (!plan.Merge) {
       log.Tally.History.Rank();

@@ -58,6 +58,9 @@ struct RunPlan {
   // logs are told (MessageIdentity): a log that repeats messages told
   // before, or itself, is tallied again without them.
   bool Unique = false;
+  // Each log's words and faces (LogTally::Words), from its messages
+  // themselves (which it then keeps, as Text asks or unfolded); none: not.
+  std::optional<words::WordPlan> Words = std::nullopt;
 };
 
 // Why a list of names cannot be run, before anything is read: standard
@@ -144,6 +147,8 @@ struct RunOutcome {
   std::optional<HistoryTally> Merged;
   std::vector<std::string> MergedLogs;  // those holding a message
   std::vector<std::int64_t> MergedSkipped;  // and their skipped message numbers (LogTally)
+  // A merged run that counts words: those of every log read, in order.
+  std::optional<words::WordTallies> MergedWords;
   MessageCounts Counts;   // of every log read, as tallied (with Unique, without repeats)
   // Messages that repeat one told before (LogResult::Repeats), and the logs
   // holding them; counted with or without Unique.

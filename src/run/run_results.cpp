@@ -23,7 +23,8 @@ ResultNames NamesOf(std::string_view name, const LogTally& log) {
                      .Logs = {},
                      .Skipped = std::span<const std::int64_t>(&log.SkippedNumbers, 1),
                      .LogEncoding = log.Input.Found,
-                     .Messages = log.Messages ? &*log.Messages : nullptr};
+                     .Messages = log.Messages ? &*log.Messages : nullptr,
+                     .Words = log.Words ? &*log.Words : nullptr};
 }
 
 std::string MergedName(std::span<const std::string> named, bool unique, bool page) {
@@ -59,6 +60,7 @@ void Use(const HistoryTally& history, const ForumTally& tally, std::optional<Per
   source.MissingMonths = missing;
   source.LogEncoding = names.LogEncoding;
   source.Messages = names.Messages;
+  source.Words = names.Words;
   source.Of = period;
   source.Only = MessageFilter{plan.Range, plan.Split, period.value_or(Period())};
   // The page's years and months belong to a whole; a year's or a month's

@@ -34,6 +34,8 @@ struct ResultNames {
   // One log's: its encoding as its reading found it, its messages when kept.
   Encoding LogEncoding = Encoding::kShiftJis;
   const LogMessages* Messages = nullptr;
+  // The words and faces of the log or the merged run, when counted.
+  const words::WordTallies* Words = nullptr;
 };
 
 // What a run's tallies count for results printed with `options`, split

@@ -796,6 +796,9 @@ std::string Printed(const ResultView& view, Table table, Form form) {
           WriteActivityHead(lines);
           WriteActivityRow(view, lines);
           break;
+        case Table::kWords:
+        case Table::kUserWords:
+        case Table::kFaces: break;  // from a result's words, not a view
       }
       std::string text;
       for (const std::string& line : lines.lines()) text += testing::Utf8(line) + "\n";
