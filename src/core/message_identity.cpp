@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "core/mix.hpp"
+
 namespace zunkaro {
 namespace {
 
@@ -20,16 +22,6 @@ constexpr std::uint64_t kSecret1 = 0xe7037ed1a0b428dbULL;
 [[nodiscard]] constexpr std::uint64_t Mum(std::uint64_t a, std::uint64_t b) noexcept {
   const Wide product = static_cast<Wide>(a) * b;
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// MurmurHash3's 64-bit finaliser.
-[[nodiscard]] constexpr std::uint64_t Mix(std::uint64_t h) noexcept {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
 }
 
 // Folds words into a state two at a time; bytes are read 8 at a time, the

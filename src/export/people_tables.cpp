@@ -6,14 +6,18 @@
 #include <string_view>
 
 #include "export/line_format.hpp"
+#include "export/table_text.hpp"
 
 namespace zunkaro {
 namespace {
 
+using table_text::Head;
+using table_text::kGap;
+using table_text::kHandleWidth;
+using table_text::kIdWidth;
+
 // Column widths, in bytes as the report counts them (a Shift-JIS
 // double-byte character is two, as it is two columns wide).
-constexpr std::size_t kIdWidth = 8;
-constexpr std::size_t kHandleWidth = 16;
 constexpr std::size_t kDateWidth = 10;
 constexpr std::size_t kPostsWidth = 7;
 constexpr std::size_t kUsersWidth = 6;
@@ -22,7 +26,6 @@ constexpr std::size_t kPeriodWidth = 8;
 constexpr std::size_t kCountWidth = 7;
 constexpr std::size_t kReturningWidth = 9;
 constexpr std::size_t kFractionWidth = 5;
-constexpr std::string_view kGap = "  ";
 
 // A line without the spaces an empty last column leaves at its end. A
 // trailing space byte is never half of a Shift-JIS character, whose second
@@ -30,12 +33,6 @@ constexpr std::string_view kGap = "  ";
 [[nodiscard]] std::string_view Trimmed(std::string_view line) noexcept {
   const std::size_t end = line.find_last_not_of(' ');
   return line.substr(0, end == std::string_view::npos ? 0 : end + 1);
-}
-
-// The heading, then a rule as long as it.
-void Head(LineList& lines, std::string_view heading) {
-  lines.Add(heading);
-  lines.Add(std::string(heading.size(), '-'));
 }
 
 }  // namespace

@@ -8,25 +8,23 @@
 
 #include "export/line_format.hpp"
 #include "export/pseudonyms.hpp"
+#include "export/table_text.hpp"
 #include "messages/message_text.hpp"
 
 namespace zunkaro {
 namespace {
 
+using table_text::Head;
+using table_text::kGap;
+using table_text::kHandleWidth;
+using table_text::kIdWidth;
+
 // Column widths, in bytes as the report counts them.
-constexpr std::size_t kIdWidth = 8;
-constexpr std::size_t kHandleWidth = 16;
 constexpr std::size_t kCountWidth = 9;
 constexpr std::size_t kMessagesWidth = 8;
 constexpr std::size_t kPostersWidth = 7;
 constexpr std::size_t kKindWidth = 4;
 constexpr std::size_t kScoreWidth = 9;
-constexpr std::string_view kGap = "  ";
-
-void Head(LineList& lines, std::string_view heading) {
-  lines.Add(heading);
-  lines.Add(std::string(heading.size(), '-'));
-}
 
 }  // namespace
 

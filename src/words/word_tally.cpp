@@ -4,23 +4,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/mix.hpp"
 #include "messages/fold.hpp"
 #include "messages/message_store.hpp"
 #include "words/char_classes.hpp"
 
 namespace zunkaro::words {
 namespace {
-
-// A hash of a (user, word) key, spread over every bit (from MurmurHash3's
-// finaliser).
-[[nodiscard]] constexpr std::uint64_t Mix(std::uint64_t k) noexcept {
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  k *= 0xc4ceb9fe1a85ec53ULL;
-  k ^= k >> 33;
-  return k;
-}
 
 // A sum that stays in 32 bits: no user writes one word four billion times
 // in one scope, and should one, the figure stops there rather than wrap.
