@@ -14,10 +14,7 @@
 namespace zunkaro {
 namespace {
 
-using table_text::Head;
-using table_text::kGap;
-using table_text::kHandleWidth;
-using table_text::kIdWidth;
+using namespace table_text;
 
 // Column widths, in bytes as the report counts them.
 constexpr std::size_t kCountWidth = 9;
