@@ -254,6 +254,7 @@ void TForm1::CreateComponents() {
   // The words beside the faces, each table as wide as half the page.
   auto* wordsPage = new QSplitter(Qt::Horizontal, Tabs1);
   Words1 = new ResultTable(wordsPage);
+  Words1->Filter1->setPlaceholderText(U("絞り込み (言葉の一部)"));
   Faces1 = new ResultTable(wordsPage);
   wordsPage->setChildrenCollapsible(false);
   Messages1 = new MessagesView(Tabs1);
