@@ -238,6 +238,12 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   return found == view.Handles.end() ? nullptr : &*found;
 }
 
+// A word or a face with how many times it was used: "モデム 12回", the
+// count apart, as a face may end in a bracket; never broken across lines.
+void Counted(Page& page, std::string_view utf8, std::int64_t count) {
+  page.Raw("<span class=\"counted\">").Text(utf8).Raw(" ").Number(count).Raw(kTimesUnit).Raw("</span>");
+}
+
 // A card for each of the first ten by characters: their figures, their
 // handles with the first and last day of each, and their posts by month.
 void Cards(Page& page, const ResultView& view) {
@@ -267,7 +273,7 @@ void Cards(Page& page, const ResultView& view) {
       page.Raw("<p class=\"note\">").Raw(kCardWordsLabel);
       for (std::size_t k = 0; k < view.CardWords[i].size(); ++k) {
         const words::UserWordRow& word = view.CardWords[i][k];
-        page.Raw(k == 0 ? "" : ", ").Text(word.Word).Raw(" (").Number(word.Count).Raw(")");
+        Counted(page.Raw(k == 0 ? "" : kListSeparator), word.Word, word.Count);
       }
       page.Raw("</p>\n");
     }
@@ -275,7 +281,7 @@ void Cards(Page& page, const ResultView& view) {
       page.Raw("<p class=\"note\">").Raw(kCardFacesLabel);
       for (std::size_t k = 0; k < view.CardFaces[i].size(); ++k) {
         const words::FaceRow& face = view.CardFaces[i][k];
-        page.Raw(k == 0 ? "" : ", ").Text(face.Text).Raw(" (").Number(face.Count).Raw(")");
+        Counted(page.Raw(k == 0 ? "" : kListSeparator), face.Text, face.Count);
       }
       page.Raw("</p>\n");
     }
@@ -302,7 +308,7 @@ void YearWords(Page& page, const ResultView& view) {
       page.Raw("<td>");
       if (place < year.Words.size()) {
         const words::WordRow& word = year.Words[place];
-        page.Text(word.Text).Raw(" (").Number(word.Count).Raw(")");
+        Counted(page, word.Text, word.Count);
       }
       page.Raw("</td>");
     }

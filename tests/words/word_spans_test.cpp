@@ -82,14 +82,14 @@ std::string Forum() {
   return log.Bytes();
 }
 
-// What the page's year table shows of each year, top to bottom: "word (count)".
+// What the page's year table shows of each year, top to bottom: "word 3回".
 std::vector<std::vector<std::string>> YearColumns(const std::string& page) {
   std::vector<std::vector<std::string>> columns;
   const std::size_t table = page.find("<table class=\"words\">");
   if (table == std::string::npos) return columns;
   const std::string body = page.substr(table, page.find("</table>", table) - table);
   const std::regex row("<tr><th scope=\"row\">[^<]*</th>(.*?)</tr>");
-  const std::regex cell("<td>([^<]*)</td>");
+  const std::regex cell("<td>(?:<span class=\"counted\">([^<]*)</span>)?</td>");
   for (auto r = std::sregex_iterator(body.begin(), body.end(), row); r != std::sregex_iterator(); ++r) {
     const std::string cells = (*r)[1];
     std::size_t column = 0;
@@ -111,7 +111,9 @@ std::vector<std::string> CardLines(const std::string& page, const std::string& l
     const std::size_t from = card.find("<p class=\"note\">" + label);
     lines.push_back(from == std::string::npos
                         ? std::string()
-                        : card.substr(from + 16 + label.size(), card.find("</p>", from) - from - 16 - label.size()));
+                        : std::regex_replace(card.substr(from + 16 + label.size(),
+                                                         card.find("</p>", from) - from - 16 - label.size()),
+                                             std::regex("</?span[^>]*>"), ""));
   }
   return lines;
 }
@@ -144,7 +146,7 @@ TEST(PageWordsTest, TheYearsAndTheCardsShowTheCommandsWords) {
     for (const nlohmann::json& row : JsonLines(run({"--table=words", "--by=year", "--top=20", "--format=json"}))) {
       if (row["period"] != period) years.emplace_back();
       period = row["period"];
-      years.back().push_back(row["word"].get<std::string>() + " (" + std::to_string(row["count"].get<int>()) + ")");
+      years.back().push_back(row["word"].get<std::string>() + " " + std::to_string(row["count"].get<int>()) + "回");
     }
     ASSERT_EQ(years.size(), 2U);
     EXPECT_EQ(YearColumns(page), years);
@@ -153,16 +155,16 @@ TEST(PageWordsTest, TheYearsAndTheCardsShowTheCommandsWords) {
     for (const nlohmann::json& user : JsonLines(run({"--table=user-words", "--format=json"}))) {
       std::string line;
       for (const nlohmann::json& word : user["words"]) {
-        line += (line.empty() ? "" : ", ") + word["word"].get<std::string>() + " (" +
-                std::to_string(word["count"].get<int>()) + ")";
+        line += (line.empty() ? "" : "、") + word["word"].get<std::string>() + " " +
+                std::to_string(word["count"].get<int>()) + "回";
       }
       own.push_back(line);
     }
     EXPECT_EQ(CardLines(page, "よく使う言葉: "), own);
     // Alpha's faces, the most used first.
-    EXPECT_EQ(CardLines(page, "よく使う顔文字: ").front(), "^^; (2), (^_^) (1)");
+    EXPECT_EQ(CardLines(page, "よく使う顔文字: ").front(), "^^; 2回、(^_^) 1回");
     // Modem's handle, folded, is a word on no pseudonymous page.
-    EXPECT_EQ(page.find(">modem ") == std::string::npos && page.find(" modem (") == std::string::npos,
+    EXPECT_EQ(page.find(">modem ") == std::string::npos,
               !extra.empty());
     EXPECT_EQ(page.find("モデムの"), std::string::npos);  // and the page holds no message text
   }
