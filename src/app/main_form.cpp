@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,6 +40,8 @@
 #include "ui/error.hpp"
 #include "ui/progress_dialog.hpp"
 #include "ui/text.hpp"
+#include "words/word_spans.hpp"
+#include "words/word_tally.hpp"
 
 namespace zunkaro {
 namespace {
@@ -203,6 +206,9 @@ struct WindowReading {
 // month's rankings, and when the posts were made.
 // Every month is kept, and the people of each year and month, so that any
 // of them is shown at once; each person's longest message for the 人物 tab.
+// The words and faces of the whole and of each year and month, as the
+// window shows them; none finer.
+constexpr words::WordPlan kWindowWords{.Split = words::WordSplit::kRuns, .Whole = true, .Years = true, .Months = true};
 [[nodiscard]] HistoryPlan WindowPlan(const DateRange& range) noexcept {
   // The page's people too, so that its export needs no second reading.
   return HistoryPlan{
@@ -241,9 +247,10 @@ constexpr qint64 kRangeRow = -2;
 
 // A reading of `logs` that counts what `plan` asks (WindowPlan, as the
 // window reads them); `unique` counts each repeated message once; `text`
-// keeps every message with its text, for 発言.
+// keeps every message with its text, for 発言; `words` counts the words.
 [[nodiscard]] std::shared_ptr<WindowReading> ReadingOf(const std::vector<std::filesystem::path>& logs,
-                                                       const HistoryPlan& plan, bool unique, bool text) {
+                                                       const HistoryPlan& plan, bool unique, bool text,
+                                                       std::optional<words::WordPlan> words) {
   std::vector<std::string> names;
   for (const std::filesystem::path& log : logs) {
     names.push_back(log.string());
@@ -256,13 +263,14 @@ constexpr qint64 kRangeRow = -2;
                                                  .Messages = KeepMessages::kNo,
                                                  .Text = text ? KeepText::kYes : KeepText::kNo,
                                                  .Threads = WindowThreads(),
-                                                 .Unique = unique});
+                                                 .Unique = unique,
+                                                 .Words = words});
 }
 
 }  // namespace
 
 void TForm1::OpenNamed(const std::vector<std::filesystem::path>& logs) {
-  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked(), true);
+  const auto reading = ReadingOf(logs, WindowPlan({}), KU1->isChecked(), true, kWindowWords);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the report, the caption and the status stay those of before
   }
@@ -482,7 +490,7 @@ bool TForm1::ExportShown(const ExportTarget& target, const Publishing& publishin
   if (!period_->IsUnknown()) {
     dates = DateRange{ParseRangeDate(period_->Name(), RangeEnd::kStart), ParseRangeDate(period_->Name(), RangeEnd::kEnd)};
   }
-  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked(), false);
+  const auto reading = ReadingOf(shown_, PrintPlan(options, grain, dates), KU1->isChecked(), false, std::nullopt);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return false;  // nothing written
   }
@@ -612,7 +620,10 @@ TForm1::ReadTally TForm1::TallyRead(RunOutcome& outcome) {
                    .Logs = std::move(outcome.MergedLogs),
                    .Skipped = std::move(outcome.MergedSkipped),
                    .Number = ++readings_,
-                   .Messages = nullptr};
+                   .Messages = nullptr,
+                   .Words = outcome.MergedWords
+                                ? std::make_shared<const words::WordTallies>(std::move(*outcome.MergedWords))
+                                : nullptr};
 }
 
 const TForm1::ReadTally& TForm1::ShownRead() const { return ranged_ ? *ranged_ : *merged_; }
@@ -642,6 +653,7 @@ void TForm1::WithRead(const ReadTally& read, bool page, const std::function<void
     name = page ? MergedName(named, KU1->isChecked(), true) : ShortNameOf(shown_);
   }
   names.Name = name;
+  names.Words = read.Words.get();
   WithResult(read.History, period_, names, use);
 }
 
@@ -757,7 +769,7 @@ void TForm1::ReadRange(const DateRange& range) {
                                .arg(QString::fromStdString(DateText(*range.Since)),
                                     QString::fromStdString(DateText(*range.Until)))));
   }
-  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked(), true);
+  const auto reading = ReadingOf(shown_, WindowPlan(range), KU1->isChecked(), true, kWindowWords);
   if (!RunWatched(reading->Watch, [reading] { reading->Read(); }) || !reading->Ended()) {
     return;  // the view and the period stay as they were
   }
@@ -850,6 +862,17 @@ void TForm1::ReadTopic(int row) {
                       U("%1 件: 話題の発言"));
 }
 
+void TForm1::ReadWord(const ResultTable& table, int row) {
+  const TableData& shown = table.Model1->Data();
+  if (row < 0 || static_cast<std::size_t>(row) >= shown.Rows.size()) return;
+  const std::string word = Utf8Of(shown.Rows[static_cast<std::size_t>(row)].front().Value.toString());
+  Tabs1->setCurrentWidget(Messages1);
+  words::MessageReader reader;
+  Messages1->ShowOnly(
+      [&word, &reader](const MessageStore& store, std::size_t i) { return words::HoldsWord(store, i, word, reader); },
+      U("%1 件: 「") + QString::fromStdString(word) + U("」を含む発言"), word);
+}
+
 void TForm1::OpenPerson(int row) {
   if (row < 0 || static_cast<std::size_t>(row) >= shownView_.Users.size()) {
     return;
@@ -886,6 +909,16 @@ void TForm1::OpenPerson(int row) {
     const ResultView view = ViewOf(SourceOf(year.Tally), ViewParts{});
     for (const UserRow& user : view.Users) {
       if (user.UserId == userId) person.Years.emplace_back(year.Of, user);
+    }
+  }
+  // The person's own words and the faces they use most, in the period shown.
+  if (const words::WordTallies* tallies = ShownRead().Words.get()) {
+    if (const words::WordScope* scope = tallies->Scope(period_)) {
+      const std::array<std::string_view, 1> ids{userId};
+      const std::optional<words::LeftOut> handles =
+          ShownPseudonyms() != nullptr ? std::optional<words::LeftOut>(tallies->Handles()) : std::nullopt;
+      person.Words = std::move(tallies->UserWordRows(*scope, ids, handles ? &*handles : nullptr).front());
+      person.Faces = std::move(tallies->UserFaceRows(*scope, ids, words::kUserFacesShown).front());
     }
   }
   Person1->Show(person);

@@ -91,6 +91,10 @@ class TForm1 : public ui::Form {
   ResultTable* Topics1 = nullptr;
   ResultTable* Activity1 = nullptr;
   HistoryView* History1 = nullptr;
+  // 言葉: the period's words (a double click lists the messages that hold
+  // one in 発言) and faces.
+  ResultTable* Words1 = nullptr;
+  ResultTable* Faces1 = nullptr;
   MessagesView* Messages1 = nullptr;
   QAction* Find1 = nullptr;
   // The zoom of the report view: keys only, no menu item.
@@ -151,6 +155,10 @@ class TForm1 : public ui::Form {
   void OpenLongest();
   void OpenMessage(const MessageRecord& message);
   void ReadTopic(int row);
+  // 発言 with the messages that hold the word of row `row` (a source row)
+  // of `table` (言葉, or the person's words) by the word rule, the word
+  // marked.
+  void ReadWord(const ResultTable& table, int row);
 
   // The period shown: none for the whole (or the range read).
   [[nodiscard]] const std::optional<Period>& PeriodShown() const noexcept { return period_; }
@@ -210,6 +218,8 @@ class TForm1 : public ui::Form {
     std::vector<std::int64_t> Skipped;
     std::uint64_t Number = 0;  // ShownResult::Reading
     std::shared_ptr<const MessageShelf> Messages;  // every message read, with its text
+    // The words and faces of the whole read and of its years and months.
+    std::shared_ptr<const words::WordTallies> Words;
   };
   // The tally of `outcome`, numbered as the next reading.
   [[nodiscard]] ReadTally TallyRead(RunOutcome& outcome);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -250,6 +251,12 @@ void TForm1::CreateComponents() {
   personArea->setWidget(Person1);
   Memo1->setParent(Tabs1);
   History1 = new HistoryView(Tabs1);
+  // The words beside the faces, each table as wide as half the page.
+  auto* wordsPage = new QSplitter(Qt::Horizontal, Tabs1);
+  Words1 = new ResultTable(wordsPage);
+  Words1->Filter1->setPlaceholderText(U("絞り込み (言葉の一部)"));
+  Faces1 = new ResultTable(wordsPage);
+  wordsPage->setChildrenCollapsible(false);
   Messages1 = new MessagesView(Tabs1);
   Messages1->Reader1->setFont(ui::MakeFont(kViewFont, kFontPixels));
   // Each view of the result, in the order of the tabs.
@@ -261,6 +268,7 @@ void TForm1::CreateComponents() {
   AddView(std::make_unique<TablePane>(*Topics1, &TopicsTable), U("話題"));
   AddView(std::make_unique<ActivityPane>(*Activity1), U("参加"));
   AddView(std::make_unique<HistoryPane>(*History1), U("推移"));
+  AddView(std::make_unique<WordsPane>(*Words1, *Faces1, *wordsPage), U("言葉"));
   AddView(std::make_unique<MessagesPane>(*Messages1), U("発言"));
   // The ranking first: the table a new user reads the result in.
   Tabs1->setCurrentWidget(Ranking1);
@@ -269,6 +277,8 @@ void TForm1::CreateComponents() {
   Ranking1->View1->setFocus();
   Ranking1->OnOpen = [this](int row) { Owner().Guard([this, row] { OpenPerson(row); }); };
   Topics1->OnOpen = [this](int row) { Owner().Guard([this, row] { ReadTopic(row); }); };
+  Words1->OnOpen = [this](int row) { Owner().Guard([this, row] { ReadWord(*Words1, row); }); };
+  Person1->Words1->OnOpen = [this](int row) { Owner().Guard([this, row] { ReadWord(*Person1->Words1, row); }); };
   connect(Person1->Read1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { ReadPerson(); }); });
   connect(Person1->OpenLongest1, &QPushButton::clicked, this, [this] { Owner().Guard([this] { OpenLongest(); }); });
   connect(Period1, &QComboBox::activated, this, [this](int row) { Owner().Guard([this, row] { YearChosen(row); }); });

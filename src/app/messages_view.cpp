@@ -30,6 +30,7 @@
 #include "messages/term_spans.hpp"
 #include "run/run_results.hpp"
 #include "ui/text.hpp"
+#include "words/word_spans.hpp"
 
 namespace zunkaro {
 namespace {
@@ -93,21 +94,26 @@ struct ReaderText {
   std::vector<std::pair<int, int>> Marks;  // the start and length of each mark in Text
 };
 
-// Appends the Shift-JIS line `sjis`, decoded, to `reader`, marking the terms.
-void AppendLine(std::string_view sjis, const Query* query, ReaderText& reader) {
+// Appends the Shift-JIS line `sjis`, decoded, to `reader`, marking the
+// terms of `query`, or the occurrences of `word` by the word rule.
+void AppendLine(std::string_view sjis, const Query* query, ReaderText& reader, std::string_view word = {}) {
   const auto start = static_cast<int>(reader.Text.size());
+  const auto mark = [&](std::size_t begin, std::size_t end) {
+    const auto from = static_cast<int>(ui::FromShiftJis(sjis.substr(0, begin)).size());
+    const auto length = static_cast<int>(ui::FromShiftJis(sjis.substr(begin, end - begin)).size());
+    reader.Marks.emplace_back(start + from, length);
+  };
   if (query != nullptr) {
-    for (const ByteSpan& span : TermSpans(sjis, *query)) {
-      const auto from = static_cast<int>(ui::FromShiftJis(sjis.substr(0, span.Begin)).size());
-      const auto length = static_cast<int>(ui::FromShiftJis(sjis.substr(span.Begin, span.End - span.Begin)).size());
-      reader.Marks.emplace_back(start + from, length);
-    }
+    for (const ByteSpan& span : TermSpans(sjis, *query)) mark(span.Begin, span.End);
+  }
+  if (!word.empty()) {
+    for (const words::Span& span : words::WordBytes(sjis, word)) mark(span.Begin, span.End);
   }
   reader.Text += ui::FromShiftJis(sjis);
 }
 
 [[nodiscard]] ReaderText ReaderOf(const MessageStore& store, std::size_t index, const Pseudonyms* pseudonyms,
-                                  const Query* query) {
+                                  const Query* query, std::string_view word = {}) {
   const MessageRecord m = store.Record(index);
   const ShownNames who = NamesShown(m, pseudonyms);
   ReaderText reader;
@@ -128,7 +134,7 @@ void AppendLine(std::string_view sjis, const Query* query, ReaderText& reader) {
     reader.Text += QLatin1Char('\n');
     const std::size_t lf = text.find('\n', start);
     const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
-    AppendLine(text.substr(start, end - start), query, reader);
+    AppendLine(text.substr(start, end - start), query, reader, word);
     if (lf == std::string_view::npos) break;
     start = lf + 1;
   }
@@ -320,6 +326,7 @@ void MessagesView::Show(std::shared_ptr<const MessageShelf> shelf, std::optional
   pseudonyms_ = pseudonyms;
   period_ = shelf_ ? MessagesIn(*shelf_, of_) : std::vector<MessageRef>{};
   query_.reset();
+  word_.clear();
   Say({});
   ShowRows(period_);
   if (again && !Search1->text().trimmed().isEmpty()) Search(Search1->text());
@@ -330,15 +337,17 @@ void MessagesView::Clear() {
   shelf_.reset();
   period_.clear();
   query_.reset();
+  word_.clear();
   Say({});
   ShowRows({});
 }
 
 void MessagesView::ShowOnly(const std::function<bool(const MessageStore&, std::size_t)>& keep,
-                            const QString& said) {
+                            const QString& said, std::string word) {
   StopSearch();
   ++searches_;  // an answer on its way is of the list before
   query_.reset();
+  word_ = std::move(word);
   std::vector<MessageRef> rows;
   if (shelf_) {
     for (const MessageRef ref : period_) {
@@ -388,6 +397,7 @@ void MessagesView::Search(const QString& text) {
         this, [this, search, query, found = std::move(found)]() mutable {
           if (search != searches_) return;
           query_ = *query;
+          word_.clear();
           Found(search, std::move(found));
         },
         Qt::QueuedConnection);
@@ -419,7 +429,7 @@ void MessagesView::Read(int row) {
   }
   const MessageRef ref = Model1->Rows()[static_cast<std::size_t>(Proxy1->mapToSource(Proxy1->index(row, 0)).row())];
   const ReaderText reader =
-      ReaderOf(shelf_->Logs[ref.Log].Store, ref.Index, pseudonyms_, query_ ? &*query_ : nullptr);
+      ReaderOf(shelf_->Logs[ref.Log].Store, ref.Index, pseudonyms_, query_ ? &*query_ : nullptr, word_);
   Reader1->setPlainText(reader.Text);
   QList<QTextEdit::ExtraSelection> marks;
   QTextCharFormat format;

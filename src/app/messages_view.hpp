@@ -103,8 +103,10 @@ class MessagesView final : public QWidget {
 
   // Lists the messages of the period shown that `keep` keeps, in the order
   // of the logs, the search's query put aside, and says `said`; opens the
-  // first.
-  void ShowOnly(const std::function<bool(const MessageStore&, std::size_t)>& keep, const QString& said);
+  // first. The reader marks `word` (UTF-8; none when empty) where the word
+  // rule finds it in a message's text.
+  void ShowOnly(const std::function<bool(const MessageStore&, std::size_t)>& keep, const QString& said,
+                std::string word = {});
 
   // Runs `text` as a query over the period shown, on a worker; the list
   // then holds the matches. A query that cannot be run says why, in the
@@ -151,6 +153,7 @@ class MessagesView final : public QWidget {
   const Pseudonyms* pseudonyms_ = nullptr;
   std::vector<MessageRef> period_;   // the messages of the period shown
   std::optional<Query> query_;       // the query whose matches are listed
+  std::string word_;                 // the word marked in the list shown (ShowOnly); empty: none
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> cancel_;
   bool searching_ = false;

@@ -74,7 +74,9 @@ PersonView::PersonView(QWidget* parent) : QWidget(parent) {
   layout->addLayout(grid, 1);
   for (auto [table, title, row, column] : {std::tuple{&Handles1, "ハンドル", 0, 0}, std::tuple{&Years1, "年ごとの順位", 0, 1},
                                           std::tuple{&Months1, "月ごとの発言数", 1, 0},
-                                          std::tuple{&Topics1, "始めた話題", 1, 1}}) {
+                                          std::tuple{&Topics1, "始めた話題", 1, 1},
+                                          std::tuple{&Words1, "よく使う言葉", 2, 0},
+                                          std::tuple{&Faces1, "よく使う顔文字", 2, 1}}) {
     lists_.push_back(Boxed(title, this, grid, row, column));
     *table = lists_.back().first;
   }
@@ -148,6 +150,8 @@ void PersonView::Show(const std::optional<PersonFacts>& person) {
   Months1->SetData(std::move(months));
   Years1->SetData(std::move(years));
   Topics1->SetData(std::move(topics));
+  Words1->SetData(OwnWordsTable(person ? person->Words : std::vector<words::UserWordRow>{}));
+  Faces1->SetData(OwnFacesTable(person ? person->Faces : std::vector<words::FaceRow>{}));
   // Under the hint, the empty tables' headings say what will be shown.
   for (const auto& [table, none] : lists_) {
     const bool empty = person && table->Model1->rowCount() == 0;

@@ -1,6 +1,7 @@
 // 人物: one person of the result shown, opened from a row of the ranking:
 // every handle with its dates, the posts of each month, the rank of each
-// year, the topics they started and their longest message. The figures
+// year, the topics they started, their longest message, their own words
+// and the faces they use most. The figures
 // come from the views and people tables of the result; this only shows them.
 // The posts of each month are drawn as the page's small chart too; a list
 // with nothing in it says なし.
@@ -16,6 +17,7 @@ class QPushButton;
 
 #include "export/result_view.hpp"
 #include "log/message_record.hpp"
+#include "words/word_tally.hpp"
 
 class QLabel;
 
@@ -31,6 +33,8 @@ struct PersonFacts {
   std::vector<std::pair<Period, UserRow>> Years;        // the person's row in each year they posted
   std::vector<TopicRow> Started;
   std::optional<MessageRecord> Longest;
+  std::vector<words::UserWordRow> Words;  // their own words (--table=user-words)
+  std::vector<words::FaceRow> Faces;      // the faces they use most
 };
 
 class PersonView final : public QWidget {
@@ -49,6 +53,9 @@ class PersonView final : public QWidget {
   ResultTable* Months1 = nullptr;
   ResultTable* Years1 = nullptr;
   ResultTable* Topics1 = nullptr;
+  // Their own words (a double click lists the messages that hold one) and faces.
+  ResultTable* Words1 = nullptr;
+  ResultTable* Faces1 = nullptr;
   ChartWidget* MonthChart1 = nullptr;  // the posts of each month, over the months from the first to the last
 
  private:

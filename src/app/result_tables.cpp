@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "export/csv_export.hpp"
+#include "export/word_tables.hpp"
 #include "ui/text.hpp"
 
 namespace zunkaro {
@@ -120,6 +121,60 @@ TableData TopicsTable(const ResultView& view) {
     table.Rows.push_back({SjisCell(topic.Topic), SjisCell(topic.StarterId), SjisCell(topic.StarterHandle),
                           NumberCell(topic.Posts), NumberCell(topic.Participants), NumberCell(topic.Chars),
                           DateCell(topic.First), DateCell(topic.Last)});
+  }
+  return table;
+}
+
+namespace {
+
+// A word or a face, UTF-8, as text.
+[[nodiscard]] TableCell Utf8Cell(const std::string& text) { return TextCell(QString::fromStdString(text)); }
+
+// A score, as the command prints it.
+[[nodiscard]] TableCell ScoreCell(double score) {
+  const QString text = QString::fromStdString(ScoreText(score));
+  return TableCell{score, text, text};
+}
+
+[[nodiscard]] QString KindName(words::FaceKind kind) { return kind == words::FaceKind::kMark ? U("記号") : U("顔文字"); }
+
+}  // namespace
+
+TableData WordsTable(const std::vector<words::WordRow>& rows) {
+  TableData table;
+  table.Columns = {{U("言葉"), false}, {U("回数"), true}, {U("発言数"), true}, {U("人数"), true}};
+  table.FilterColumns = {0};
+  for (const words::WordRow& row : rows) {
+    table.Rows.push_back({Utf8Cell(row.Text), NumberCell(row.Count), NumberCell(row.Messages), NumberCell(row.Posters)});
+  }
+  return table;
+}
+
+TableData FacesTable(const std::vector<words::FaceRow>& rows) {
+  TableData table;
+  table.Columns = {
+      {U("顔文字"), false}, {U("種類"), false}, {U("回数"), true}, {U("発言数"), true}, {U("人数"), true}};
+  for (const words::FaceRow& row : rows) {
+    table.Rows.push_back({Utf8Cell(row.Text), TextCell(KindName(row.Kind)), NumberCell(row.Count),
+                          NumberCell(row.Messages), NumberCell(row.Posters)});
+  }
+  return table;
+}
+
+TableData OwnWordsTable(const std::vector<words::UserWordRow>& rows) {
+  TableData table;
+  table.Columns = {{U("言葉"), false}, {U("回数"), true}, {U("スコア"), true}};
+  for (const words::UserWordRow& row : rows) {
+    table.Rows.push_back({Utf8Cell(row.Word), NumberCell(row.Count), ScoreCell(row.Score)});
+  }
+  return table;
+}
+
+TableData OwnFacesTable(const std::vector<words::FaceRow>& rows) {
+  TableData table;
+  table.Columns = {{U("顔文字"), false}, {U("回数"), true}, {U("発言数"), true}};
+  for (const words::FaceRow& row : rows) {
+    table.Rows.push_back({Utf8Cell(row.Text), NumberCell(row.Count), NumberCell(row.Messages)});
   }
   return table;
 }

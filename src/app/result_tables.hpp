@@ -1,5 +1,6 @@
 // The tables of one result as the window shows them: the ranking, the
-// topics, the activity, and a person's handles, months and years. Each is
+// topics, the activity, the words and faces, and a person's handles,
+// months, years, words and faces. Each is
 // a table of cells built from a ResultView (the figures are the core's;
 // nothing here counts), shown by one model and one widget: sortable by any
 // column, the best first on the first click; filtered by a text where the
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "export/result_view.hpp"
+#include "words/word_tally.hpp"
 
 class QAction;
 class QLineEdit;
@@ -72,6 +74,14 @@ void AddUserCells(const UserRow& user, ShownIn where, std::vector<TableCell>& ro
 // 参加: a row per period of `views` (each with its activity row), named by
 // its period; the whole when it has none.
 [[nodiscard]] TableData ActivityTable(std::span<const ResultView> views);
+
+// 言葉: the words of a period (--table=words), filtered by the word; its
+// faces and marks (--table=faces). A person's own words (--table=
+// user-words), with their score, and the faces they use most.
+[[nodiscard]] TableData WordsTable(const std::vector<words::WordRow>& rows);
+[[nodiscard]] TableData FacesTable(const std::vector<words::FaceRow>& rows);
+[[nodiscard]] TableData OwnWordsTable(const std::vector<words::UserWordRow>& rows);
+[[nodiscard]] TableData OwnFacesTable(const std::vector<words::FaceRow>& rows);
 
 // Rows of `shown` as tab-separated lines in the order shown, a header line
 // first, each ended by a line feed: each cell as its model gives it for a

@@ -5,6 +5,7 @@
 #include "app/person_view.hpp"
 #include "app/result_tables.hpp"
 #include "run/run_results.hpp"
+#include "export/word_tables.hpp"
 #include "export/write_report.hpp"
 #include "ui/text_view.hpp"
 
@@ -56,6 +57,15 @@ void HistoryPane::Show(const ShownResult& result) {
   history_.Show(ChartsOf(result.History, result.Of, result.Source.Pseudonymize));
 }
 void HistoryPane::Clear() { history_.Clear(); }
+
+void WordsPane::Show(const ShownResult& result) {
+  words_.SetData(WordsTable(WordTableOf(result.Source, Table::kWords, 0).Rows));
+  faces_.SetData(FacesTable(WordTableOf(result.Source, Table::kFaces, 0).Rows));
+}
+void WordsPane::Clear() {
+  words_.SetData(WordsTable({}));
+  faces_.SetData(FacesTable({}));
+}
 
 QWidget& MessagesPane::Page() noexcept { return messages_; }
 void MessagesPane::Show(const ShownResult& result) {

@@ -133,6 +133,21 @@ class HistoryPane final : public ResultPane {
   HistoryView& history_;
 };
 
+// 言葉: the period's words and faces, as the command's tables of words and
+// of faces list them; `page` holds the two tables.
+class WordsPane final : public ResultPane {
+ public:
+  WordsPane(ResultTable& words, ResultTable& faces, QWidget& page) : words_(words), faces_(faces), page_(page) {}
+  [[nodiscard]] QWidget& Page() noexcept override { return page_; }
+  void Show(const ShownResult& result) override;
+  void Clear() override;
+
+ private:
+  ResultTable& words_;
+  ResultTable& faces_;
+  QWidget& page_;
+};
+
 // 発言: the period's messages, searched, the one selected shown whole.
 class MessagesPane final : public ResultPane {
  public:

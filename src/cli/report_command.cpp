@@ -186,9 +186,14 @@ class Destination {
 }
 
 // What the tables of words count, when one is shown: the scopes of the
-// results (the whole, or each period of --by) and how words are told.
+// results (the whole, or each period of --by) and how words are told. A
+// whole page shows the words of each year and of its top ten.
 [[nodiscard]] std::optional<words::WordPlan> WordPlanFor(const Options& options) {
-  if (options.Messages || !IsWordTable(options.Shown)) return std::nullopt;
+  if (options.Messages) return std::nullopt;
+  if (options.Format == OutputFormat::kHtml && options.Split == By::kNone) {
+    return words::WordPlan{.Split = options.Words, .Whole = true, .Years = true, .Months = false};
+  }
+  if (!IsWordTable(options.Shown)) return std::nullopt;
   return words::WordPlan{.Split = options.Words,
                          .Whole = options.Split == By::kNone,
                          .Years = options.Split == By::kYear,

@@ -238,6 +238,12 @@ void Leaders(Page& page, std::span<const ResultView> periods, std::string_view c
   return found == view.Handles.end() ? nullptr : &*found;
 }
 
+// A word or a face with how many times it was used: "モデム 12回", the
+// count apart, as a face may end in a bracket; never broken across lines.
+void Counted(Page& page, std::string_view utf8, std::int64_t count) {
+  page.Raw("<span class=\"counted\">").Text(utf8).Raw(" ").Number(count).Raw(kTimesUnit).Raw("</span>");
+}
+
 // A card for each of the first ten by characters: their figures, their
 // handles with the first and last day of each, and their posts by month.
 void Cards(Page& page, const ResultView& view) {
@@ -263,9 +269,52 @@ void Cards(Page& page, const ResultView& view) {
       page.Raw("</tbody>\n</table></div>\n");
     }
     if (i < view.CardMonths.size()) Put(page, MonthChart(view.CardMonths[i]));
+    if (i < view.CardWords.size() && !view.CardWords[i].empty()) {
+      page.Raw("<p class=\"note\">").Raw(kCardWordsLabel);
+      for (std::size_t k = 0; k < view.CardWords[i].size(); ++k) {
+        const words::UserWordRow& word = view.CardWords[i][k];
+        Counted(page.Raw(k == 0 ? "" : kListSeparator), word.Word, word.Count);
+      }
+      page.Raw("</p>\n");
+    }
+    if (i < view.CardFaces.size() && !view.CardFaces[i].empty()) {
+      page.Raw("<p class=\"note\">").Raw(kCardFacesLabel);
+      for (std::size_t k = 0; k < view.CardFaces[i].size(); ++k) {
+        const words::FaceRow& face = view.CardFaces[i][k];
+        Counted(page.Raw(k == 0 ? "" : kListSeparator), face.Text, face.Count);
+      }
+      page.Raw("</p>\n");
+    }
     page.Raw("</div>\n");
   }
   page.Raw("</div>\n");
+}
+
+// The words most used in each year: a row for each place, a column for
+// each year, each word with its count.
+void YearWords(Page& page, const ResultView& view) {
+  if (view.YearWords.empty()) return;
+  std::size_t places = 0;
+  for (const ResultView::PeriodWords& year : view.YearWords) places = std::max(places, year.Words.size());
+  page.Raw("<h3>").Raw(kYearWordsCaption).Raw("</h3>\n<div class=\"scroll\"><table class=\"words\">\n<thead><tr>");
+  page.Raw("<th scope=\"col\"></th>");
+  for (const ResultView::PeriodWords& year : view.YearWords) {
+    page.Raw("<th scope=\"col\">").Log(year.Of.Label()).Raw("</th>");
+  }
+  page.Raw("</tr></thead>\n<tbody>\n");
+  for (std::size_t place = 0; place < places; ++place) {
+    page.Raw("<tr><th scope=\"row\">").Number(static_cast<std::int64_t>(place + 1)).Raw(kRankUnit).Raw("</th>");
+    for (const ResultView::PeriodWords& year : view.YearWords) {
+      page.Raw("<td>");
+      if (place < year.Words.size()) {
+        const words::WordRow& word = year.Words[place];
+        Counted(page, word.Text, word.Count);
+      }
+      page.Raw("</td>");
+    }
+    page.Raw("</tr>\n");
+  }
+  page.Raw("</tbody>\n</table></div>\n");
 }
 
 // The topics with the most posts, the first `most` of them.
@@ -354,6 +403,7 @@ void WholeSection(Page& page, const ResultView& view, std::string_view id, bool 
   Put(page, [&view](int width) { return std::optional<Chart>(TopPostersChart(view, width)); });
   Cards(page, view);
   Topics(page, view, kPageTopics);
+  YearWords(page, view);
   Ranking(page, view);
   page.Raw("</section>\n");
 }

@@ -88,6 +88,7 @@ div.card figure { margin: .5em 0 0; }
 div.card figcaption { font-weight: normal; font-size: .9em; color: #59636e; }
 table.handles { width: 100%; font-size: .9em; }
 table.handles td, table.handles th { white-space: nowrap; }
+span.counted { white-space: nowrap; }
 table.topics td, table.people td { white-space: nowrap; }
 table.topics td.topic { white-space: pre-wrap; min-width: 12em; word-break: normal; overflow-wrap: anywhere; }
 svg .new { fill: #59a14f; }

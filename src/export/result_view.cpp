@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "export/pseudonyms.hpp"
+#include "export/word_tables.hpp"
+#include "messages/message_text.hpp"
 
 #include "history/period_tallies.hpp"
 #include "tally/forum_tally.hpp"
@@ -160,6 +162,27 @@ void AddPeople(ResultView& view, const PeopleTally& people, std::size_t cards) {
   }
 }
 
+// The page's words of a whole result: the own words and faces of its first
+// `cards` users, and the words of each of its years.
+void AddWords(ResultView& view, const ResultSource& result, std::size_t cards) {
+  const words::WordTallies& tallies = *result.Words;
+  const std::size_t shown = std::min(cards, result.Report.Users.size());
+  WordTableRows own = WordTableOf(result, Table::kUserWords, static_cast<std::int32_t>(shown));
+  for (UserWordsRow& user : own.Users) view.CardWords.push_back(std::move(user.Words));
+  std::vector<std::string_view> ids;
+  for (std::size_t i = 0; i < shown; ++i) ids.push_back(View(result.Report.Users[i]->UserId));
+  if (const words::WordScope* whole = tallies.Scope(std::nullopt)) {
+    view.CardFaces = tallies.UserFaceRows(*whole, ids, words::kUserFacesShown);
+  }
+  if (result.History == nullptr || !tallies.Plan().Years) return;
+  for (const PeriodTallies::Entry& year : result.History->Years().Periods()) {
+    ResultSource of = result;
+    of.Of = year.Of;
+    std::vector<words::WordRow> rows = WordTableOf(of, Table::kWords, kPageYearWords).Rows;
+    if (!rows.empty()) view.YearWords.push_back(ResultView::PeriodWords{.Of = year.Of, .Words = std::move(rows)});
+  }
+}
+
 [[nodiscard]] ActivityRow RowOf(const ActivityFigures& figures) {
   return ActivityRow{.Active = figures.Active,
                      .New = figures.New,
@@ -261,6 +284,9 @@ ResultView ViewOf(const ResultSource& result, const ViewParts& parts, const std:
   }
   if (parts.People && result.Activity != nullptr) {
     view.Activity = RowOf(*result.Activity);
+  }
+  if (parts.Cards != 0 && result.Words != nullptr && !result.Of) {
+    AddWords(view, result, parts.Cards);
   }
   if (parts.Times && result.Calendar != nullptr) {
     view.Calendar = *result.Calendar;

@@ -120,6 +120,9 @@ struct Totals {
   std::int64_t Average = 0; // Chars / Posts, truncated; 0 when nothing was posted
 };
 
+// The words of each year the page shows.
+inline constexpr std::int32_t kPageYearWords = 20;
+
 struct ResultView {
   // The log as it was named; a merged archive named in short, as
   // ArchiveName gives it.
@@ -148,6 +151,17 @@ struct ResultView {
   std::vector<TopicRow> Topics;
   std::optional<ActivityRow> Activity;
   std::vector<std::vector<MonthPosts>> CardMonths;
+  // For the page, when the words were counted: of a whole result with
+  // ViewParts::Cards, the own words (--table=user-words) and the faces most
+  // used (kUserFacesShown) of the first Cards users, in the order of Users;
+  // and each year's words (--table=words --by=year --top=kPageYearWords).
+  std::vector<std::vector<words::UserWordRow>> CardWords;
+  std::vector<std::vector<words::FaceRow>> CardFaces;
+  struct PeriodWords {
+    Period Of;
+    std::vector<words::WordRow> Words;
+  };
+  std::vector<PeriodWords> YearWords;
 
   // How trustworthy the capture is: the message numbers its log skipped
   // (of a merged archive, the sum, and each log's in the order of Logs),

@@ -293,6 +293,30 @@ std::size_t WordTallies::WordPairs() const noexcept {
   return pairs;
 }
 
+std::vector<std::vector<FaceRow>> WordTallies::UserFaceRows(const WordScope& scope,
+                                                             std::span<const std::string_view> userIds,
+                                                             std::size_t top) const {
+  constexpr std::uint32_t kNotAsked = UINT32_MAX;
+  std::vector<std::uint32_t> asked(users_.Size(), kNotAsked);
+  for (std::uint32_t k = 0; k < userIds.size(); ++k) {
+    if (const std::optional<std::uint32_t> user = users_.Find(userIds[k])) asked[*user] = k;
+  }
+  std::vector<std::vector<FaceRow>> rows(userIds.size());
+  scope.Faces.Each([&](std::uint32_t user, std::uint32_t face, PairCount count) {
+    if (asked[user] == kNotAsked) return;
+    rows[asked[user]].push_back(FaceRow{.Text = std::string(faces_[face]),
+                                        .Count = count.Count,
+                                        .Messages = count.Messages,
+                                        .Posters = 1,
+                                        .Kind = faceKinds_[face]});
+  });
+  for (std::vector<FaceRow>& own : rows) {
+    std::sort(own.begin(), own.end(), ComesBefore);
+    if (top != 0 && own.size() > top) own.resize(top);
+  }
+  return rows;
+}
+
 WordTallies TallyWords(const MessageStore& store, const WordPlan& plan) {
   thread_local std::unique_ptr<MessageReader> runs;
   thread_local std::unique_ptr<MessageReader> mecab;

@@ -3,7 +3,7 @@
 // (distinct User-IDs), each user's occurrences of it, and the same of the
 // faces; made from a log's messages (TallyWords), added log after log
 // (Append), and read as the tables print them (WordRows, FaceRows,
-// UserWordRows).
+// UserWordRows) and as a person's faces are shown (UserFaceRows).
 //
 // Memory: each word, face and User-ID is kept once (interned, an index of
 // 32 bits); a scope keeps one entry of 16 bytes for each distinct (word,
@@ -125,6 +125,8 @@ struct UserWordRow {
 
 // A user's own words, up to this many.
 inline constexpr std::size_t kUserWordsShown = 10;
+// The faces a person uses most, as the window and the page show them.
+inline constexpr std::size_t kUserFacesShown = 5;
 
 // The log-likelihood of a word of a user against the rest: a and b its
 // occurrences by the user and by the others, c and d all word occurrences
@@ -167,6 +169,11 @@ class WordTallies {
   [[nodiscard]] std::vector<std::vector<UserWordRow>> UserWordRows(const WordScope& scope,
                                                                    std::span<const std::string_view> userIds,
                                                                    const LeftOut* leftOut = nullptr) const;
+  // The faces of each of `userIds` in turn, in the order of FaceRows, the
+  // first `top` (0: all); Posters is 1.
+  [[nodiscard]] std::vector<std::vector<FaceRow>> UserFaceRows(const WordScope& scope,
+                                                               std::span<const std::string_view> userIds,
+                                                               std::size_t top) const;
 
   // The folded handles of every user counted, for --pseudonymize: made at
   // the first call (from any thread at once), kept until a new handle is

@@ -44,6 +44,8 @@ PersonFacts Poster() {
   // Three months with posts over thirteen: a bar each, none between.
   person.Months = {{Period::Month(1997, 1), 5}, {Period::Month(1997, 3), 2}, {Period::Month(1998, 1), 1}};
   person.Years = {{Period::Year(1997), person.User}, {Period::Year(1998), person.User}};
+  person.Words = {words::UserWordRow{.Word = "modem", .Count = 3, .Score = 2.5}};
+  person.Faces = {words::FaceRow{.Text = "^^;", .Count = 2, .Messages = 2, .Posters = 1, .Kind = words::FaceKind::kFace}};
   return person;
 }
 
