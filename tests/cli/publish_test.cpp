@@ -115,10 +115,17 @@ std::vector<FormCase> EveryForm() {
         std::vector<std::string> base{std::string("--format=") + format};
         if (sjis) base.emplace_back("--sjis");
         const std::string name = formName + (sjis ? "ShiftJis" : "");
-        for (const char* table : {"users", "handles", "topics", "activity"}) {
+        for (const char* table : {"users", "handles", "topics", "activity", "words", "user-words", "faces"}) {
           std::vector<std::string> args = base;
           args.push_back(std::string("--table=") + table);
-          add(name + static_cast<char>(table[0] - 'a' + 'A') + (table + 1), args);
+          // "user-words" named UserWords.
+          std::string tableName;
+          for (const char* c = table; *c != '\0'; ++c) {
+            if (*c == '-') continue;
+            const bool starts = c == table || c[-1] == '-';
+            tableName += starts ? static_cast<char>(*c - 'a' + 'A') : *c;
+          }
+          add(name + tableName, args);
         }
         std::vector<std::string> args = base;
         args.emplace_back("--messages");
