@@ -4,6 +4,7 @@
 #include <string>
 
 #ifdef ZUNKARO_HAS_MECAB
+#include <dlfcn.h>
 #include <mecab.h>
 
 #include <algorithm>
@@ -82,6 +83,57 @@ bool Counted(const Feature& f) noexcept {
   return false;
 }
 
+// MeCab's functions, from its library, loaded when the first splitter is
+// made (dlopen): a run that reads no words with MeCab does not load it.
+struct MecabCalls {
+  decltype(&::mecab_model_new) ModelNew = nullptr;
+  decltype(&::mecab_model_destroy) ModelDestroy = nullptr;
+  decltype(&::mecab_model_dictionary_info) DictionaryInfo = nullptr;
+  decltype(&::mecab_model_new_tagger) NewTagger = nullptr;
+  decltype(&::mecab_model_new_lattice) NewLattice = nullptr;
+  decltype(&::mecab_destroy) Destroy = nullptr;
+  decltype(&::mecab_lattice_destroy) LatticeDestroy = nullptr;
+  decltype(&::mecab_lattice_set_sentence2) SetSentence = nullptr;
+  decltype(&::mecab_parse_lattice) ParseLattice = nullptr;
+  decltype(&::mecab_lattice_get_bos_node) FirstNode = nullptr;
+  decltype(&::mecab_lattice_strerror) LatticeError = nullptr;
+  decltype(&::mecab_strerror) Error = nullptr;
+};
+
+// `name` of `library` into `function`; a library without it is no MeCab.
+template <typename Function>
+void Load(void* library, Function& function, const char* name) {
+  void* const symbol = dlsym(library, name);
+  if (symbol == nullptr) throw MecabError(std::string("MeCab's library has no ") + name + ": install libmecab2");
+  // POSIX's way from an object pointer to a function pointer.
+  std::memcpy(&function, &symbol, sizeof function);
+}
+
+// Loaded once, by the first splitter; a failure is said again by the next.
+const MecabCalls& Calls() {
+  static const MecabCalls calls = [] {
+    void* const library = dlopen(ZUNKARO_MECAB_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      throw MecabError(std::string("MeCab cannot be loaded (") + dlerror() + "): install libmecab2");
+    }
+    MecabCalls c;
+    Load(library, c.ModelNew, "mecab_model_new");
+    Load(library, c.ModelDestroy, "mecab_model_destroy");
+    Load(library, c.DictionaryInfo, "mecab_model_dictionary_info");
+    Load(library, c.NewTagger, "mecab_model_new_tagger");
+    Load(library, c.NewLattice, "mecab_model_new_lattice");
+    Load(library, c.Destroy, "mecab_destroy");
+    Load(library, c.LatticeDestroy, "mecab_lattice_destroy");
+    Load(library, c.SetSentence, "mecab_lattice_set_sentence2");
+    Load(library, c.ParseLattice, "mecab_parse_lattice");
+    Load(library, c.FirstNode, "mecab_lattice_get_bos_node");
+    Load(library, c.LatticeError, "mecab_lattice_strerror");
+    Load(library, c.Error, "mecab_strerror");
+    return c;
+  }();
+  return calls;
+}
+
 bool IsUtf8Charset(std::string_view charset) noexcept {
   std::string lower(charset);
   std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -100,17 +152,18 @@ struct MecabSplitter::Tagger {
   Tagger(const Tagger&) = delete;
   Tagger& operator=(const Tagger&) = delete;
   ~Tagger() {
-    if (Lattice != nullptr) mecab_lattice_destroy(Lattice);
-    if (Mecab != nullptr) mecab_destroy(Mecab);
-    if (Model != nullptr) mecab_model_destroy(Model);
+    if (Lattice != nullptr) Calls().LatticeDestroy(Lattice);
+    if (Mecab != nullptr) Calls().Destroy(Mecab);
+    if (Model != nullptr) Calls().ModelDestroy(Model);
   }
 
   void Parse(std::string_view line, const std::function<void(std::string_view)>& emit) {
-    mecab_lattice_set_sentence2(Lattice, line.data(), line.size());
-    if (mecab_parse_lattice(Mecab, Lattice) == 0) {
-      throw MecabError(std::string("MeCab cannot read a line: ") + mecab_lattice_strerror(Lattice));
+    const MecabCalls& calls = Calls();
+    calls.SetSentence(Lattice, line.data(), line.size());
+    if (calls.ParseLattice(Mecab, Lattice) == 0) {
+      throw MecabError(std::string("MeCab cannot read a line: ") + calls.LatticeError(Lattice));
     }
-    for (const mecab_node_t* node = mecab_lattice_get_bos_node(Lattice); node != nullptr;
+    for (const mecab_node_t* node = calls.FirstNode(Lattice); node != nullptr;
          node = node->next) {
       if (node->stat != MECAB_NOR_NODE && node->stat != MECAB_UNK_NODE) continue;
       if (!MayCount(node->feature)) continue;
@@ -142,20 +195,21 @@ MecabSplitter::MecabSplitter() : tagger_(std::make_unique<Tagger>()) {
     copies[i] = args[i];
     argv[i] = copies[i].data();
   }
-  tagger_->Model = mecab_model_new(static_cast<int>(argv.size()), argv.data());
+  const MecabCalls& calls = Calls();
+  tagger_->Model = calls.ModelNew(static_cast<int>(argv.size()), argv.data());
   if (tagger_->Model == nullptr) {
     throw MecabError(std::string("MeCab cannot load its dictionary in ") + dicdir + " (" +
-                     mecab_strerror(nullptr) + "): install mecab-ipadic-utf8");
+                     calls.Error(nullptr) + "): install mecab-ipadic-utf8");
   }
-  const mecab_dictionary_info_t* info = mecab_model_dictionary_info(tagger_->Model);
+  const mecab_dictionary_info_t* info = calls.DictionaryInfo(tagger_->Model);
   if (info == nullptr || info->charset == nullptr || !IsUtf8Charset(info->charset)) {
     throw MecabError(std::string("MeCab's dictionary in ") + dicdir +
                      " is not in UTF-8: install mecab-ipadic-utf8");
   }
-  tagger_->Mecab = mecab_model_new_tagger(tagger_->Model);
-  tagger_->Lattice = mecab_model_new_lattice(tagger_->Model);
+  tagger_->Mecab = calls.NewTagger(tagger_->Model);
+  tagger_->Lattice = calls.NewLattice(tagger_->Model);
   if (tagger_->Mecab == nullptr || tagger_->Lattice == nullptr) {
-    throw MecabError(std::string("MeCab cannot start (") + mecab_strerror(nullptr) + ")");
+    throw MecabError(std::string("MeCab cannot start (") + calls.Error(nullptr) + ")");
   }
 }
 
