@@ -269,21 +269,22 @@ void Cards(Page& page, const ResultView& view) {
       page.Raw("</tbody>\n</table></div>\n");
     }
     if (i < view.CardMonths.size()) Put(page, MonthChart(view.CardMonths[i]));
-    if (i < view.CardWords.size() && !view.CardWords[i].empty()) {
-      page.Raw("<p class=\"note\">").Raw(kCardWordsLabel);
-      for (std::size_t k = 0; k < view.CardWords[i].size(); ++k) {
-        const words::UserWordRow& word = view.CardWords[i][k];
-        Counted(page.Raw(k == 0 ? "" : kListSeparator), word.Word, word.Count);
+    // A line of the card's own words or faces, each with its count.
+    const auto countedList = [&page](std::string_view label, const auto& rows, const auto& textOf) {
+      if (rows.empty()) return;
+      page.Raw("<p class=\"note\">").Raw(label);
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        Counted(page.Raw(k == 0 ? "" : kListSeparator), textOf(rows[k]), rows[k].Count);
       }
       page.Raw("</p>\n");
+    };
+    if (i < view.CardWords.size()) {
+      countedList(kCardWordsLabel, view.CardWords[i],
+                  [](const words::UserWordRow& w) -> const std::string& { return w.Word; });
     }
-    if (i < view.CardFaces.size() && !view.CardFaces[i].empty()) {
-      page.Raw("<p class=\"note\">").Raw(kCardFacesLabel);
-      for (std::size_t k = 0; k < view.CardFaces[i].size(); ++k) {
-        const words::FaceRow& face = view.CardFaces[i][k];
-        Counted(page.Raw(k == 0 ? "" : kListSeparator), face.Text, face.Count);
-      }
-      page.Raw("</p>\n");
+    if (i < view.CardFaces.size()) {
+      countedList(kCardFacesLabel, view.CardFaces[i],
+                  [](const words::FaceRow& f) -> const std::string& { return f.Text; });
     }
     page.Raw("</div>\n");
   }
